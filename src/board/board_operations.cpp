@@ -1,0 +1,69 @@
+#include "board/board_operations.h"
+
+#include "text/gbk.h"
+
+#include <cmath>
+
+namespace lorvane {
+
+void adjustSelected(BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward)
+{
+    // Negated as a double: the amount may be the smallest 32-bit value, whose negation has no
+    // 32-bit form.
+    const double amount = toInteger(amountText);
+    for (int number = 1; number <= BetLedger::Size; ++number) {
+        if (selected[static_cast<std::size_t>(number - 1)])
+            ledger.addAmount(number, upward ? amount : -amount);
+    }
+}
+
+void clearBoard(BetLedger& ledger)
+{
+    for (int number = 1; number <= BetLedger::Size; ++number)
+        ledger.setEntry(number, Text());
+}
+
+Text totalCaption(const BetLedger& ledger)
+{
+    return integerToText(ledger.total());
+}
+
+bool hasTallyResult(std::string_view totalCaption)
+{
+    return std::fabs(toNumber(totalCaption)) > 1e-7;
+}
+
+Text resultText(const BetLedger& ledger, std::string_view totalCaption, std::string_view customerName,
+                const LocalTime& time)
+{
+    static const Text titleOpen = gbkText("【 <");
+    static const Text titleClose = gbkText("> 统计结果如下】");
+    static const Text totalOpen = gbkText("〖合计：");
+    static const Text stampOpen = gbkText("〖");
+    static const Text lineClose = gbkText("〗");
+    static const Text crLf = "\r\n";
+
+    Text text = titleOpen;
+    text.append(customerName).append(titleClose).append(crLf);
+    // Every number gets its line, empty or not, so the chat reader sees the whole board.
+    for (int number = 1; number <= BetLedger::Size; ++number)
+        text.append(twoDigit(number)).append("=").append(ledger.entry(number)).append(crLf);
+    // The total is the caption as shown, not a fresh sum: the copy must say what the screen says.
+    text.append(totalOpen).append(totalCaption).append(lineClose).append(crLf);
+    text.append(stampOpen).append(formatTimestamp(time)).append(lineClose).append(crLf);
+    return text;
+}
+
+const Text& nothingToCopyTitle()
+{
+    static const Text title = gbkText("提示");
+    return title;
+}
+
+const Text& nothingToCopyText()
+{
+    static const Text text = gbkText("请先进行统计，再复制统计结果。");
+    return text;
+}
+
+} // namespace lorvane

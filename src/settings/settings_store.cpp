@@ -1,0 +1,140 @@
+#include "settings/settings_store.h"
+
+#include "settings/ini_file.h"
+#include "text/gbk.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace lorvane {
+
+namespace {
+
+struct SettingKey {
+    Text section;
+    Text key;
+    Text defaultValue;
+};
+
+enum KeyIndex { Odds, Rebate, Keywords, FilterBrackets, AutoClear, SettlementOdds };
+
+// In the order a new file is written, which is also the order a person reading it expects.
+const std::array<SettingKey, 6>& settingKeys()
+{
+    static const std::array<SettingKey, 6> keys = {{
+        {gbkText("风险参数"), gbkText("赔率"), "40"},
+        {gbkText("风险参数"), gbkText("回水"), "10"},
+        {gbkText("设置参数"), gbkText("关键字"), gbkText("号.数.码.买.下.压")},
+        {gbkText("设置参数"), gbkText("过滤括号内容"), gbkText("真")},
+        {gbkText("设置参数"), gbkText("统计后自动清空单子"), gbkText("真")},
+        {gbkText("用户中心"), gbkText("结算赔率"), "40"},
+    }};
+    return keys;
+}
+
+const Text& trueText()
+{
+    static const Text text = gbkText("真");
+    return text;
+}
+
+const Text& falseText()
+{
+    static const Text text = gbkText("假");
+    return text;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::string filePath) : m_path(std::move(filePath)) {}
+
+Text SettingsStore::readSetting(std::string_view section, std::string_view key) const
+{
+    return readIniValue(m_path, section, key);
+}
+
+bool SettingsStore::writeSetting(std::string_view section, std::string_view key, std::string_view value)
+{
+    return writeIniValue(m_path, section, key, value);
+}
+
+SettingsValues SettingsStore::loadSettings()
+{
+    const auto& keys = settingKeys();
+    const auto read = [&](KeyIndex i) { return readSetting(keys[i].section, keys[i].key); };
+    // A key that is present but empty is as good as missing: it gets its default back.
+    const auto repair = [&](KeyIndex i) {
+        if (read(i).empty())
+            writeSetting(keys[i].section, keys[i].key, keys[i].defaultValue);
+    };
+
+    std::error_code error;
+    if (!std::filesystem::exists(m_path, error)) {
+        for (const SettingKey& k : keys)
+            writeSetting(k.section, k.key, k.defaultValue);
+    }
+    for (KeyIndex i : {Odds, Rebate, Keywords, FilterBrackets})
+        repair(i);
+
+    // The values come from the file after the repair, so a write that failed shows as empty.
+    SettingsValues values;
+    values.filterBrackets = read(FilterBrackets) == trueText();
+    repair(AutoClear);
+    values.autoClear = read(AutoClear) == trueText();
+    repair(SettlementOdds);
+    values.settlementOdds = read(SettlementOdds);
+    values.keywords = read(Keywords);
+    values.odds = read(Odds);
+    values.rebate = read(Rebate);
+    return values;
+}
+
+void SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText)
+{
+    const auto& keys = settingKeys();
+    writeSetting(keys[FilterBrackets].section, keys[FilterBrackets].key, filterBrackets ? trueText() : falseText());
+    writeSetting(keys[AutoClear].section, keys[AutoClear].key, autoClear ? trueText() : falseText());
+    // An empty keyword list would stop every each-format bet from being recognised.
+    const std::string_view keywords = keywordText.empty() ? std::string_view(defaultKeywords()) : keywordText;
+    writeSetting(keys[Keywords].section, keys[Keywords].key, keywords);
+}
+
+Text SettingsStore::restoreDefaultKeywords()
+{
+    const auto& keys = settingKeys();
+    writeSetting(keys[Keywords].section, keys[Keywords].key, defaultKeywords());
+    return defaultKeywords();
+}
+
+bool SettingsStore::filterBracketsSetting() const
+{
+    const auto& keys = settingKeys();
+    return readSetting(keys[FilterBrackets].section, keys[FilterBrackets].key) == trueText();
+}
+
+Text keywordPreview(std::string_view keywordText)
+{
+    static const Text lead = gbkText("效果：");
+    static const Text each = gbkText("各");
+    static const Text separator = gbkText("、");
+    Text preview = lead;
+    for (const Text& piece : splitText(keywordText, "."))
+        preview.append(each).append(piece).append(separator);
+    return preview;
+}
+
+std::string settingsFilePath(const std::string& programDir)
+{
+    static const std::string fileName = "Voktolm.ini";
+    if (programDir.empty() || programDir.back() == '/')
+        return programDir + fileName;
+    return programDir + "/" + fileName;
+}
+
+const Text& defaultKeywords()
+{
+    return settingKeys()[Keywords].defaultValue;
+}
+
+} // namespace lorvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "text/text.h"
+
+#include <string>
+
+namespace lorvane {
+
+// What the settings file holds, as the controls show it.
+struct SettingsValues {
+    Text odds;           // 风险参数/赔率
+    Text rebate;         // 风险参数/回水
+    Text keywords;       // 设置参数/关键字
+    bool filterBrackets = true;   // 设置参数/过滤括号内容
+    bool autoClear = true;        // 设置参数/统计后自动清空单子
+    Text settlementOdds; // 用户中心/结算赔率
+};
+
+// The settings file "Voktolm.ini" with Windows private-profile semantics. Sections, keys and
+// values are GBK; the file is opened for each read or write.
+class SettingsStore {
+public:
+    explicit SettingsStore(std::string filePath);
+
+    const std::string& filePath() const { return m_path; }
+
+    Text readSetting(std::string_view section, std::string_view key) const;
+    bool writeSetting(std::string_view section, std::string_view key, std::string_view value);
+
+    // Creates the file with its defaults when absent, repairs empty keys, returns the values.
+    SettingsValues loadSettings();
+    void saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText);
+    // Writes the default keywords and returns them for the keyword box.
+    Text restoreDefaultKeywords();
+    // 过滤括号内容 as the file says now; only "真" is true.
+    bool filterBracketsSetting() const;
+
+private:
+    std::string m_path;
+};
+
+// The preview caption for a keyword text: "效果：" then "各<piece>、" for every piece.
+Text keywordPreview(std::string_view keywordText);
+
+// The program directory joined with "Voktolm.ini".
+std::string settingsFilePath(const std::string& programDir);
+
+const Text& defaultKeywords(); // "号.数.码.买.下.压"
+
+} // namespace lorvane

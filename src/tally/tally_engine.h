@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tally/bet_ledger.h"
+#include "text/interaction.h"
+#include "text/text.h"
+
+namespace lorvane {
+
+// Pre-processing of a slip into the working text: padding, bracket filtering (when on), amount
+// keyword normalisation with the user's "."-separated list, and the "元" mark after each amount.
+Text padSlip(std::string_view slip);
+Text filterBrackets(std::string_view working);
+Text normaliseKeywords(std::string_view working, std::string_view keywordText);
+Text markAmounts(std::string_view working);
+Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn);
+
+// Adds "NN=amount" bets. Returns how many carried an amount outside the 32-bit range (those add nothing).
+int addPairBets(const TextList& pairs, BetLedger& ledger);
+
+// Adds the each-format bets of the working text in two sweeps (01-24, then 25-49), reporting
+// every segment whose amount is bad once per sweep.
+void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter);
+
+// The engine part of the tally command: the working text from the slip, categories expanded,
+// pair bets counted and deleted, each-format bets counted. Saving, the notice and the stamp
+// belong to the command around it.
+class TallyEngine {
+public:
+    explicit TallyEngine(Prompter& prompter);
+    ~TallyEngine();
+
+    void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger);
+
+    // The working text as the each-format pass saw it, for inspection.
+    const Text& workingText() const { return m_working; }
+
+private:
+    Prompter& m_prompter;
+    Text m_working;
+};
+
+// The text the tally appends to an uncleared slip: "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n".
+Text tallyStamp(const LocalTime& time);
+
+// The slip box after a tally: empty with auto-clear, otherwise the slip with the stamp appended.
+Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time);
+
+// The notice shown when a tally ran with the total entry selected: title "注意", text in GBK.
+const Text& notSavedTitle();
+const Text& notSavedText();
+
+// The message of a bad bet amount, and its title, in GBK.
+const Text& badAmountTitle();
+const Text& badAmountText();
+
+} // namespace lorvane

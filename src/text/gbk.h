@@ -1,0 +1,30 @@
+#pragma once
+
+// Conversion between GBK (code page 936, as iconv knows it: 0x80 is the euro sign) and Unicode.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lorvane {
+
+// GBK to UTF-8. A byte that starts no valid character becomes U+FFFD on its own, and decoding
+// resumes at the next byte, so nothing around a broken byte is lost.
+std::string gbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK. A character with no GBK form, and every malformed UTF-8 byte, becomes "?".
+std::string utf8ToGbk(std::string_view utf8);
+
+// The decoding the regular expressions match on: one code unit per character of the text layer
+// (so a match always starts and ends on a character boundary), valid GBK characters as their
+// Unicode code points, anything else as a private code that matches no literal, digit or class
+// range a pattern of ours could name. `offsets` has one entry per unit plus the end, in bytes.
+void decodeForMatching(std::string_view gbk, std::u32string& units, std::vector<std::uint32_t>& offsets);
+
+} // namespace lorvane
+
+namespace lorvane {
+// A program literal (this source is UTF-8) in the GBK form the core works in.
+inline std::string gbkText(std::string_view utf8) { return utf8ToGbk(utf8); }
+} // namespace lorvane

@@ -1,0 +1,151 @@
+#include "board/board_operations.h"
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+namespace lorvane {
+namespace {
+
+// Entries a rewrite would change: untouched ones must keep these bytes.
+Text untouchedText(int number)
+{
+    return " 0" + std::to_string(number) + "x";
+}
+
+struct AdjustCase {
+    const char* name;
+    std::map<int, Text> before; // the other entries hold untouchedText
+    std::vector<int> selected;
+    Text amount;
+    bool upward;
+    std::map<int, Text> after; // entries that change
+};
+
+const AdjustCase adjustCases[] = {
+    {"EmptyAmountRewritesSelectedEntries",
+     {{1, ""}, {2, "12abc"}, {3, "7"}, {4, "12abc"}, {5, ""}},
+     {1, 2, 3},
+     "",
+     true,
+     {{1, "0"}, {2, "12"}}},
+    {"NonNumericAmountCountsZeroDownward", {{10, "-4"}, {11, "x"}}, {10, 11}, "abc", false, {{11, "0"}}},
+    {"UpwardAddsToSelectedOnly",
+     {{2, "5"}, {14, "3"}, {26, ""}, {38, "-10"}},
+     {2, 26, 38},
+     "10",
+     true,
+     {{2, "15"}, {26, "10"}, {38, "0"}}},
+    {"DownwardWithNegativeAmountAdds", {{1, "10"}, {49, ""}}, {1, 49}, "-5", false, {{1, "15"}, {49, "5"}}},
+    {"DownwardSubtracts", {{7, "100"}}, {7}, "30", false, {{7, "70"}}},
+    {"LeadingBlanksAndTrailingText", {{9, "1"}}, {9}, " 25元", true, {{9, "26"}}},
+    {"SmallestIntegerNegatedWithoutOverflow", {{1, "0"}, {2, "-1"}}, {1, 2}, "-2147483648", false,
+     {{1, "2147483648"}, {2, "2147483647"}}},
+    {"LargeSumsStayExact", {{1, "2147483647"}}, {1}, "2147483647", true, {{1, "4294967294"}}},
+    {"NothingSelected", {{1, "5"}}, {}, "10", true, {}},
+};
+
+class BoardAdjustTest : public testing::TestWithParam<AdjustCase> {};
+
+TEST_P(BoardAdjustTest, changesSelectedEntriesOnly)
+{
+    const AdjustCase& c = GetParam();
+    BetLedger ledger;
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        ledger.setEntry(n, c.before.count(n) ? c.before.at(n) : untouchedText(n));
+    NumberSelection selection{};
+    for (int n : c.selected)
+        selection[static_cast<std::size_t>(n - 1)] = true;
+
+    adjustSelected(ledger, selection, gbkText(c.amount), c.upward);
+
+    for (int n = 1; n <= BetLedger::Size; ++n) {
+        SCOPED_TRACE(n);
+        const Text expected = c.after.count(n) ? c.after.at(n)
+                              : c.before.count(n) ? c.before.at(n)
+                                                  : untouchedText(n);
+        EXPECT_EQ(ledger.entry(n), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, BoardAdjustTest, testing::ValuesIn(adjustCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BoardOperationsTest, clearBoardEmptiesEveryEntry)
+{
+    BetLedger ledger;
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        ledger.setEntry(n, untouchedText(n));
+
+    clearBoard(ledger);
+
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        EXPECT_EQ(ledger.entry(n), "") << n;
+    EXPECT_EQ(totalCaption(ledger), "0");
+}
+
+TEST(BoardOperationsTest, totalCaptionShowsTheSum)
+{
+    BetLedger ledger;
+    ledger.setEntry(1, "100");
+    ledger.setEntry(2, "-30");
+    ledger.setEntry(3, "abc");
+    ledger.setEntry(49, "5x");
+    EXPECT_EQ(totalCaption(ledger), "75");
+}
+
+TEST(BoardOperationsTest, hasTallyResultOnlyForNonZeroCaption)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"0", false}, {"-5", true}, {"0.00000001", false}, {"0.0000002", true}, {"abc", false},
+        {"100", true},
+    };
+    for (const auto& [caption, expected] : cases)
+        EXPECT_EQ(hasTallyResult(caption), expected) << caption;
+}
+
+struct ResultCase {
+    const char* name;
+    std::string customer; // UTF-8
+    Text caption;
+};
+
+const ResultCase resultCases[] = {
+    {"NamedCustomer", "张三", "999"},
+    {"NoCustomerSelected", "", "-5"},
+};
+
+class BoardResultTextTest : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(BoardResultTextTest, laysOutTheWholeBoard)
+{
+    const ResultCase& c = GetParam();
+    BetLedger ledger;
+    ledger.setEntry(1, "100");
+    ledger.setEntry(2, gbkText("12abc元"));
+    ledger.setEntry(3, "0");
+    ledger.setEntry(49, "-7");
+    const LocalTime time{2024, 2, 10, 9, 5, 3};
+
+    // Built independently of the board code: every empty line spelled out by number.
+    Text expected = "\xa1\xbe <" + gbkText(c.customer) + "> " + gbkText("统计结果如下") + "\xa1\xbf\r\n";
+    expected += "01=100\r\n02=" + gbkText("12abc元") + "\r\n03=0\r\n";
+    for (int n = 4; n <= 48; ++n) {
+        char line[8];
+        std::snprintf(line, sizeof line, "%02d=\r\n", n);
+        expected += line;
+    }
+    expected += "49=-7\r\n";
+    expected += "\xa1\xbc" + gbkText("合计：") + c.caption + "\xa1\xbd\r\n";
+    expected += "\xa1\xbc" "2024/02/10 09:05:03" "\xa1\xbd\r\n";
+
+    EXPECT_EQ(resultText(ledger, c.caption, gbkText(c.customer), time), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, BoardResultTextTest, testing::ValuesIn(resultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lorvane

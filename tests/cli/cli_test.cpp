@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path()
+            / ("lorvane-cli-" + std::to_string(::getpid()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    static std::string read(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the real tool with `stdinBytes` on standard input.
+    ToolRun run(const std::string& args, const std::string& stdinBytes = "") const
+    {
+        write("stdin", stdinBytes);
+        const std::string command = std::string("'") + LORVANE_CLI_PATH + "' " + args + " < '" + path("stdin")
+            + "' > '" + path("stdout") + "' 2> '" + path("stderr") + "'";
+        ToolRun r;
+        const int status = std::system(command.c_str());
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = read(path("stdout"));
+        r.err = read(path("stderr"));
+        return r;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+std::string board(const std::string& touched, const std::string& total)
+{
+    // `touched` is "NN=text;NN=text".
+    std::string entries[50];
+    std::stringstream s(touched);
+    for (std::string item; std::getline(s, item, ';');)
+        if (!item.empty())
+            entries[std::stoi(item.substr(0, 2))] = item.substr(3);
+    std::string out;
+    for (int n = 1; n <= 49; ++n)
+        out += (n < 10 ? "0" : "") + std::to_string(n) + "=" + entries[n] + "\n";
+    return out + "合计：" + total + "\n";
+}
+
+TEST_F(CliTest, TalliesStandardInputAndPrintsTheWholeBoard)
+{
+    const ToolRun r = run("tally", "龙马各88，18=99发财\n01各0，");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, board("01=88;11=88;13=88;18=99;23=88;25=88;35=88;37=88;47=88;49=88", "891"));
+    EXPECT_EQ(r.err, "错误：下注金额有错，请重新核对。\n错误：下注金额有错，请重新核对。\n");
+}
+
+TEST_F(CliTest, OptionsBoardAndGbkInput)
+{
+    write("slip.gbk", "\xC1\xFA\xB8\xF7\xBF\xE9\x31\x30\xA3\xAC"); // 龙各块10， in GBK
+    write("board.txt", "01=-90\r\n13=12abc\n合计：0\nnoise\n50=1\n");
+    const ToolRun r = run("tally --input-encoding gbk --keywords 号.块 --board '" + path("board.txt") + "' '"
+                      + path("slip.gbk") + "'");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, board("01=-80;13=22;25=10;37=10;49=10", "-28"));
+    EXPECT_EQ(r.err, "");
+
+    const ToolRun kept = run("tally --filter-brackets=假 -", "【龙各1，】01=1");
+    EXPECT_EQ(kept.out, board("01=2;13=1;25=1;37=1;49=1", "6"));
+    write("previous.txt", kept.out);
+    const ToolRun output = run("tally --board '" + path("previous.txt") + "'", "01=1");
+    EXPECT_EQ(output.out, board("01=3;13=1;25=1;37=1;49=1", "7"));
+}
+
+TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
+{
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string errContains;
+    } cases[] = {
+        {"", 2, "Usage: lorvane tally"},
+        {"count", 2, "unknown command 'count'"},
+        {"tally --filter-brackets yes", 2, "--filter-brackets takes 真 or 假"},
+        {"tally --input-encoding latin1", 2, "--input-encoding takes utf-8 or gbk"},
+        {"tally --keywords", 2, "needs a value"},
+        {"tally --frobnicate", 2, "unknown option"},
+        {"tally a b", 2, "more than one slip file"},
+        {"tally /nonexistent/slip.txt", 1, "cannot read slip file '/nonexistent/slip.txt'"},
+        {"tally --board /nonexistent/board.txt", 1, "cannot read board file"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    const ToolRun help = run("tally --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--board FILE"), std::string::npos);
+}
+
+} // namespace

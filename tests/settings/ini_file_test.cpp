@@ -1,0 +1,269 @@
+#include "settings/ini_file.h"
+#include "settings/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace lorvane {
+namespace {
+
+using test::FileStamp;
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+// "沒" is 9B 5D and "擺" is 94 5B in GBK: their second bytes are "]" and "[".
+const std::string BracketClose = "\x9b\x5d";
+const std::string BracketOpen = "\x94\x5b";
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::string section;
+    std::string key;
+    std::string expected;
+};
+
+std::string longValue(std::size_t asciiCount)
+{
+    return std::string(asciiCount, 'v') + "\xd6\xd0" + "tail";
+}
+
+const ReadCase readCases[] = {
+    {"CaseAndBlanks", "[  Risk\t]\r\n \t OdDs \t=  7 5 \t\r\n", "risk", "ODDS", "7 5"},
+    {"LowerCaseFileUpperCaseCall", "[risk]\r\nodds=1\r\n", "RISK", "Odds", "1"},
+    {"CommentLineIsNoKey", "[a]\r\n;k=1\r\n  ;k=2\r\nk=3\r\n", "a", "k", "3"},
+    {"NoInlineComment", "[a]\r\nk=1 ; two\r\n", "a", "k", "1 ; two"},
+    {"ValueHoldsEquals", "[a]\r\nk==b=c\r\n", "a", "k", "=b=c"},
+    {"KeyBeforeAnySection", "k=1\r\n[a]\r\n", "a", "k", ""},
+    {"MissingSection", "[a]\r\nk=1\r\n", "b", "k", ""},
+    {"MissingKey", "[a]\r\nk=1\r\n", "a", "j", ""},
+    {"KeyOfNextSectionNotInherited", "[a]\r\n[b]\r\nk=1\r\n", "a", "k", ""},
+    {"FirstDuplicateSectionWins", "[a]\r\nk=1\r\n[A]\r\nk=2\r\nj=3\r\n", "a", "k", "1"},
+    {"DuplicateSectionNeverRead", "[a]\r\nk=1\r\n[A]\r\nk=2\r\nj=3\r\n", "a", "j", ""},
+    {"FirstDuplicateKeyWins", "[a]\r\nk=1\r\nK=2\r\n", "a", "k", "1"},
+    {"EmptyValue", "[a]\r\nk=\r\n", "a", "k", ""},
+    {"LfAndLoneCrEndLines", "[a]\nx=1\rk=2\n", "a", "k", "2"},
+    {"LastLineWithoutBreak", "[a]\r\nk=2", "a", "k", "2"},
+    {"QuotesAreDropped", "[a]\r\nk=\" x \"\r\n", "a", "k", " x "},
+    {"SingleQuotesAreDropped", "[a]\r\nk='x'\r\n", "a", "k", "x"},
+    {"UnmatchedQuoteStays", "[a]\r\nk=\"x'\r\n", "a", "k", "\"x'"},
+    {"SectionNameEndsInCloseBracketByte", "[" + BracketClose + "]\r\nk=1\r\n", BracketClose, "k", "1"},
+    {"SectionNameHoldsBothBracketBytes", "[" + BracketOpen + BracketClose + "x]\r\nk=1\r\n",
+     BracketOpen + BracketClose + "x", "k", "1"},
+    {"ValueEndsInCloseBracketByte", "[a]\r\nk=" + BracketClose + "\r\n", "a", "k", BracketClose},
+    {"KeyNameWithBracketBytes", "[a]\r\n" + BracketOpen + BracketClose + "=9\r\n", "a", BracketOpen + BracketClose,
+     "9"},
+    {"StrayLeadByteDoesNotSwallowLineBreak", "[a]\r\nx=\xb0\r\nk=2\r\n", "a", "k", "2"},
+    {"GbkKeysAndValues", "[\xb7\xe7\xcf\xd5]\r\n\xc5\xe2\xc2\xca=\xd6\xd0\r\n", "\xb7\xe7\xcf\xd5", "\xc5\xe2\xc2\xca",
+     "\xd6\xd0"},
+    {"LongValueCutAt10239", "[a]\r\nk=" + std::string(12000, 'v') + "\r\n", "a", "k", std::string(10239, 'v')},
+    {"LongValueNotCutInsideACharacter", "[a]\r\nk=" + longValue(10238) + "\r\n", "a", "k", std::string(10238, 'v')},
+    {"LongValueCharacterEndingAtLimit", "[a]\r\nk=" + longValue(10237) + "\r\n", "a", "k",
+     std::string(10237, 'v') + "\xd6\xd0"},
+};
+
+class IniReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadTest, readsValueFromFile)
+{
+    const ReadCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("test.ini");
+    writeBytes(path, c.content);
+    EXPECT_EQ(readIniValue(path, c.section, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ini, IniReadTest, testing::ValuesIn(readCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileTest, missingFileOrFolderReadsEmpty)
+{
+    TempFolder folder;
+    EXPECT_EQ(readIniValue(folder.file("absent.ini"), "a", "k"), "");
+    EXPECT_EQ(readIniValue(folder.path(), "a", "k"), "");
+}
+
+struct WriteCase {
+    const char* name;
+    std::string content;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string expected;
+};
+
+const WriteCase writeCases[] = {
+    {"ReplaceInPlaceKeepsOtherLines",
+     "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\n\tK = 1 \r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n", "A", "k", "9",
+     "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\nK=9\r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n"},
+    {"ReplaceKeepsMissingFinalBreak", "[a]\r\nk=1", "a", "k", "2", "[a]\r\nk=2"},
+    {"ReplaceWithEmptyValue", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
+    {"NewKeyAfterLastKeyBeforeNextSection", "[a]\r\nx=1\r\n; note\r\n\r\n[b]\r\ny=2\r\n", "a", "z", "3",
+     "[a]\r\nx=1\r\nz=3\r\n; note\r\n\r\n[b]\r\ny=2\r\n"},
+    {"NewKeyInSectionWithoutKeys", "[a]\r\n[b]\r\n", "a", "z", "3", "[a]\r\nz=3\r\n[b]\r\n"},
+    {"NewKeyAfterLastLineWithoutBreak", "[a]\r\nx=1", "a", "z", "3", "[a]\r\nx=1\r\nz=3\r\n"},
+    {"NewKeyGoesToFirstDuplicateSection", "[a]\r\nx=1\r\n[A]\r\nz=2\r\n", "a", "z", "3",
+     "[a]\r\nx=1\r\nz=3\r\n[A]\r\nz=2\r\n"},
+    {"NewSectionAtEnd", "[a]\r\nx=1\r\n", "b", "y", "2", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+    {"NewSectionAfterMissingFinalBreak", "[a]\r\nx=1", "b", "y", "2", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+    {"NewSectionInEmptyFile", "", "b", "y", "2", "[b]\r\ny=2\r\n"},
+    {"SectionWithCloseBracketByteFound", "[" + BracketClose + "]\r\nk=1\r\n", BracketClose, "k", "2",
+     "[" + BracketClose + "]\r\nk=2\r\n"},
+    {"ValueWithBracketBytes", "[a]\r\nk=1\r\n", "a", "k", BracketOpen + "]" + BracketClose,
+     "[a]\r\nk=" + BracketOpen + "]" + BracketClose + "\r\n"},
+};
+
+class IniWriteTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteTest, changesOnlyTheKeyLine)
+{
+    const WriteCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("test.ini");
+    writeBytes(path, c.content);
+    ASSERT_TRUE(writeIniValue(path, c.section, c.key, c.value));
+    EXPECT_EQ(readBytes(path), c.expected);
+    EXPECT_EQ(readIniValue(path, c.section, c.key), c.value);
+    EXPECT_EQ(folder.entryCount(), 1); // no temporary file left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Ini, IniWriteTest, testing::ValuesIn(writeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileTest, writeCreatesMissingFile)
+{
+    TempFolder folder;
+    const std::string path = folder.file("new.ini");
+    ASSERT_TRUE(writeIniValue(path, "a", "k", "1"));
+    EXPECT_EQ(readBytes(path), "[a]\r\nk=1\r\n");
+}
+
+struct UnchangedCase {
+    const char* name;
+    std::string content;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+const UnchangedCase unchangedCases[] = {
+    {"SameValue", "[a]\r\nk=1\r\n", "a", "k", "1"},
+    {"SameValueBetweenBlanks", "[ a ]\r\n  k =  1 \r\n", "A", "K", "1"},
+    {"SameEmptyValue", "[a]\r\nk=\r\n", "a", "k", ""},
+    {"SameQuotedValue", "[a]\r\nk=\"1\"\r\n", "a", "k", "\"1\""},
+};
+
+class IniUnchangedTest : public testing::TestWithParam<UnchangedCase> {};
+
+TEST_P(IniUnchangedTest, leavesFileUntouched)
+{
+    const UnchangedCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("test.ini");
+    writeBytes(path, c.content);
+    const FileStamp before = FileStamp::of(path);
+    ASSERT_TRUE(writeIniValue(path, c.section, c.key, c.value));
+    EXPECT_EQ(FileStamp::of(path), before);
+    EXPECT_EQ(readBytes(path), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ini, IniUnchangedTest, testing::ValuesIn(unchangedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileTest, changedWriteReplacesFileAndKeepsItsMode)
+{
+    TempFolder folder;
+    const std::string path = folder.file("test.ini");
+    writeBytes(path, "[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const FileStamp before = FileStamp::of(path);
+
+    ASSERT_TRUE(writeIniValue(path, "a", "k", "2"));
+
+    EXPECT_NE(FileStamp::of(path).inode, before.inode);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder.entryCount(), 1);
+}
+
+TEST(IniFileTest, failedWriteReturnsFalseAndKeepsWhatWasThere)
+{
+    TempFolder folder;
+    // A folder where the file should be: neither readable as a file nor replaceable by one.
+    const std::string path = folder.file("taken.ini");
+    std::filesystem::create_directory(path);
+    writeBytes(path + "/inside", "kept");
+
+    EXPECT_FALSE(writeIniValue(path, "a", "k", "1"));
+    // The last step alone, the rename, fails too; its temporary file must not stay behind.
+    EXPECT_FALSE(replaceFileContent(path, "[a]\r\nk=1\r\n"));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(readBytes(path + "/inside"), "kept");
+    EXPECT_EQ(folder.entryCount(), 1);
+
+    EXPECT_FALSE(writeIniValue(folder.file("missing/test.ini"), "a", "k", "1"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
+
+TEST(IniFileTest, emptyNamesAreRefused)
+{
+    TempFolder folder;
+    const std::string path = folder.file("test.ini");
+    EXPECT_FALSE(writeIniValue(path, "", "k", "1"));
+    EXPECT_FALSE(writeIniValue(path, "a", " ", "1"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Bytes drawn mostly from the characters that steer the parser, so that sections, keys, comments,
+// broken two-byte characters and stray line breaks all turn up.
+std::string garbage(unsigned seed, std::size_t size)
+{
+    static const std::string steering = "[]=; \t\r\n\r\nkKaA\"'";
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::string bytes;
+    while (bytes.size() < size) {
+        const int kind = pick(random);
+        if (kind < 5)
+            bytes.push_back(steering[static_cast<std::size_t>(anyByte(random)) % steering.size()]);
+        else if (kind < 7)
+            bytes.append(kind == 5 ? BracketClose : BracketOpen);
+        else
+            bytes.push_back(static_cast<char>(anyByte(random)));
+    }
+    return bytes;
+}
+
+TEST(IniFileTest, anyBytesReadAndWriteConsistently)
+{
+    TempFolder folder;
+    const std::string path = folder.file("garbage.ini");
+    const std::string freshSection = "\xd0\xc2"; // no garbage byte sequence builds "[新]"
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string original = garbage(seed, 3000);
+        writeBytes(path, original);
+        for (const char* section : {"a", "A", "k", "", "\x9b\x5d"})
+            readIniValue(path, section, "k");
+
+        ASSERT_TRUE(writeIniValue(path, "a", "k", "v1"));
+        EXPECT_EQ(readIniValue(path, "a", "k"), "v1");
+        const FileStamp written = FileStamp::of(path);
+        ASSERT_TRUE(writeIniValue(path, "a", "k", "v1"));
+        EXPECT_EQ(FileStamp::of(path), written);
+
+        const std::string beforeAppend = readBytes(path);
+        ASSERT_TRUE(writeIniValue(path, freshSection, "k", "v2"));
+        const std::string afterAppend = readBytes(path);
+        EXPECT_EQ(afterAppend.substr(0, beforeAppend.size()), beforeAppend);
+        EXPECT_EQ(readIniValue(path, freshSection, "k"), "v2");
+        EXPECT_EQ(readIniValue(path, "a", "k"), "v1");
+    }
+}
+
+} // namespace
+} // namespace lorvane

@@ -1,0 +1,206 @@
+#include "settings/settings_store.h"
+#include "settings/temp_folder.h"
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace lorvane {
+namespace {
+
+using test::FileStamp;
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+// The file as the program first writes it, in UTF-8 here and turned into GBK where used.
+const char* const NewFile = "[风险参数]\r\n"
+                            "赔率=40\r\n"
+                            "回水=10\r\n"
+                            "[设置参数]\r\n"
+                            "关键字=号.数.码.买.下.压\r\n"
+                            "过滤括号内容=真\r\n"
+                            "统计后自动清空单子=真\r\n"
+                            "[用户中心]\r\n"
+                            "结算赔率=40\r\n";
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> initial; // UTF-8; none for a missing file
+    std::string expectedFile;           // UTF-8
+    std::string odds;
+    std::string rebate;
+    std::string keywords;
+    bool filterBrackets;
+    bool autoClear;
+    std::string settlementOdds;
+};
+
+const LoadCase loadCases[] = {
+    {"MissingFileIsCreated", std::nullopt, NewFile, "40", "10", "号.数.码.买.下.压", true, true, "40"},
+    {"OnlyFilterKeyGetsTheOthers",
+     "[设置参数]\r\n过滤括号内容=假\r\n",
+     "[设置参数]\r\n"
+     "过滤括号内容=假\r\n"
+     "关键字=号.数.码.买.下.压\r\n"
+     "统计后自动清空单子=真\r\n"
+     "[风险参数]\r\n"
+     "赔率=40\r\n"
+     "回水=10\r\n"
+     "[用户中心]\r\n"
+     "结算赔率=40\r\n",
+     "40", "10", "号.数.码.买.下.压", false, true, "40"},
+    {"EmptyValuesAreRepairedInPlace",
+     "[风险参数]\r\n赔率=45\r\n回水= \t\r\n; 备注\r\n[设置参数]\r\n关键字=\r\n过滤括号内容=1\r\n"
+     "统计后自动清空单子=true\r\n[用户中心]\r\n结算赔率=\r\n",
+     "[风险参数]\r\n赔率=45\r\n回水=10\r\n; 备注\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=1\r\n"
+     "统计后自动清空单子=true\r\n[用户中心]\r\n结算赔率=40\r\n",
+     "45", "10", "号.数.码.买.下.压", false, false, "40"},
+    {"CompleteFileIsLeftAlone",
+     "[用户中心]\r\n结算赔率=abc\r\n[设置参数]\r\n 关键字 = 号.块 \r\n过滤括号内容=假\r\n统计后自动清空单子=真\r\n"
+     "[风险参数]\r\n赔率=0\r\n回水=-3",
+     "[用户中心]\r\n结算赔率=abc\r\n[设置参数]\r\n 关键字 = 号.块 \r\n过滤括号内容=假\r\n统计后自动清空单子=真\r\n"
+     "[风险参数]\r\n赔率=0\r\n回水=-3",
+     "0", "-3", "号.块", false, true, "abc"},
+};
+
+class SettingsLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(SettingsLoadTest, createsOrRepairsTheFile)
+{
+    const LoadCase& c = GetParam();
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    if (c.initial)
+        writeBytes(store.filePath(), gbkText(*c.initial));
+    const FileStamp before = FileStamp::of(store.filePath());
+
+    const SettingsValues values = store.loadSettings();
+
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile));
+    EXPECT_EQ(values.odds, gbkText(c.odds));
+    EXPECT_EQ(values.rebate, gbkText(c.rebate));
+    EXPECT_EQ(values.keywords, gbkText(c.keywords));
+    EXPECT_EQ(values.filterBrackets, c.filterBrackets);
+    EXPECT_EQ(values.autoClear, c.autoClear);
+    EXPECT_EQ(values.settlementOdds, gbkText(c.settlementOdds));
+    if (c.initial && *c.initial == c.expectedFile) {
+        EXPECT_EQ(FileStamp::of(store.filePath()), before);
+    }
+    EXPECT_EQ(folder.entryCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsLoadTest, testing::ValuesIn(loadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStoreTest, newFileStartsWithGbkBytes)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    store.loadSettings();
+    // "[风险参数]" CR LF, pinned as bytes so the check does not lean on the converter alone.
+    EXPECT_EQ(readBytes(store.filePath()).substr(0, 12), "[\xb7\xe7\xcf\xd5\xb2\xce\xca\xfd]\r\n");
+}
+
+struct SaveCase {
+    const char* name;
+    bool filterBrackets;
+    bool autoClear;
+    std::string keywordText; // UTF-8
+    std::string expectedFile;
+};
+
+const SaveCase saveCases[] = {
+    {"OffAndOwnKeywords", false, false, "号.块",
+     "[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.块\r\n过滤括号内容=假\r\n"
+     "统计后自动清空单子=假\r\n[用户中心]\r\n结算赔率=40\r\n"},
+    {"EmptyKeywordsStoreTheDefault", true, false, "",
+     "[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=真\r\n"
+     "统计后自动清空单子=假\r\n[用户中心]\r\n结算赔率=40\r\n"},
+};
+
+class SettingsSaveTest : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SettingsSaveTest, writesTheSettingsPage)
+{
+    const SaveCase& c = GetParam();
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    store.loadSettings();
+
+    store.saveSettings(c.filterBrackets, c.autoClear, gbkText(c.keywordText));
+
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile));
+    EXPECT_EQ(store.filterBracketsSetting(), c.filterBrackets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsSaveTest, testing::ValuesIn(saveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStoreTest, restoreDefaultKeywordsWritesAtOnce)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    writeBytes(store.filePath(), gbkText("[设置参数]\r\n关键字=块\r\n"));
+
+    EXPECT_EQ(store.restoreDefaultKeywords(), gbkText("号.数.码.买.下.压"));
+    EXPECT_EQ(readBytes(store.filePath()), gbkText("[设置参数]\r\n关键字=号.数.码.买.下.压\r\n"));
+}
+
+TEST(SettingsStoreTest, onlyTrueTextTurnsBracketFilterOn)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    const std::pair<const char*, bool> cases[] = {
+        {"真", true}, {" 真 ", true}, {"假", false}, {"1", false}, {"true", false}, {"", false}, {"真真", false},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value);
+        writeBytes(store.filePath(), gbkText(std::string("[设置参数]\r\n过滤括号内容=") + value + "\r\n"));
+        EXPECT_EQ(store.filterBracketsSetting(), expected);
+    }
+}
+
+TEST(SettingsStoreTest, unwritableFileReadsEmptyAndWritesFail)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    std::filesystem::create_directory(store.filePath());
+
+    EXPECT_FALSE(store.writeSetting(gbkText("风险参数"), gbkText("赔率"), "40"));
+    const SettingsValues values = store.loadSettings();
+    EXPECT_EQ(values.odds, "");
+    EXPECT_EQ(values.keywords, "");
+    EXPECT_FALSE(values.filterBrackets);
+    EXPECT_FALSE(values.autoClear);
+    EXPECT_TRUE(std::filesystem::is_directory(store.filePath()));
+}
+
+TEST(SettingsStoreTest, keywordPreview)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"号.数.码.买.下.压", "效果：各号、各数、各码、各买、各下、各压、"},
+        {"", "效果："},
+        {"号..数", "效果：各号、各、各数、"},
+        {".块.", "效果：各、各块、"},
+    };
+    for (const auto& [keywords, preview] : cases) {
+        SCOPED_TRACE(keywords);
+        EXPECT_EQ(keywordPreview(gbkText(keywords)), gbkText(preview));
+    }
+}
+
+TEST(SettingsStoreTest, settingsFilePathJoinsProgramFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/lorvane", "/opt/lorvane/Voktolm.ini"},
+        {"/opt/lorvane/", "/opt/lorvane/Voktolm.ini"},
+        {"/", "/Voktolm.ini"},
+    };
+    for (const auto& [folder, path] : cases)
+        EXPECT_EQ(settingsFilePath(folder), path);
+}
+
+} // namespace
+} // namespace lorvane

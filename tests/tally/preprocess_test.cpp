@@ -1,0 +1,149 @@
+#include "tally/tally_engine.h"
+#include "text/gbk.h"
+#include "text/regex_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace lorvane {
+namespace {
+
+Text g(std::string_view utf8) { return gbkText(utf8); }
+std::string u(const Text& gbk) { return gbkToUtf8(gbk); }
+
+TEST(PadSlip, EveryLineEndsInBlanks)
+{
+    EXPECT_EQ(padSlip(""), "        \r\n  \r\n");
+    EXPECT_EQ(padSlip("a\r\nb"), "a  \r\nb        \r\n  \r\n");
+    EXPECT_EQ(u(preprocessSlip(g("龙马各88"), g("号.数.码.买.下.压"), true)),
+              "龙马各88 元       \r\n  \r\n\r\n\r\n");
+}
+
+TEST(NormaliseKeywords, UserListThenFixedList)
+{
+    struct Case {
+        const char* slip;
+        const char* keywords;
+        const char* expected;
+    } cases[] = {
+        {"龙马各号100", "号.数", "龙马各100"},
+        {"各 号100", "号.数", "各100"},
+        {"各块100", "块", "各100"},
+        {"各 块100", "块", "各块100"},
+        {"各  5", "", "各 5"},
+        {"各块块5", "块..", "各块5"},
+        {"各数码5", "数", "各5"},
+        {"各压下5", "", "各下5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u(normaliseKeywords(g(c.slip), g(c.keywords))), c.expected) << c.slip;
+}
+
+TEST(MarkAmounts, MarksFollowTheCharacterAfterTheAmount)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"各88，", "各88，元"},
+        {"各-90，", "各-90，元"},
+        {"各80元", "各80元元"},
+        {"鼠各10 牛各10 ", "鼠各10 元元牛各10 元元"},
+        {"各五十", "各五十"},
+        {"各８８，", "各８８，"},
+        {"各88", "各88"},
+        // The second "各6，" is cut apart by the mark after "各5各".
+        {"各5各6，各6，", "各5各元6，各6，元"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u(markAmounts(g(c.in))), c.out) << c.in;
+}
+
+// The literal definition of marking: one replaceAll over the whole text per match, in order.
+Text markByPasses(Text text)
+{
+    RegexPattern pattern(g("各-?\\d+[^0-9]"), RegexPattern::NoFlags);
+    TextList matches;
+    for (RegexMatch m = pattern.firstMatch(text); m.found; m = pattern.nextMatch())
+        matches.push_back(m.text);
+    for (const Text& m : matches)
+        text = replaceAll(text, m, m + g("元"));
+    return text;
+}
+
+// The literal definition of the bracket filter, with the closing text searched after the opening.
+Text filterByPasses(Text text)
+{
+    const char* pairs[][2] = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"},   {"[", "]"},
+                              {"{", "}"},   {"<", ">"},   {"《", "》"}, {"〖", "〗"}, {"〈", "〉"},
+                              {"［", "］"}, {"｛", "｝"}, {"「", "」"}, {"『", "』"}};
+    text += "\r\n\r\n";
+    for (const auto& pair : pairs) {
+        const Text open = g(pair[0]), close = g(pair[1]);
+        for (;;) {
+            const int a = findText(text, open);
+            if (a < 0)
+                break;
+            const int b = findText(text, close, a + textLength(open));
+            if (b < 0)
+                break;
+            text = replaceAll(text, midBytes(text, a, b + textLength(close) - a), "");
+        }
+    }
+    return text;
+}
+
+Text randomText(std::mt19937& random, const std::vector<Text>& tokens, int maxTokens)
+{
+    Text text;
+    const int length = static_cast<int>(random() % static_cast<unsigned>(maxTokens));
+    for (int i = 0; i < length; ++i)
+        text += tokens[random() % tokens.size()];
+    return text;
+}
+
+TEST(MarkAmounts, EqualsTheLiteralPassesOnRandomText)
+{
+    std::vector<Text> tokens;
+    for (const char* t : {"各", "各", "各", "元", "-", "1", "5", "0", " ", "，", "x", "\xB8", "\xF7", "五"})
+        tokens.push_back(g(t));
+    std::mt19937 random(1);
+    for (int round = 0; round < 20000; ++round) {
+        const Text text = randomText(random, tokens, 16);
+        ASSERT_EQ(markAmounts(text), markByPasses(text)) << u(text);
+    }
+}
+
+TEST(FilterBrackets, RemovesSpansFromFirstOpeningToFirstClosing)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"【龙王】鼠各10", "鼠各10\r\n\r\n"},
+        {"01.02（各80块）", "01.02\r\n\r\n"},
+        {"（a（b）c）", "c）\r\n\r\n"},
+        {"（a）（a）b", "b\r\n\r\n"},
+        {") stray (x", ") stray (x\r\n\r\n"},
+        {"a)(b)(c", "a)(c\r\n\r\n"},
+        {"【x\r\ny】z", "z\r\n\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u(filterBrackets(g(c.in))), c.out) << c.in;
+}
+
+TEST(FilterBrackets, EqualsTheLiteralPassesOnRandomText)
+{
+    std::vector<Text> tokens;
+    for (const char* t : {"(", ")", "(", ")", "【", "】", "（", "）", "a", "b", "a", "\xA1", "\x28", "<", ">", "「", "」"})
+        tokens.push_back(g(t));
+    std::mt19937 random(2);
+    for (int round = 0; round < 20000; ++round) {
+        const Text text = randomText(random, tokens, 20);
+        ASSERT_EQ(filterBrackets(text), filterByPasses(text)) << u(text);
+    }
+}
+
+} // namespace
+} // namespace lorvane

@@ -1,0 +1,168 @@
+#include "tally/tally_engine.h"
+#include "support/fake_prompter.h"
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace lorvane {
+namespace {
+
+Text g(std::string_view utf8) { return gbkText(utf8); }
+
+// The touched entries of a board as "NN=text" joined by blanks, for compact expectations.
+std::string touched(const BetLedger& ledger)
+{
+    std::string out;
+    for (int n = 1; n <= BetLedger::Size; ++n) {
+        if (ledger.entry(n).empty())
+            continue;
+        if (!out.empty())
+            out += ' ';
+        out += gbkToUtf8(twoDigit(n) + "=" + ledger.entry(n));
+    }
+    return out;
+}
+
+struct TallyCase {
+    const char* slip;
+    const char* expected;
+    int messages = 0;
+    const char* keywords = "号.数.码.买.下.压";
+    bool filter = true;
+};
+
+class TallyTest : public ::testing::TestWithParam<TallyCase> {};
+
+TEST_P(TallyTest, CountsTheSlip)
+{
+    const TallyCase& c = GetParam();
+    test::FakePrompter prompter;
+    TallyEngine engine(prompter);
+    BetLedger ledger;
+    engine.run(g(c.slip), g(c.keywords), c.filter, ledger);
+    EXPECT_EQ(touched(ledger), c.expected);
+    EXPECT_EQ(prompter.shown.size(), static_cast<std::size_t>(c.messages));
+    for (const auto& shown : prompter.shown) {
+        EXPECT_EQ(shown.icon, MessageIcon::Error);
+        EXPECT_EQ(shown.title, "错误");
+        EXPECT_EQ(shown.text, "下注金额有错，请重新核对。");
+    }
+}
+
+const TallyCase kTallyCases[] = {
+    {"龙马各88", "01=88 11=88 13=88 23=88 25=88 35=88 37=88 47=88 49=88"},
+    {"01=58 02=68发03=88财", "01=58 02=68 03=88"},
+    {"龙马各88，18=99发财", "01=88 11=88 13=88 18=99 23=88 25=88 35=88 37=88 47=88 49=88"},
+    {"", ""},
+    // Pair format.
+    {"101=5", "01=5"},
+    {"00=5 50=5", ""},
+    {"01=5 x 01=5", "01=10"},
+    {"01 = 50 1=5 01=五十", ""},
+    {"01=5.5", "01=5"},
+    {"01=0", "01=0"},
+    // Each format.
+    {"01各5，", "01=5"},
+    {"01 01各5，", "01=10"},
+    {"101各5，", "01=5 10=5"},
+    {"111各5，", "11=5"},
+    {"01各10，", "01=10"},
+    {"01 02各-90，", "01=-90 02=-90"},
+    {"01各5/10，", "01=5"},
+    {"01各0，", "", 2},
+    {"01各00，", "", 2},
+    {"各88，", ""},
+    {"01各5，元 02", "01=5"},
+    {"０１各５，", ""},
+    {"０１各５元", "", 2},
+    {"01各10，10各5，", "01=10 10=5"},
+    {"01各五十元", "", 2},
+    {"01.25各10", "01=10 25=10"},
+    {"01各100元", "01=100"},
+    // Keywords: the user's list as typed, then the fixed list.
+    {"龙各块100", "01=100 13=100 25=100 37=100 49=100", 0, "号.数.块"},
+    {"龙各块100", ""},
+    {"01各号20，", "01=20"},
+    // Brackets follow the setting.
+    {"【龙王】鼠各10", "05=10 17=10 29=10 41=10"},
+    {"【龙王】鼠各10", "01=10 05=10 13=10 17=10 25=10 29=10 37=10 41=10 49=10", 0, "", false},
+    {"01.02（各80块）", ""},
+    // A remark ending in 元 without 各 books nothing, and asks nothing.
+    {"01=5 共100元", "01=5"},
+    {"01=5 02共100元", "01=5"},
+    // Amounts beyond 32 bits are mistyped, not wrapped into another amount.
+    {"01=50000000000 02=7", "02=7", 1},
+    {"01各99999999999，", "", 2},
+    {"01各2147483647，", "01=2147483647"},
+    {"01各-2147483648，", "01=-2147483648"},
+    {"01=000000000000058", "01=58"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Slips, TallyTest, ::testing::ValuesIn(kTallyCases));
+
+TEST(Tally, AddsToTheBoardAsItStandsAndReadsEntriesByTheIntegerRule)
+{
+    test::FakePrompter prompter;
+    TallyEngine engine(prompter);
+    BetLedger ledger;
+    ledger.setEntry(1, "-90");
+    ledger.setEntry(2, "12abc");
+    ledger.setEntry(3, g("８"));
+    engine.run(g("01=100 02=1 03=1"), g(""), true, ledger);
+    EXPECT_EQ(touched(ledger), "01=10 02=13 03=9");
+    // The same slip again doubles what it adds.
+    engine.run(g("龙各1，"), g(""), true, ledger);
+    engine.run(g("龙各1，"), g(""), true, ledger);
+    EXPECT_EQ(ledger.entry(13), "2");
+}
+
+TEST(Tally, EntriesWrapWhenReadBackLikeTheOriginal)
+{
+    test::FakePrompter prompter;
+    TallyEngine engine(prompter);
+    BetLedger ledger;
+    engine.run(g("01 01各2147483647，"), g(""), true, ledger);
+    // The first addition writes 2147483647; the second reads it and writes the exact sum.
+    EXPECT_EQ(ledger.entry(1), "4294967294");
+    EXPECT_EQ(ledger.total(), -2);
+}
+
+TEST(Tally, StampAndClearing)
+{
+    const LocalTime time{2024, 2, 10, 9, 5, 3};
+    EXPECT_EQ(gbkToUtf8(tallyStamp(time)), "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n");
+    EXPECT_EQ(slipAfterTally(g("01=5"), true, time), "");
+    EXPECT_EQ(gbkToUtf8(slipAfterTally(g("01=5"), false, time)), "01=5\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n");
+
+    // An uncleared stamped slip counts again; with brackets filtered the stamp itself drops out.
+    test::FakePrompter prompter;
+    TallyEngine engine(prompter);
+    BetLedger ledger;
+    const Text stamped = slipAfterTally(g("01=5"), false, time);
+    engine.run(stamped, g(""), true, ledger);
+    EXPECT_EQ(touched(ledger), "01=5");
+    engine.run(stamped, g(""), false, ledger);
+    EXPECT_EQ(touched(ledger), "01=10");
+}
+
+TEST(Tally, AnyBytesNeitherCrashNorHang)
+{
+    std::mt19937 random(3);
+    const char* pieces[] = {"各", "元", "01=", "(", ")", "【", "】", "5", "-", "龙", "单", " ", "\r\n", "😀"};
+    std::string noise;
+    for (int i = 0; i < 300000; ++i)
+        noise.push_back(static_cast<char>(random()));
+    for (int i = 0; i < 20000; ++i)
+        noise += g(pieces[random() % std::size(pieces)]);
+    test::FakePrompter prompter;
+    TallyEngine engine(prompter);
+    BetLedger ledger;
+    engine.run(noise, noise.substr(0, 5000), true, ledger);
+    engine.run(noise, "", false, ledger);
+    EXPECT_EQ(numberToText(ledger.total()), integerToText(ledger.total()));
+}
+
+} // namespace
+} // namespace lorvane
