@@ -34,13 +34,82 @@ int boardNumber(char tens, char ones)
     return n >= 1 && n <= BetLedger::Size ? n : 0;
 }
 
-struct EachSegment {
-    std::string_view numbers; // the part before the first 各
-    Text amountText;          // the first integer after 各, as written
-    bool amountValid = false;
+// Additions to the ledger during one pass. Adding to an entry reads its text with toInteger
+// (which wraps to 32 bits), adds as a double and writes numberToText of the sum. Once the pass
+// has written an entry, its text is the plain decimal of an exact sum of two 32-bit values, so
+// reading it back is just the 32-bit wrap of that sum. Keeping the sum as a 64-bit integer and
+// writing the text once at the end gives the very same text without a text round trip per bet.
+class LedgerAdditions {
+public:
+    explicit LedgerAdditions(BetLedger& ledger) : m_ledger(ledger) {}
+    ~LedgerAdditions()
+    {
+        for (int n = 1; n <= BetLedger::Size; ++n)
+            if (m_touched[static_cast<std::size_t>(n)])
+                m_ledger.setEntry(n, integerToText(m_sum[static_cast<std::size_t>(n)]));
+    }
+    LedgerAdditions(const LedgerAdditions&) = delete;
+    LedgerAdditions& operator=(const LedgerAdditions&) = delete;
+
+    void add(int number, std::int32_t amount)
+    {
+        const auto i = static_cast<std::size_t>(number);
+        const std::int64_t current = m_touched[i]
+            ? static_cast<std::int32_t>(static_cast<std::uint32_t>(m_sum[i]))
+            : m_ledger.value(number);
+        m_sum[i] = current + amount;
+        m_touched[i] = true;
+    }
+
+private:
+    BetLedger& m_ledger;
+    std::array<std::int64_t, BetLedger::Size + 1> m_sum{};
+    std::array<bool, BetLedger::Size + 1> m_touched{};
 };
 
+struct EachSegment {
+    std::int32_t amount = 0;
+    bool amountValid = false;
+    std::vector<std::pair<int, int>> counts; // number, occurrences before the first 各
+};
+
+// Occurrences of each two-digit text, counted like splitText would: left to right, at
+// character starts, not overlapping themselves ("111" holds 11 once; "101" holds 10 and 01).
+std::vector<std::pair<int, int>> countNumbers(std::string_view text)
+{
+    std::array<int, BetLedger::Size + 1> count{};
+    std::array<std::size_t, BetLedger::Size + 1> nextFree{};
+    for (std::size_t pos = 0; pos + 1 < text.size(); pos += charLengthAt(text, pos)) {
+        const int n = boardNumber(text[pos], text[pos + 1]);
+        if (n != 0 && pos >= nextFree[static_cast<std::size_t>(n)]) {
+            ++count[static_cast<std::size_t>(n)];
+            nextFree[static_cast<std::size_t>(n)] = pos + 2;
+        }
+    }
+    std::vector<std::pair<int, int>> counts;
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        if (count[static_cast<std::size_t>(n)] != 0)
+            counts.emplace_back(n, count[static_cast<std::size_t>(n)]);
+    return counts;
+}
+
 } // namespace
+
+std::string_view firstIntegerText(std::string_view text)
+{
+    std::size_t previous = std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size(); previous = pos, pos += charLengthAt(text, pos)) {
+        if (text[pos] < '0' || text[pos] > '9')
+            continue;
+        // A minus belongs to the number when it is the character right before the first digit.
+        const bool minus = previous != std::string_view::npos && previous + 1 == pos && text[previous] == '-';
+        std::size_t end = pos;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return minus ? text.substr(previous, end - previous) : text.substr(pos, end - pos);
+    }
+    return {};
+}
 
 const Text& badAmountTitle()
 {
@@ -57,6 +126,7 @@ const Text& badAmountText()
 int addPairBets(const TextList& pairs, BetLedger& ledger)
 {
     int badAmounts = 0;
+    LedgerAdditions additions(ledger);
     for (const Text& match : pairs) {
         const int number = match.size() >= 2 ? boardNumber(match[0], match[1]) : 0;
         if (number == 0)
@@ -66,7 +136,7 @@ int addPairBets(const TextList& pairs, BetLedger& ledger)
             ++badAmounts;
             continue;
         }
-        ledger.addAmount(number, toInteger(amount));
+        additions.add(number, toInteger(amount));
     }
     return badAmounts;
 }
@@ -75,7 +145,6 @@ void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter
 {
     static const Text each = gbkText("各");
     static const Text mark = gbkText("元");
-    static RegexPattern amountPattern("-?\\d+", RegexPattern::NoFlags);
 
     // Both sweeps cut the same text the same way, so the segments are found once. A segment
     // without 各 carries no amount of its own and adds nothing.
@@ -90,36 +159,27 @@ void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter
         if (eachAt == std::string_view::npos)
             continue;
         EachSegment s;
-        s.numbers = segment.substr(0, eachAt);
-        const Text amountText = trimSpaces(segment.substr(eachAt + each.size()));
-        s.amountText = matchText(amountPattern.firstMatch(amountText));
-        s.amountValid = fitsInteger(s.amountText) && toInteger(s.amountText) != 0;
+        // Blanks around the amount never change its first integer, so the text is not trimmed.
+        const std::string_view amountText = firstIntegerText(segment.substr(eachAt + each.size()));
+        s.amount = toInteger(amountText);
+        s.amountValid = fitsInteger(amountText) && s.amount != 0;
+        if (s.amountValid)
+            s.counts = countNumbers(segment.substr(0, eachAt));
         segments.push_back(std::move(s));
     }
 
+    LedgerAdditions additions(ledger);
     for (const auto& [first, last] : {std::pair{1, 24}, std::pair{25, BetLedger::Size}}) {
         for (const EachSegment& s : segments) {
             if (!s.amountValid) {
                 prompter.message(MessageIcon::Error, badAmountTitle(), badAmountText());
                 continue;
             }
-            // Occurrences of each two-digit text, counted like splitText would: left to right,
-            // at character starts, not overlapping themselves ("111" holds 11 once; "101"
-            // holds both 10 and 01).
-            std::array<int, BetLedger::Size + 1> count{};
-            std::array<std::size_t, BetLedger::Size + 1> nextFree{};
-            const std::string_view text = s.numbers;
-            for (std::size_t pos = 0; pos + 1 < text.size(); pos += charLengthAt(text, pos)) {
-                const int n = boardNumber(text[pos], text[pos + 1]);
-                if (n != 0 && pos >= nextFree[static_cast<std::size_t>(n)]) {
-                    ++count[static_cast<std::size_t>(n)];
-                    nextFree[static_cast<std::size_t>(n)] = pos + 2;
-                }
-            }
-            const double amount = toInteger(s.amountText);
-            for (int n = first; n <= last; ++n) {
-                for (int i = 0; i < count[static_cast<std::size_t>(n)]; ++i)
-                    ledger.addAmount(n, amount);
+            for (const auto& [n, count] : s.counts) {
+                if (n < first || n > last)
+                    continue;
+                for (int i = 0; i < count; ++i)
+                    additions.add(n, s.amount);
             }
         }
     }

@@ -3,7 +3,6 @@
 #include "text/gbk.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace lorvane {
 
@@ -116,7 +115,7 @@ struct Table {
         for (const RowSource& source : kRows) {
             CategoryRow row;
             row.word = gbkText(source.word);
-            row.replacement = " ";
+            row.replacement.push_back(' ');
             const std::string_view numbers = source.numbers;
             for (std::size_t pos = 0; pos < numbers.size(); pos += 3) {
                 row.numbers.push_back((numbers[pos] - '0') * 10 + (numbers[pos + 1] - '0'));
@@ -175,25 +174,37 @@ Text expandCategories(std::string_view text)
         std::uint32_t row;
     };
     std::vector<Candidate> candidates;
+    std::vector<std::uint32_t> perRow(rowCount + 1, 0);
+    const char* data = text.data();
     for (std::size_t pos = 0; pos < text.size(); pos += charLengthAt(text, pos)) {
-        for (int row : t.rowsByFirstByte[static_cast<unsigned char>(text[pos])]) {
+        for (int row : t.rowsByFirstByte[static_cast<unsigned char>(data[pos])]) {
             const Text& word = t.rows[static_cast<std::size_t>(row)].word;
-            if (text.size() - pos >= word.size() && std::memcmp(text.data() + pos, word.data(), word.size()) == 0)
+            if (text.size() - pos < word.size())
+                continue;
+            std::size_t i = 1;
+            while (i < word.size() && data[pos + i] == word[i])
+                ++i;
+            if (i == word.size()) {
                 candidates.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(row)});
+                ++perRow[static_cast<std::size_t>(row) + 1];
+            }
         }
     }
     if (candidates.empty())
         return Text(text);
 
-    // Group by row, keeping text order within a row.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.row < b.row; });
+    // Group by row, keeping text order within a row (a counting sort: rows are few).
+    for (std::size_t r = 1; r <= rowCount; ++r)
+        perRow[r] += perRow[r - 1];
+    std::vector<Candidate> byRow(candidates.size());
+    for (const Candidate& c : candidates)
+        byRow[perRow[c.row]++] = c;
 
-    std::vector<bool> claimed(text.size(), false);
+    std::vector<std::uint8_t> claimed(text.size(), 0);
     std::vector<Candidate> accepted;
     std::size_t lastEnd = 0;
     std::uint32_t currentRow = static_cast<std::uint32_t>(rowCount);
-    for (const Candidate& c : candidates) {
+    for (const Candidate& c : byRow) {
         if (c.row != currentRow) {
             currentRow = c.row;
             lastEnd = 0;
@@ -203,11 +214,11 @@ Text expandCategories(std::string_view text)
             continue;
         bool free = true;
         for (std::size_t i = c.pos; i < c.pos + length && free; ++i)
-            free = !claimed[i];
+            free = claimed[i] == 0;
         if (!free)
             continue;
         for (std::size_t i = c.pos; i < c.pos + length; ++i)
-            claimed[i] = true;
+            claimed[i] = 1;
         accepted.push_back(c);
         lastEnd = c.pos + length;
     }

@@ -1,12 +1,10 @@
 #include "tally/tally_engine.h"
 
 #include "text/gbk.h"
-#include "text/regex_pattern.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace lorvane {
 
@@ -41,11 +39,12 @@ const Keywords& keywords()
 // when either is missing. Searching the closing text only after the opening one is what makes
 // the loop end when a stray closing bracket stands first.
 //
-// Done naively each round rescans the whole text. Here the text left of the current opening
-// bracket is final (it holds no opening bracket), so it moves to the output once. Whether the
-// span occurs again further right is asked of a table of span hashes: an occurrence of the span
-// must itself begin with an opening bracket whose own span is the same text. Only when it does
-// is the rest of the text rewritten and the table rebuilt.
+// Done naively each round rewrites the whole text. Here the text left of the current opening
+// bracket is final (it holds no opening bracket), so it moves to the output once, and the rest is
+// rewritten only when the span really occurs again. Whether it does is a plain search while the
+// rounds are few; a text with thousands of remarks would make that quadratic, so past a few
+// dozen rounds it is asked of a table of span hashes instead: an occurrence of the span must
+// itself begin with an opening bracket whose own span is the same text.
 class BracketFilter {
 public:
     BracketFilter(std::string_view open, std::string_view close) : m_open(open), m_close(close) {}
@@ -53,10 +52,10 @@ public:
     Text run(std::string_view input)
     {
         m_text.assign(input);
+        m_indexed = false;
         Text out;
         out.reserve(m_text.size());
         std::size_t read = 0;
-        indexSpans();
         for (;;) {
             const std::size_t a = findAtCharStart(m_text, m_open, read);
             if (a == std::string_view::npos)
@@ -72,8 +71,8 @@ public:
                 continue;
             const Text spanText(span);
             m_text = replaceAll(std::string_view(m_text).substr(spanEnd), spanText, "");
+            m_indexed = false;
             read = 0;
-            indexSpans();
         }
         out.append(m_text, read, Text::npos);
         return out;
@@ -81,6 +80,7 @@ public:
 
 private:
     static constexpr std::uint64_t kBase = 1099511628211ULL;
+    static constexpr int kPlainSearchRounds = 64;
 
     std::uint64_t hashOf(std::size_t begin, std::size_t end) const
     {
@@ -90,14 +90,15 @@ private:
     // For every opening bracket at a character start: the hash of its span, with its position.
     void indexSpans()
     {
+        m_indexed = true;
         m_spans.clear();
         std::vector<std::size_t> opens, closes;
-        for (std::size_t pos = 0; pos < m_text.size(); pos += charLengthAt(m_text, pos)) {
-            if (m_text.compare(pos, m_open.size(), m_open) == 0)
-                opens.push_back(pos);
-            if (m_text.compare(pos, m_close.size(), m_close) == 0)
-                closes.push_back(pos);
-        }
+        for (std::size_t pos = findAtCharStart(m_text, m_open); pos != std::string_view::npos;
+             pos = findAtCharStart(m_text, m_open, pos + m_open.size()))
+            opens.push_back(pos);
+        for (std::size_t pos = findAtCharStart(m_text, m_close); pos != std::string_view::npos;
+             pos = findAtCharStart(m_text, m_close, pos + m_close.size()))
+            closes.push_back(pos);
         if (opens.empty() || closes.empty())
             return;
         m_prefix.assign(m_text.size() + 1, 0);
@@ -117,8 +118,15 @@ private:
         std::sort(m_spans.begin(), m_spans.end());
     }
 
-    bool occursAgain(std::string_view span, std::size_t from) const
+    bool occursAgain(std::string_view span, std::size_t from)
     {
+        // No later opening bracket, no later occurrence: the common case needs no index.
+        if (findAtCharStart(m_text, m_open, from) == std::string_view::npos)
+            return false;
+        if (++m_rounds <= kPlainSearchRounds)
+            return findAtCharStart(m_text, span, from) != std::string_view::npos;
+        if (!m_indexed)
+            indexSpans();
         const auto begin = static_cast<std::size_t>(span.data() - m_text.data());
         const std::uint64_t hash = hashOf(begin, begin + span.size());
         auto it = std::lower_bound(m_spans.begin(), m_spans.end(), std::pair{hash, from});
@@ -132,6 +140,8 @@ private:
     std::string_view m_open;
     std::string_view m_close;
     Text m_text;
+    bool m_indexed = false;
+    int m_rounds = 0;
     std::vector<std::uint64_t> m_prefix;
     std::vector<std::uint64_t> m_power;
     std::vector<std::pair<std::uint64_t, std::size_t>> m_spans;
@@ -148,25 +158,69 @@ Text padSlip(std::string_view slip)
 
 Text filterBrackets(std::string_view working)
 {
+    const auto& brackets = keywords().brackets;
     Text text(working);
     text += "\r\n\r\n";
-    for (const auto& [open, close] : keywords().brackets) {
-        if (findAtCharStart(text, open) == std::string_view::npos)
-            continue;
-        text = BracketFilter(open, close).run(text);
+    for (const auto& [open, close] : brackets) {
+        // Most slips hold one or two kinds of bracket; the others cost one quick search.
+        if (findAtCharStart(text, open) != std::string_view::npos)
+            text = BracketFilter(open, close).run(text);
     }
     return text;
 }
 
+namespace {
+
+// Whether a keyword's characters end with its bytes and none of them is 各: then removing it
+// after one 各 can neither create nor hide a match after another.
+bool isPlainKeyword(std::string_view keyword, std::string_view each)
+{
+    for (std::size_t pos = 0; pos < keyword.size();) {
+        const std::size_t len = charLengthAt(keyword, pos);
+        if ((len == 1 && static_cast<unsigned char>(keyword[pos]) >= 0x80) || keyword.substr(pos, len) == each)
+            return false;
+        pos += len;
+    }
+    return true;
+}
+
+} // namespace
+
 Text normaliseKeywords(std::string_view working, std::string_view keywordText)
 {
     const Keywords& k = keywords();
+    TextList user = splitText(keywordText, ".");
+    std::erase_if(user, [](const Text& keyword) { return keyword.empty(); });
+
+    // Each keyword is one replaceAll of "各<keyword>" by "各", the user's first, then the fixed
+    // ones ("各 " first). With plain keywords those passes are independent per 各: each 各
+    // loses, in list order, every keyword that stands right after it at that moment. That is
+    // one walk over the text instead of a pass per keyword.
+    const bool plain = std::all_of(user.begin(), user.end(),
+                                   [&](const Text& keyword) { return isPlainKeyword(keyword, k.each); });
+    if (plain) {
+        std::vector<std::string_view> chain(user.begin(), user.end());
+        for (const Text& fixed : k.fixed)
+            chain.push_back(std::string_view(fixed).substr(k.each.size()));
+        Text out;
+        out.reserve(working.size());
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t at = findAtCharStart(working, k.each, pos);
+            if (at == std::string_view::npos)
+                break;
+            out.append(working.substr(pos, at + k.each.size() - pos));
+            pos = at + k.each.size();
+            for (std::string_view keyword : chain)
+                if (working.substr(pos, keyword.size()) == keyword)
+                    pos += keyword.size();
+        }
+        out.append(working.substr(pos));
+        return out;
+    }
+
     Text text(working);
-    for (const Text& keyword : splitText(keywordText, ".")) {
-        if (keyword.empty())
-            continue;
-        // Replacing "各<keyword>" changes nothing unless it occurs, so asking for it directly
-        // gives the same text as asking for the keyword alone.
+    for (const Text& keyword : user) {
         const Text withEach = k.each + keyword;
         if (findAtCharStart(text, withEach) != std::string_view::npos)
             text = replaceAll(text, withEach, k.each);
@@ -176,9 +230,9 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
     return text;
 }
 
-// Marking replaces, for every amount match in turn, every occurrence of its text by itself and
-// "元". Done literally that is a pass over the whole slip per amount. It is computed here in one
-// pass with the same result, from what an occurrence can and cannot be:
+// Marking replaces, for every match of 各-?\d+[^0-9] in turn, every occurrence of its text by
+// itself and "元". Done literally that is a pass over the whole slip per amount. It is computed
+// here in one pass with the same result, from what an occurrence can and cannot be:
 // - a match text is 各, an optional minus, digits, and one character that is no digit; an
 //   inserted 元 always follows such a character, so it never becomes part of a new occurrence;
 // - an occurrence can only be broken by a 元 inserted right after its leading 各, which happens
@@ -190,90 +244,109 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
 Text markAmounts(std::string_view working)
 {
     const Keywords& k = keywords();
-    static const RegexPattern pattern(gbkText("各-?\\d+[^0-9]"), RegexPattern::NoFlags);
-    const auto ranges = pattern.matchRanges(working);
-    if (ranges.empty())
-        return Text(working);
-
     constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
-    std::unordered_map<std::string_view, std::size_t> idOfText;
-    std::vector<std::vector<std::size_t>> listIndices; // per text: its positions in the match list
-    std::vector<std::size_t> listIds;
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const std::string_view matchText = working.substr(ranges[i].first, ranges[i].second - ranges[i].first);
-        const auto [it, inserted] = idOfText.try_emplace(matchText, listIndices.size());
-        if (inserted)
-            listIndices.emplace_back();
-        listIndices[it->second].push_back(i);
-        listIds.push_back(it->second);
-    }
-    std::vector<bool> endsWithEach(listIndices.size(), false);
-    for (const auto& [matchText, id] : idOfText)
-        endsWithEach[id] = matchText.size() >= 5 && matchText.substr(matchText.size() - 2) == k.each
-            && static_cast<unsigned char>(matchText[matchText.size() - 3]) < 0x80;
 
-    // Every occurrence of every listed text, at character starts of the working text.
-    struct Occurrence {
-        std::size_t id, begin, end;
+    // Every place the pattern matches at a character start, whether or not the left-to-right
+    // search lands on it. Digits are maximal, so the character after them is never a digit.
+    struct Candidate {
+        std::size_t begin, end;
+        std::size_t id = never;
         std::size_t brokenAt = never;
     };
-    std::vector<Occurrence> occurrences;
-    std::vector<std::vector<std::size_t>> occurrencesOfId(listIndices.size());
-    std::unordered_map<std::size_t, std::size_t> occurrenceAt;
-    for (std::size_t pos = 0; pos < working.size(); pos += charLengthAt(working, pos)) {
-        if (working.compare(pos, k.each.size(), k.each) != 0)
-            continue;
+    std::vector<Candidate> candidates;
+    for (std::size_t pos = findAtCharStart(working, k.each); pos != std::string_view::npos;
+         pos = findAtCharStart(working, k.each, pos + k.each.size())) {
         std::size_t q = pos + k.each.size();
         if (q < working.size() && working[q] == '-')
             ++q;
         const std::size_t digits = q;
         while (q < working.size() && working[q] >= '0' && working[q] <= '9')
             ++q;
-        if (q == digits || q >= working.size())
-            continue;
-        const std::size_t end = q + charLengthAt(working, q);
-        const auto it = idOfText.find(working.substr(pos, end - pos));
-        if (it == idOfText.end())
-            continue;
-        occurrenceAt[pos] = occurrences.size();
-        occurrencesOfId[it->second].push_back(occurrences.size());
-        occurrences.push_back({it->second, pos, end});
+        if (q > digits && q < working.size())
+            candidates.push_back({pos, q + charLengthAt(working, q)});
     }
+    auto textOf = [&](const Candidate& c) { return working.substr(c.begin, c.end - c.begin); };
 
-    // The first marking of each text, in list order, decides what breaks.
-    std::vector<bool> marked(listIndices.size(), false);
-    for (std::size_t i = 0; i < listIds.size(); ++i) {
-        const std::size_t id = listIds[i];
-        if (marked[id])
+    // The search's own matches: leftmost, each resuming where the previous one ended.
+    std::vector<std::size_t> listed;
+    for (std::size_t i = 0, resume = 0; i < candidates.size(); ++i) {
+        if (candidates[i].begin < resume)
             continue;
-        marked[id] = true;
-        std::size_t lastEnd = 0;
-        for (std::size_t o : occurrencesOfId[id]) {
-            Occurrence& occ = occurrences[o];
-            if (occ.brokenAt <= i || occ.begin < lastEnd)
+        listed.push_back(i);
+        resume = candidates[i].end;
+    }
+    if (listed.empty())
+        return Text(working);
+
+    std::vector<std::string_view> texts;
+    for (std::size_t i : listed)
+        texts.push_back(textOf(candidates[i]));
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    auto idOf = [&](std::string_view text) {
+        const auto it = std::lower_bound(texts.begin(), texts.end(), text);
+        return it != texts.end() && *it == text ? static_cast<std::size_t>(it - texts.begin()) : never;
+    };
+    for (Candidate& c : candidates)
+        c.id = idOf(textOf(c));
+
+    // Where each text stands in the list of matches.
+    std::vector<std::vector<std::size_t>> listPositions(texts.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        listPositions[candidates[listed[i]].id].push_back(i);
+
+    const bool anyEndsWithEach = std::any_of(texts.begin(), texts.end(), [&](std::string_view t) {
+        return t.size() >= 5 && t.substr(t.size() - 2) == k.each && static_cast<unsigned char>(t[t.size() - 3]) < 0x80;
+    });
+    if (anyEndsWithEach) {
+        // The first marking of each text, in list order, decides what breaks.
+        std::vector<std::vector<std::size_t>> candidatesOfId(texts.size());
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (candidates[c].id != never)
+                candidatesOfId[candidates[c].id].push_back(c);
+        auto candidateAt = [&](std::size_t begin) {
+            const auto it = std::lower_bound(candidates.begin(), candidates.end(), begin,
+                                             [](const Candidate& c, std::size_t b) { return c.begin < b; });
+            return it != candidates.end() && it->begin == begin ? &*it : nullptr;
+        };
+        std::vector<bool> marked(texts.size(), false);
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const std::size_t id = candidates[listed[i]].id;
+            if (marked[id])
                 continue;
-            lastEnd = occ.end;
-            if (!endsWithEach[id])
-                continue;
-            const auto broken = occurrenceAt.find(occ.end - k.each.size());
-            if (broken != occurrenceAt.end() && occurrences[broken->second].brokenAt == never)
-                occurrences[broken->second].brokenAt = i;
+            marked[id] = true;
+            const bool endsWithEach = texts[id].size() >= 5 && texts[id].substr(texts[id].size() - 2) == k.each
+                && static_cast<unsigned char>(texts[id][texts[id].size() - 3]) < 0x80;
+            std::size_t lastEnd = 0;
+            for (std::size_t c : candidatesOfId[id]) {
+                Candidate& occurrence = candidates[c];
+                if (occurrence.brokenAt <= i || occurrence.begin < lastEnd)
+                    continue;
+                lastEnd = occurrence.end;
+                if (!endsWithEach)
+                    continue;
+                Candidate* broken = candidateAt(occurrence.end - k.each.size());
+                if (broken && broken->brokenAt == never)
+                    broken->brokenAt = i;
+            }
         }
     }
 
     Text out;
-    out.reserve(working.size() + ranges.size() * 4);
+    out.reserve(working.size() + listed.size() * 4);
     std::size_t pos = 0;
-    for (const Occurrence& occ : occurrences) {
-        const auto& indices = listIndices[occ.id];
+    for (const Candidate& c : candidates) {
+        if (c.id == never)
+            continue;
+        const auto& positions = listPositions[c.id];
         const auto marks = static_cast<std::size_t>(
-            std::lower_bound(indices.begin(), indices.end(), occ.brokenAt) - indices.begin());
+            std::lower_bound(positions.begin(), positions.end(), c.brokenAt) - positions.begin());
         if (marks == 0)
             continue;
-        out.append(working.substr(pos, occ.end - pos));
+        out.append(working.substr(pos, c.end - pos));
         for (std::size_t m = 0; m < marks; ++m)
             out.append(k.mark);
-        pos = occ.end;
+        pos = c.end;
     }
     out.append(working.substr(pos));
     return out;

@@ -17,6 +17,10 @@ Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool fi
 // Adds "NN=amount" bets. Returns how many carried an amount outside the 32-bit range (those add nothing).
 int addPairBets(const TextList& pairs, BetLedger& ledger);
 
+// The first whole number of an amount text: an optional minus and ASCII digits, as the pattern
+// "-?\d+" finds it; empty when there is none.
+std::string_view firstIntegerText(std::string_view text);
+
 // Adds the each-format bets of the working text in two sweeps (01-24, then 25-49), reporting
 // every segment whose amount is bad once per sweep.
 void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter);

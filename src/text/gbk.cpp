@@ -171,27 +171,28 @@ std::string utf8ToGbk(std::string_view utf8)
 void decodeForMatching(std::string_view gbk, std::u32string& units, std::vector<std::uint32_t>& offsets)
 {
     const GbkTables& t = tables();
-    units.clear();
-    offsets.clear();
-    units.reserve(gbk.size());
-    offsets.reserve(gbk.size() + 1);
-    for (std::size_t pos = 0; pos < gbk.size();) {
-        offsets.push_back(static_cast<std::uint32_t>(pos));
+    units.resize(gbk.size());
+    offsets.resize(gbk.size() + 1);
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < gbk.size(); ++count) {
+        offsets[count] = static_cast<std::uint32_t>(pos);
         const auto c = static_cast<unsigned char>(gbk[pos]);
         if (c < 0x80) {
-            units.push_back(c);
+            units[count] = c;
             ++pos;
         } else if (pos + 1 < gbk.size()) {
             const unsigned code = c << 8 | static_cast<unsigned char>(gbk[pos + 1]);
             const char32_t cp = t.toUnicode[code];
-            units.push_back(cp != 0 ? cp : kPrivateBase + code);
+            units[count] = cp != 0 ? cp : kPrivateBase + code;
             pos += 2;
         } else {
-            units.push_back(kPrivateBase + c);
+            units[count] = kPrivateBase + c;
             ++pos;
         }
     }
-    offsets.push_back(static_cast<std::uint32_t>(gbk.size()));
+    offsets[count] = static_cast<std::uint32_t>(gbk.size());
+    units.resize(count);
+    offsets.resize(count + 1);
 }
 
 } // namespace lorvane

@@ -25,17 +25,23 @@ struct RegexPattern::Impl {
     }
 
     // The next non-empty match at or after unit `start`, as a unit range; false when none.
-    bool search(const std::u32string& text, std::size_t& start, std::size_t& begin, std::size_t& end) const
+    using MatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
+
+    // Match data per search run keeps a const pattern free of hidden shared state.
+    MatchData newMatchData() const
     {
-        // Match data per search keeps a const pattern free of hidden shared state.
-        std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> matchData(
-            pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
+        return MatchData(pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
+    }
+
+    bool search(const std::u32string& text, std::size_t& start, std::size_t& begin, std::size_t& end,
+                pcre2_match_data* matchData) const
+    {
         while (start <= text.size()) {
             const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0,
-                                       matchData.get(), nullptr);
+                                       matchData, nullptr);
             if (rc < 0)
                 return false;
-            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.get());
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
             begin = ovector[0];
             end = ovector[1];
             if (end > begin) {
@@ -90,7 +96,8 @@ std::vector<std::pair<std::size_t, std::size_t>> RegexPattern::matchRanges(std::
     std::vector<std::uint32_t> offsets;
     decodeForMatching(text, units, offsets);
     std::size_t start = 0, begin = 0, end = 0;
-    while (m_impl->search(units, start, begin, end))
+    const auto matchData = m_impl->newMatchData();
+    while (m_impl->search(units, start, begin, end, matchData.get()))
         ranges.emplace_back(offsets[begin], offsets[end]);
     return ranges;
 }
@@ -129,7 +136,7 @@ RegexMatch RegexPattern::nextMatch()
 {
     RegexMatch match;
     std::size_t begin = 0, end = 0;
-    if (!isValid() || !m_impl->search(m_impl->units, m_impl->resumeAt, begin, end)) {
+    if (!isValid() || !m_impl->search(m_impl->units, m_impl->resumeAt, begin, end, m_impl->newMatchData().get())) {
         m_impl->resumeAt = m_impl->units.size() + 1;
         return match;
     }

@@ -88,6 +88,19 @@ Text midBytes(std::string_view s, int start, int n)
     return Text(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));
 }
 
+namespace {
+
+// Words here are a few bytes long: a loop beats a call to memcmp.
+bool sameBytes(const char* at, std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (at[i] != bytes[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::size_t findAtCharStart(std::string_view s, std::string_view sub, std::size_t from)
 {
     if (from > s.size())
@@ -95,20 +108,26 @@ std::size_t findAtCharStart(std::string_view s, std::string_view sub, std::size_
     if (sub.empty())
         return from < s.size() ? from : std::string_view::npos;
 
-    // memmem finds byte matches fast; a match is kept only if it starts on a character, which
-    // the cursor decides by walking the characters up to it (each byte is walked once in all).
+    // memchr finds the candidates fast; a candidate is kept only if the rest of the bytes match
+    // and it starts on a character, which the cursor decides by walking the characters up to it
+    // (each byte is walked once in all). memmem would do the same with a costly set-up per call,
+    // and the passes make many short searches.
+    const char first = sub.front();
+    const std::string_view rest = sub.substr(1);
     std::size_t cursor = from;
     std::size_t searchFrom = from;
     while (searchFrom + sub.size() <= s.size()) {
-        const void* hit = memmem(s.data() + searchFrom, s.size() - searchFrom, sub.data(), sub.size());
+        const void* hit = std::memchr(s.data() + searchFrom, first, s.size() - sub.size() + 1 - searchFrom);
         if (!hit)
             return std::string_view::npos;
         const auto candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+        searchFrom = candidate + 1;
+        if (!sameBytes(s.data() + candidate + 1, rest))
+            continue;
         while (cursor < candidate)
             cursor += charLengthAt(s, cursor);
         if (cursor == candidate)
             return candidate;
-        searchFrom = candidate + 1;
     }
     return std::string_view::npos;
 }

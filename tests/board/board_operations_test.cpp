@@ -24,6 +24,11 @@ struct AdjustCase {
     std::map<int, Text> after; // entries that change
 };
 
+void PrintTo(const AdjustCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const AdjustCase adjustCases[] = {
     {"EmptyAmountRewritesSelectedEntries",
      {{1, ""}, {2, "12abc"}, {3, "7"}, {4, "12abc"}, {5, ""}},
@@ -111,6 +116,11 @@ struct ResultCase {
     std::string customer; // UTF-8
     Text caption;
 };
+
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ResultCase resultCases[] = {
     {"NamedCustomer", "张三", "999"},

@@ -25,6 +25,11 @@ struct ReadCase {
     std::string expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string longValue(std::size_t asciiCount)
 {
     return std::string(asciiCount, 'v') + "\xd6\xd0" + "tail";
@@ -94,6 +99,11 @@ struct WriteCase {
     std::string expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const WriteCase writeCases[] = {
     {"ReplaceInPlaceKeepsOtherLines",
      "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\n\tK = 1 \r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n", "A", "k", "9",
@@ -147,6 +157,11 @@ struct UnchangedCase {
     std::string key;
     std::string value;
 };
+
+void PrintTo(const UnchangedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const UnchangedCase unchangedCases[] = {
     {"SameValue", "[a]\r\nk=1\r\n", "a", "k", "1"},

@@ -37,6 +37,11 @@ struct LoadCase {
     std::string settlementOdds;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const LoadCase loadCases[] = {
     {"MissingFileIsCreated", std::nullopt, NewFile, "40", "10", "号.数.码.买.下.压", true, true, "40"},
     {"OnlyFilterKeyGetsTheOthers",
@@ -110,6 +115,11 @@ struct SaveCase {
     std::string keywordText; // UTF-8
     std::string expectedFile;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const SaveCase saveCases[] = {
     {"OffAndOwnKeywords", false, false, "号.块",

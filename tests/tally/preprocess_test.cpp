@@ -12,6 +12,15 @@ namespace {
 Text g(std::string_view utf8) { return gbkText(utf8); }
 std::string u(const Text& gbk) { return gbkToUtf8(gbk); }
 
+Text randomText(std::mt19937& random, const std::vector<Text>& tokens, int maxTokens)
+{
+    Text text;
+    const int length = static_cast<int>(random() % static_cast<unsigned>(maxTokens));
+    for (int i = 0; i < length; ++i)
+        text += tokens[random() % tokens.size()];
+    return text;
+}
+
 TEST(PadSlip, EveryLineEndsInBlanks)
 {
     EXPECT_EQ(padSlip(""), "        \r\n  \r\n");
@@ -38,6 +47,31 @@ TEST(NormaliseKeywords, UserListThenFixedList)
     };
     for (const Case& c : cases)
         EXPECT_EQ(u(normaliseKeywords(g(c.slip), g(c.keywords))), c.expected) << c.slip;
+}
+
+// The literal definition: one replaceAll per keyword, the user's list first.
+Text normaliseByPasses(Text text, const Text& keywordText)
+{
+    for (const Text& keyword : splitText(keywordText, "."))
+        if (!keyword.empty() && findText(text, keyword) > 0)
+            text = replaceAll(text, g("各") + keyword, g("各"));
+    for (const char* fixed : {"各 ", "各号", "各数", "各码", "各买", "各下", "各压"})
+        text = replaceAll(text, g(fixed), g("各"));
+    return text;
+}
+
+TEST(NormaliseKeywords, EqualsTheLiteralPassesOnRandomText)
+{
+    std::vector<Text> tokens;
+    for (const char* t : {"各", "各", "号", "数", "压", " ", "块", "5", "\xB8", "\xF7", "x", "."})
+        tokens.push_back(g(t));
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        const Text text = randomText(random, tokens, 14);
+        const Text keywordText = randomText(random, tokens, 6);
+        ASSERT_EQ(normaliseKeywords(text, keywordText), normaliseByPasses(text, keywordText))
+            << u(text) << " / " << u(keywordText);
+    }
 }
 
 TEST(MarkAmounts, MarksFollowTheCharacterAfterTheAmount)
@@ -94,15 +128,6 @@ Text filterByPasses(Text text)
     return text;
 }
 
-Text randomText(std::mt19937& random, const std::vector<Text>& tokens, int maxTokens)
-{
-    Text text;
-    const int length = static_cast<int>(random() % static_cast<unsigned>(maxTokens));
-    for (int i = 0; i < length; ++i)
-        text += tokens[random() % tokens.size()];
-    return text;
-}
-
 TEST(MarkAmounts, EqualsTheLiteralPassesOnRandomText)
 {
     std::vector<Text> tokens;
@@ -142,6 +167,19 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnRandomText)
     for (int round = 0; round < 20000; ++round) {
         const Text text = randomText(random, tokens, 20);
         ASSERT_EQ(filterBrackets(text), filterByPasses(text)) << u(text);
+    }
+}
+
+TEST(FirstIntegerText, FindsWhatTheAmountPatternFinds)
+{
+    RegexPattern pattern("-?\\d+", RegexPattern::NoFlags);
+    std::vector<Text> tokens;
+    for (const char* t : {"-", "-", "5", "0", " ", "/", "x", "\xB8", "\xA3", "五", "元", "－", "５"})
+        tokens.push_back(g(t));
+    std::mt19937 random(4);
+    for (int round = 0; round < 20000; ++round) {
+        const Text text = randomText(random, tokens, 10);
+        ASSERT_EQ(Text(firstIntegerText(text)), matchText(pattern.firstMatch(text))) << u(text);
     }
 }
 

@@ -1,0 +1,100 @@
+#include "support/slip_generator.h"
+#include "tally/category_table.h"
+#include "tally/tally_engine.h"
+#include "text/regex_pattern.h"
+
+#include <benchmark/benchmark.h>
+
+namespace lorvane {
+namespace {
+
+class SilentPrompter : public Prompter {
+public:
+    MessageAnswer message(MessageIcon, const Text&, const Text&, MessageButtons) override { return MessageAnswer::Ok; }
+};
+
+const Text& keywordText()
+{
+    static const Text text = gbkText("号.数.码.买.下.压");
+    return text;
+}
+
+// The whole engine: pre-processing, categories, pair pass, each pass.
+void BM_Tally(benchmark::State& state)
+{
+    const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    SilentPrompter prompter;
+    TallyEngine engine(prompter);
+    for (auto _ : state) {
+        BetLedger ledger;
+        engine.run(slip, keywordText(), true, ledger);
+        benchmark::DoNotOptimize(ledger);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+}
+BENCHMARK(BM_Tally)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same bytes scanned by one plain find pass per category word.
+void BM_Floor88Finds(benchmark::State& state)
+{
+    const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t hits = 0;
+        for (const CategoryRow& row : categoryTable())
+            for (std::size_t pos = slip.find(row.word); pos != std::string::npos; pos = slip.find(row.word, pos + 1))
+                ++hits;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+}
+BENCHMARK(BM_Floor88Finds)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The stages on their own, to see where the time goes.
+void BM_Preprocess(benchmark::State& state)
+{
+    const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preprocessSlip(slip, keywordText(), true));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+}
+BENCHMARK(BM_Preprocess)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+
+void BM_ExpandCategories(benchmark::State& state)
+{
+    const std::string working = preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))),
+                                               keywordText(), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(expandCategories(working));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+}
+BENCHMARK(BM_ExpandCategories)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+
+void BM_PairMatches(benchmark::State& state)
+{
+    const std::string working = expandCategories(
+        preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))), keywordText(), true));
+    const RegexPattern pattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pattern.matchRanges(working));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+}
+BENCHMARK(BM_PairMatches)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+
+void BM_EachBets(benchmark::State& state)
+{
+    const std::string working = expandCategories(
+        preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))), keywordText(), true));
+    SilentPrompter prompter;
+    for (auto _ : state) {
+        BetLedger ledger;
+        addEachBets(working, ledger, prompter);
+        benchmark::DoNotOptimize(ledger);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+}
+BENCHMARK(BM_EachBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace lorvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "text/text.h"
+
+namespace lorvane::ui {
+
+// The system clipboard as the trade uses it: plain text in GBK, in and out.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // The clipboard's text, or the empty text when it holds none.
+    virtual Text text() const = 0;
+    virtual void setText(const Text& text) = 0;
+};
+
+// The application's clipboard (QGuiApplication::clipboard()).
+class SystemClipboard : public Clipboard {
+public:
+    Text text() const override;
+    void setText(const Text& text) override;
+};
+
+} // namespace lorvane::ui

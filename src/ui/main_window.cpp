@@ -1,0 +1,77 @@
+#include "ui/main_window.h"
+
+#include "ui/customers_page.h"
+#include "ui/designed_page.h"
+#include "ui/gbk_bridge.h"
+#include "ui/help_page.h"
+#include "ui/risk_page.h"
+#include "ui/settings_page.h"
+#include "ui/tally_page.h"
+#include "ui/update_page.h"
+
+#include <QVBoxLayout>
+
+namespace lorvane::ui {
+
+namespace {
+
+// The tab control stands 24 pixels inside the window on every side, at its designed 928 x 664.
+constexpr int Margin = 24;
+constexpr QSize TabsSize(928, 664);
+constexpr QPoint WindowPlace(50, 50);
+
+// Until the customer database arrives, the total entry is the lists' only entry.
+const QString TotalEntry = QStringLiteral("★总单★");
+
+} // namespace
+
+MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidget* parent)
+    : QMainWindow(parent)
+    , m_settings(settingsFilePath(programDir.toStdString()))
+{
+    setWindowTitle(QStringLiteral("Lorvane build 20240210"));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(Margin, Margin, Margin, Margin);
+    m_tabs = new PageTabs(central);
+    m_tabs->setObjectName(QStringLiteral("高级选择夹1"));
+    layout->addWidget(m_tabs);
+    setCentralWidget(central);
+
+    // The tally reads the keyword box and the auto-clear box, so the settings page comes first.
+    m_settingsPage = new SettingsPage(m_settings);
+    m_tallyPage = new TallyPage(services, *m_settingsPage, m_settings);
+    m_riskPage = new RiskPage;
+    m_customersPage = new CustomersPage;
+    m_updatePage = new UpdatePage;
+    m_helpPage = new HelpPage;
+    m_tabs->addPage(m_tallyPage, QStringLiteral(" 报单统计 "));
+    m_tabs->addPage(m_riskPage, QStringLiteral(" 风险评估 "));
+    m_tabs->addPage(m_customersPage, QStringLiteral(" 用户中心 "));
+    m_tabs->addPage(m_settingsPage, QStringLiteral(" 设    置 "));
+    m_tabs->addPage(m_updatePage, QStringLiteral(" 升　　级 "));
+    m_tabs->addPage(m_helpPage, QStringLiteral(" 帮　　助 "));
+    m_tabs->setCurrentIndex(0);
+
+    const QSize clientSize = TabsSize + QSize(2 * Margin, 2 * Margin);
+    setMinimumSize(clientSize);
+    resize(clientSize);
+    move(WindowPlace);
+
+    startUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::startUp()
+{
+    const SettingsValues values = m_settings.loadSettings();
+    m_settingsPage->showSettings(values);
+    m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
+    m_riskPage->showRiskParameters(fromGbk(values.odds), fromGbk(values.rebate));
+    m_tallyPage->showCustomerNames({TotalEntry});
+    m_customersPage->showCustomerNames({TotalEntry});
+}
+
+} // namespace lorvane::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "settings/settings_store.h"
+#include "ui/window_services.h"
+
+#include <QMainWindow>
+
+namespace lorvane::ui {
+
+class CustomersPage;
+class HelpPage;
+class PageTabs;
+class RiskPage;
+class SettingsPage;
+class TallyPage;
+class UpdatePage;
+
+// The program's one window: the six tab pages, assembled and started in order.
+class MainWindow : public QMainWindow {
+public:
+    // `programDir` holds the settings file (normally the executable's directory).
+    MainWindow(WindowServices services, const QString& programDir, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+private:
+    void startUp();
+
+    SettingsStore m_settings;
+    PageTabs* m_tabs;
+    SettingsPage* m_settingsPage;
+    TallyPage* m_tallyPage;
+    RiskPage* m_riskPage;
+    CustomersPage* m_customersPage;
+    UpdatePage* m_updatePage;
+    HelpPage* m_helpPage;
+};
+
+} // namespace lorvane::ui

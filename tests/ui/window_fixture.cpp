@@ -1,0 +1,102 @@
+#include "window_fixture.h"
+
+#include "text/gbk.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace lorvane::testing {
+
+Text gbk(std::string_view utf8)
+{
+    return utf8ToGbk(utf8);
+}
+
+void WindowTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+}
+
+void WindowTest::TearDown()
+{
+    m_window.reset();
+}
+
+void WindowTest::start()
+{
+    const ui::WindowServices services{m_prompter, m_clock, m_clipboard};
+    m_window = std::make_unique<ui::MainWindow>(services, m_dir.path());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+QString WindowTest::settingsPath() const
+{
+    return m_dir.filePath(QStringLiteral("Voktolm.ini"));
+}
+
+void WindowTest::showPageOf(QWidget* control)
+{
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(control))
+            tabs->setCurrentIndex(i);
+    }
+}
+
+void WindowTest::click(const QString& name)
+{
+    auto* button = control<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr);
+    showPageOf(button);
+    QPoint at = button->rect().center();
+    // A check box answers only on its box and caption, not on the empty rest of its place.
+    if (auto* box = qobject_cast<QCheckBox*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+void WindowTest::type(const QString& name, const QString& text)
+{
+    if (auto* line = m_window->findChild<QLineEdit*>(name)) {
+        line->setText(text);
+        return;
+    }
+    auto* box = control<QPlainTextEdit>(name);
+    ASSERT_NE(box, nullptr);
+    box->setPlainText(text);
+}
+
+QString WindowTest::textOf(const QString& name) const
+{
+    QObject* found = m_window->findChild<QObject*>(name);
+    if (auto* line = qobject_cast<QLineEdit*>(found))
+        return line->text();
+    if (auto* label = qobject_cast<QLabel*>(found))
+        return label->text();
+    if (auto* box = qobject_cast<QPlainTextEdit*>(found))
+        return box->toPlainText();
+    if (auto* button = qobject_cast<QAbstractButton*>(found))
+        return button->text();
+    ADD_FAILURE() << "no text control " << name.toStdString();
+    return {};
+}
+
+bool WindowTest::isOn(const QString& name) const
+{
+    auto* button = control<QAbstractButton>(name);
+    return button != nullptr && button->isChecked();
+}
+
+} // namespace lorvane::testing

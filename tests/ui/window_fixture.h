@@ -1,0 +1,55 @@
+#pragma once
+
+#include "fakes.h"
+#include "settings/settings_store.h"
+#include "ui/clipboard.h"
+#include "ui/main_window.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace lorvane::testing {
+
+// GBK bytes of a UTF-8 literal: how the tests write the texts the core sees.
+Text gbk(std::string_view utf8);
+
+// The window started over a temporary program directory with scripted services.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the window, shown, as the program does. Tests may prepare the settings file first.
+    void start();
+
+    QString settingsPath() const;
+    SettingsStore settingsFile() const { return SettingsStore(settingsPath().toStdString()); }
+
+    template <typename Control>
+    Control* control(const QString& name) const
+    {
+        auto* found = m_window->findChild<Control*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    // Brings the control's page to the front and clicks it as a user would.
+    void click(const QString& name);
+    void type(const QString& name, const QString& text);
+    QString textOf(const QString& name) const;
+    bool isOn(const QString& name) const;
+    void showPageOf(QWidget* control);
+
+    QTemporaryDir m_dir;
+    ScriptedPrompter m_prompter;
+    FixedClock m_clock;
+    ui::SystemClipboard m_clipboard;
+    std::unique_ptr<ui::MainWindow> m_window;
+};
+
+} // namespace lorvane::testing
