@@ -3,6 +3,8 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstring>
 #include <limits>
 
@@ -184,6 +186,33 @@ bool isPlainKeyword(std::string_view keyword, std::string_view each)
     return true;
 }
 
+// Which one and two bytes stand right after a 各 somewhere in a text.
+class EachFollowers {
+public:
+    EachFollowers(std::string_view text, std::string_view each)
+    {
+        for (std::size_t at = findAtCharStart(text, each); at != std::string_view::npos;
+             at = findAtCharStart(text, each, at + each.size())) {
+            const std::size_t next = at + each.size();
+            if (next < text.size())
+                m_one.set(static_cast<unsigned char>(text[next]));
+            if (next + 1 < text.size())
+                m_two.set(static_cast<unsigned char>(text[next]) << 8 | static_cast<unsigned char>(text[next + 1]));
+        }
+    }
+
+    bool mayPrecede(std::string_view keyword) const
+    {
+        if (keyword.size() == 1)
+            return m_one.test(static_cast<unsigned char>(keyword[0]));
+        return m_two.test(static_cast<unsigned char>(keyword[0]) << 8 | static_cast<unsigned char>(keyword[1]));
+    }
+
+private:
+    std::bitset<256> m_one;
+    std::bitset<65536> m_two;
+};
+
 } // namespace
 
 Text normaliseKeywords(std::string_view working, std::string_view keywordText)
@@ -202,6 +231,11 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
         std::vector<std::string_view> chain(user.begin(), user.end());
         for (const Text& fixed : k.fixed)
             chain.push_back(std::string_view(fixed).substr(k.each.size()));
+        // At a given place only the keywords starting with the byte found there can go, and the
+        // next to go is the first such one later in the list than the last that went.
+        std::array<std::vector<std::size_t>, 256> byFirstByte;
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            byFirstByte[static_cast<unsigned char>(chain[i][0])].push_back(i);
         Text out;
         out.reserve(working.size());
         std::size_t pos = 0;
@@ -211,22 +245,38 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
                 break;
             out.append(working.substr(pos, at + k.each.size() - pos));
             pos = at + k.each.size();
-            for (std::string_view keyword : chain)
-                if (working.substr(pos, keyword.size()) == keyword)
-                    pos += keyword.size();
+            for (std::size_t next = 0; pos < working.size();) {
+                const auto& candidates = byFirstByte[static_cast<unsigned char>(working[pos])];
+                auto it = std::lower_bound(candidates.begin(), candidates.end(), next);
+                while (it != candidates.end() && working.substr(pos, chain[*it].size()) != chain[*it])
+                    ++it;
+                if (it == candidates.end())
+                    break;
+                pos += chain[*it].size();
+                next = *it + 1;
+            }
         }
         out.append(working.substr(pos));
         return out;
     }
 
-    Text text(working);
-    for (const Text& keyword : user) {
-        const Text withEach = k.each + keyword;
-        if (findAtCharStart(text, withEach) != std::string_view::npos)
-            text = replaceAll(text, withEach, k.each);
-    }
+    // Otherwise each keyword is its own pass, as written. Most cannot match anywhere; a table of
+    // the bytes that stand right after each 各 tells so without reading the text again.
+    std::vector<std::string_view> passes(user.begin(), user.end());
     for (const Text& fixed : k.fixed)
-        text = replaceAll(text, fixed, k.each);
+        passes.push_back(std::string_view(fixed).substr(k.each.size()));
+    Text text(working);
+    EachFollowers followers(text, k.each);
+    for (std::string_view keyword : passes) {
+        if (!followers.mayPrecede(keyword))
+            continue;
+        const Text withEach = k.each + Text(keyword);
+        const Text replaced = replaceAll(text, withEach, k.each);
+        if (replaced.size() == text.size())
+            continue;
+        text = replaced;
+        followers = EachFollowers(text, k.each);
+    }
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <iconv.h>
 #include <memory>
+#include <stdexcept>
 
 namespace lorvane {
 
@@ -22,8 +23,10 @@ struct GbkTables {
     GbkTables()
     {
         iconv_t cd = iconv_open("UTF-32LE", "CP936");
+        // Without the code page every Chinese character would turn into "?" and no bet would
+        // be recognised: better to stop than to count wrong.
         if (cd == reinterpret_cast<iconv_t>(-1))
-            return;
+            throw std::runtime_error("iconv cannot convert from CP936 (are the gconv modules installed?)");
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F)

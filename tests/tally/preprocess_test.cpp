@@ -170,6 +170,19 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnRandomText)
     }
 }
 
+// Long texts with many remarks take the span-hash path that short ones never reach.
+TEST(FilterBrackets, EqualsTheLiteralPassesOnTextsWithManyRemarks)
+{
+    std::vector<Text> tokens;
+    for (const char* t : {"(", ")", "(", ")", "(a)", "(b)", "(a)", "a", "b", "\xA3", "（", "）", "(（)"})
+        tokens.push_back(g(t));
+    std::mt19937 random(6);
+    for (int round = 0; round < 200; ++round) {
+        const Text text = randomText(random, tokens, 600);
+        ASSERT_EQ(filterBrackets(text), filterByPasses(text)) << u(text);
+    }
+}
+
 TEST(FirstIntegerText, FindsWhatTheAmountPatternFinds)
 {
     RegexPattern pattern("-?\\d+", RegexPattern::NoFlags);
