@@ -10,7 +10,10 @@ namespace {
 
 class SilentPrompter : public Prompter {
 public:
-    MessageAnswer message(MessageIcon, const Text&, const Text&, MessageButtons) override { return MessageAnswer::Ok; }
+    MessageAnswer message(MessageIcon, const Text&, const Text&, MessageButtons) override
+    {
+        return MessageAnswer::Ok;
+    }
 };
 
 const Text& keywordText()
@@ -30,7 +33,8 @@ void BM_Tally(benchmark::State& state)
         engine.run(slip, keywordText(), true, ledger);
         benchmark::DoNotOptimize(ledger);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
 }
 BENCHMARK(BM_Tally)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
@@ -41,11 +45,13 @@ void BM_Floor88Finds(benchmark::State& state)
     for (auto _ : state) {
         std::size_t hits = 0;
         for (const CategoryRow& row : categoryTable())
-            for (std::size_t pos = slip.find(row.word); pos != std::string::npos; pos = slip.find(row.word, pos + 1))
+            for (std::size_t pos = slip.find(row.word); pos != std::string::npos;
+                 pos = slip.find(row.word, pos + 1))
                 ++hits;
         benchmark::DoNotOptimize(hits);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
 }
 BENCHMARK(BM_Floor88Finds)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
@@ -55,17 +61,19 @@ void BM_Preprocess(benchmark::State& state)
     const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(preprocessSlip(slip, keywordText(), true));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
 }
 BENCHMARK(BM_Preprocess)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
 void BM_ExpandCategories(benchmark::State& state)
 {
-    const std::string working = preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))),
-                                               keywordText(), true);
+    const std::string working
+        = preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))), keywordText(), true);
     for (auto _ : state)
         benchmark::DoNotOptimize(expandCategories(working));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
 }
 BENCHMARK(BM_ExpandCategories)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
@@ -76,7 +84,8 @@ void BM_PairMatches(benchmark::State& state)
     const RegexPattern pattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
     for (auto _ : state)
         benchmark::DoNotOptimize(pattern.matchRanges(working));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
 }
 BENCHMARK(BM_PairMatches)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
@@ -90,7 +99,8 @@ void BM_EachBets(benchmark::State& state)
         addEachBets(working, ledger, prompter);
         benchmark::DoNotOptimize(ledger);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
 }
 BENCHMARK(BM_EachBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 

@@ -12,11 +12,11 @@ namespace lorvane::bench {
 inline std::string realisticSlip(std::size_t bytes, unsigned seed = 20240210)
 {
     static const char* words[] = {"龙", "马", "鼠", "牛", "虎", "兔", "蛇", "羊", "猴", "鸡", "狗", "猪",
-                                  "红", "蓝", "绿", "红单", "绿双", "大单", "小双", "金", "木", "水", "火",
-                                  "土", "1尾", "7尾", "0头", "3头", "5合", "11合", "合单", "大", "小", "单"};
+        "红", "蓝", "绿", "红单", "绿双", "大单", "小双", "金", "木", "水", "火", "土", "1尾", "7尾", "0头",
+        "3头", "5合", "11合", "合单", "大", "小", "单"};
     static const char* keywords[] = {"各", "各", "各号", "各数", "各 ", "各买", "各压"};
-    static const char* chatter[] = {"老板好", "今天再来", "发财", "谢谢", "收到请回", "加油", "好运来", "ok",
-                                    "一起发", "看看这期"};
+    static const char* chatter[]
+        = {"老板好", "今天再来", "发财", "谢谢", "收到请回", "加油", "好运来", "ok", "一起发", "看看这期"};
     static const char* remarks[] = {"【老客户】", "（上期已结）", "(补)", "[改单]", "《急》", "（各80块）"};
     std::mt19937 random(seed);
     auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
@@ -26,7 +26,8 @@ inline std::string realisticSlip(std::size_t bytes, unsigned seed = 20240210)
         switch (random() % 6) {
         case 0:
         case 1:
-            line = std::string(pick(words)) + pick(words) + pick(keywords) + std::to_string(10 + random() % 200) + "，";
+            line = std::string(pick(words)) + pick(words) + pick(keywords)
+                + std::to_string(10 + random() % 200) + "，";
             break;
         case 2: {
             for (int i = 0, n = 2 + static_cast<int>(random() % 6); i < n; ++i) {
@@ -39,8 +40,8 @@ inline std::string realisticSlip(std::size_t bytes, unsigned seed = 20240210)
         case 3:
             for (int i = 0, n = 2 + static_cast<int>(random() % 4); i < n; ++i) {
                 const int number = 1 + static_cast<int>(random() % 49);
-                line += (number < 10 ? "0" : "") + std::to_string(number) + "=" + std::to_string(10 + random() % 90)
-                    + " ";
+                line += (number < 10 ? "0" : "") + std::to_string(number) + "="
+                    + std::to_string(10 + random() % 90) + " ";
             }
             break;
         case 4:

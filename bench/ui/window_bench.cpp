@@ -27,8 +27,7 @@ struct Window {
             throw std::runtime_error("window not exposed");
     }
 
-    template <typename Control>
-    Control* control(const QString& name)
+    template <typename Control> Control* control(const QString& name)
     {
         return window.findChild<Control*>(name);
     }

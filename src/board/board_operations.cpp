@@ -6,7 +6,8 @@
 
 namespace lorvane {
 
-void adjustSelected(BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward)
+void adjustSelected(
+    BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward)
 {
     // Negated as a double: the amount may be the smallest 32-bit value, whose negation has no
     // 32-bit form.
@@ -34,7 +35,7 @@ bool hasTallyResult(std::string_view totalCaption)
 }
 
 Text resultText(const BetLedger& ledger, std::string_view totalCaption, std::string_view customerName,
-                const LocalTime& time)
+    const LocalTime& time)
 {
     static const Text titleOpen = gbkText("【 <");
     static const Text titleClose = gbkText("> 统计结果如下】");

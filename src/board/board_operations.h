@@ -14,7 +14,8 @@ using NumberSelection = std::array<bool, BetLedger::Size>; // index 0 is number 
 
 // Adds (upward) or subtracts the amount text's value to/from every selected entry, 01 to 49,
 // with the ledger's adding rule. A non-numeric amount counts 0 and still rewrites the entries.
-void adjustSelected(BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward);
+void adjustSelected(
+    BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward);
 
 // Empties all 49 entries.
 void clearBoard(BetLedger& ledger);
@@ -27,7 +28,7 @@ bool hasTallyResult(std::string_view totalCaption);
 
 // The board as chat text: title line, 49 number lines, total line, stamp line; CR LF line ends.
 Text resultText(const BetLedger& ledger, std::string_view totalCaption, std::string_view customerName,
-                const LocalTime& time);
+    const LocalTime& time);
 
 // The refusal shown when there is nothing to copy: title "提示", warning icon.
 const Text& nothingToCopyTitle();

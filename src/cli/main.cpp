@@ -5,8 +5,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
-                      || std::strcmp(argv[1], "help") == 0)) {
+    if (argc >= 2
+        && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
+            || std::strcmp(argv[1], "help") == 0)) {
         std::fputs(lorvane::usageText(), stdout);
         return 0;
     }

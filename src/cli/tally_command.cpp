@@ -13,7 +13,10 @@ namespace {
 // The tool speaks UTF-8 on both streams; messages go out as "<title>：<text>", one a line.
 class StreamPrompter : public Prompter {
 public:
-    explicit StreamPrompter(std::FILE* err) : m_err(err) {}
+    explicit StreamPrompter(std::FILE* err)
+        : m_err(err)
+    {
+    }
 
     MessageAnswer message(MessageIcon, const Text& title, const Text& text, MessageButtons buttons) override
     {
@@ -62,7 +65,8 @@ BetLedger parseBoard(const std::string& content)
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.size() < 3 || line[2] != '=' || line[0] < '0' || line[0] > '9' || line[1] < '0' || line[1] > '9')
+        if (line.size() < 3 || line[2] != '=' || line[0] < '0' || line[0] > '9' || line[1] < '0'
+            || line[1] > '9')
             continue;
         const int number = (line[0] - '0') * 10 + (line[1] - '0');
         if (number >= 1 && number <= BetLedger::Size)
@@ -170,7 +174,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     if (!boardPath.empty()) {
         std::string content, error;
         if (!readFile(boardPath, content, error)) {
-            std::fprintf(err, "lorvane tally: cannot read board file '%s': %s\n", boardPath.c_str(), error.c_str());
+            std::fprintf(
+                err, "lorvane tally: cannot read board file '%s': %s\n", boardPath.c_str(), error.c_str());
             return 1;
         }
         ledger = parseBoard(content);
@@ -185,7 +190,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     } else {
         std::string error;
         if (!readFile(slipPath, slip, error)) {
-            std::fprintf(err, "lorvane tally: cannot read slip file '%s': %s\n", slipPath.c_str(), error.c_str());
+            std::fprintf(
+                err, "lorvane tally: cannot read slip file '%s': %s\n", slipPath.c_str(), error.c_str());
             return 1;
         }
     }

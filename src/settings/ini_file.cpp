@@ -78,7 +78,7 @@ enum class LineKind { Other, Section, Key };
 struct Line {
     std::size_t begin = 0;
     std::size_t contentEnd = 0; // where the line break starts
-    std::size_t end = 0;        // after the line break
+    std::size_t end = 0; // after the line break
     LineKind kind = LineKind::Other;
     std::string_view name;
     std::string_view value;
@@ -168,7 +168,8 @@ Location locate(std::string_view content, std::string_view section, std::string_
 // at the last whole character that fits.
 Text readableValue(std::string_view value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front()) {
         std::size_t lastStart = 0;
         for (std::size_t pos = 0; pos < value.size(); pos += charLengthAt(value, pos))
             lastStart = pos;
@@ -240,8 +241,8 @@ std::optional<Text> findIniValue(std::string_view content, std::string_view sect
     return readableValue(at.lines[*at.keyLine].value);
 }
 
-std::optional<std::string> withIniValue(std::string_view content, std::string_view section,
-                                        std::string_view key, std::string_view value)
+std::optional<std::string> withIniValue(
+    std::string_view content, std::string_view section, std::string_view key, std::string_view value)
 {
     section = trimBlanks(section);
     key = trimBlanks(key);
@@ -284,13 +285,13 @@ Text readIniValue(const std::string& path, std::string_view section, std::string
     return findIniValue(*content, section, key).value_or(Text());
 }
 
-bool writeIniValue(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view value)
+bool writeIniValue(
+    const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
     if (trimBlanks(section).empty() || trimBlanks(key).empty())
         return false;
     std::string content;
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) == 0) {
         // A file that exists but cannot be read must not be replaced by one holding a single key.
         std::optional<std::string> existing = readFileBytes(path);
@@ -332,16 +333,15 @@ std::optional<std::string> readFileBytes(const std::string& path)
 bool replaceFileContent(const std::string& path, std::string_view content)
 {
     const std::string target = resolveTarget(path);
-    std::string dir = std::filesystem::path(target).parent_path().string();
-    if (dir.empty())
-        dir = ".";
+    const std::string parent = std::filesystem::path(target).parent_path().string();
+    const std::string dir = parent.empty() ? std::string(".") : parent;
 
     std::string tempPath = target + ".XXXXXX";
     const int fd = ::mkstemp(tempPath.data());
     if (fd < 0)
         return false;
 
-    struct stat info {};
+    struct stat info { };
     const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
     const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(tempPath.c_str(), target.c_str()) != 0) {

@@ -23,16 +23,16 @@ std::optional<Text> findIniValue(std::string_view content, std::string_view sect
 // The content with the key set to the value: replaced in place, added at the end of its section,
 // or added in a new section at the end. Nothing when the key already holds exactly this value, or
 // when section or key is empty.
-std::optional<std::string> withIniValue(std::string_view content, std::string_view section,
-                                        std::string_view key, std::string_view value);
+std::optional<std::string> withIniValue(
+    std::string_view content, std::string_view section, std::string_view key, std::string_view value);
 
 // Reads a value from the file; a missing file, section or key reads as the empty text.
 Text readIniValue(const std::string& path, std::string_view section, std::string_view key);
 
 // Writes a value into the file, creating file, section and key as needed. False when the file
 // could not be read or replaced, or section or key is empty; the file is then as it was.
-bool writeIniValue(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view value);
+bool writeIniValue(
+    const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readFileBytes(const std::string& path);

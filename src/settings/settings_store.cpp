@@ -47,7 +47,10 @@ const Text& falseText()
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string filePath) : m_path(std::move(filePath)) {}
+SettingsStore::SettingsStore(std::string filePath)
+    : m_path(std::move(filePath))
+{
+}
 
 Text SettingsStore::readSetting(std::string_view section, std::string_view key) const
 {
@@ -93,7 +96,8 @@ SettingsValues SettingsStore::loadSettings()
 void SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText)
 {
     const auto& keys = settingKeys();
-    writeSetting(keys[FilterBrackets].section, keys[FilterBrackets].key, filterBrackets ? trueText() : falseText());
+    writeSetting(
+        keys[FilterBrackets].section, keys[FilterBrackets].key, filterBrackets ? trueText() : falseText());
     writeSetting(keys[AutoClear].section, keys[AutoClear].key, autoClear ? trueText() : falseText());
     // An empty keyword list would stop every each-format bet from being recognised.
     const std::string_view keywords = keywordText.empty() ? std::string_view(defaultKeywords()) : keywordText;

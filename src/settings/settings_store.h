@@ -8,11 +8,11 @@ namespace lorvane {
 
 // What the settings file holds, as the controls show it.
 struct SettingsValues {
-    Text odds;           // 风险参数/赔率
-    Text rebate;         // 风险参数/回水
-    Text keywords;       // 设置参数/关键字
-    bool filterBrackets = true;   // 设置参数/过滤括号内容
-    bool autoClear = true;        // 设置参数/统计后自动清空单子
+    Text odds; // 风险参数/赔率
+    Text rebate; // 风险参数/回水
+    Text keywords; // 设置参数/关键字
+    bool filterBrackets = true; // 设置参数/过滤括号内容
+    bool autoClear = true; // 设置参数/统计后自动清空单子
     Text settlementOdds; // 用户中心/结算赔率
 };
 

@@ -41,7 +41,10 @@ int boardNumber(char tens, char ones)
 // writing the text once at the end gives the very same text without a text round trip per bet.
 class LedgerAdditions {
 public:
-    explicit LedgerAdditions(BetLedger& ledger) : m_ledger(ledger) {}
+    explicit LedgerAdditions(BetLedger& ledger)
+        : m_ledger(ledger)
+    {
+    }
     ~LedgerAdditions()
     {
         for (int n = 1; n <= BetLedger::Size; ++n)

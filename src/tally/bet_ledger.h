@@ -14,7 +14,10 @@ public:
     static constexpr int Size = 49;
 
     const Text& entry(int number) const { return m_entries[static_cast<std::size_t>(number - 1)]; }
-    void setEntry(int number, Text text) { m_entries[static_cast<std::size_t>(number - 1)] = std::move(text); }
+    void setEntry(int number, Text text)
+    {
+        m_entries[static_cast<std::size_t>(number - 1)] = std::move(text);
+    }
     std::int32_t value(int number) const { return toInteger(entry(number)); }
 
     // Reads the entry, adds as a double (so two 32-bit values cannot overflow) and writes back.

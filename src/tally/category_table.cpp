@@ -223,7 +223,8 @@ Text expandCategories(std::string_view text)
         lastEnd = c.pos + length;
     }
 
-    std::sort(accepted.begin(), accepted.end(), [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
+    std::sort(accepted.begin(), accepted.end(),
+        [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
     Text out;
     out.reserve(text.size() + accepted.size() * 16);
     std::size_t pos = 0;

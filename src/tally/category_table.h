@@ -8,9 +8,9 @@
 namespace lorvane {
 
 struct CategoryRow {
-    Text word;            // GBK
+    Text word; // GBK
     std::vector<int> numbers;
-    Text replacement;     // " 05 17 29 41 "
+    Text replacement; // " 05 17 29 41 "
 };
 
 // The 88 category words in the order they are applied; a word that contains another comes first.

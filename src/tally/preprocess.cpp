@@ -22,9 +22,9 @@ struct Keywords {
     {
         for (const char* word : {"各 ", "各号", "各数", "各码", "各买", "各下", "各压"})
             fixed.push_back(gbkText(word));
-        const char* pairs[][2] = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"},   {"[", "]"},
-                                  {"{", "}"},   {"<", ">"},   {"《", "》"}, {"〖", "〗"}, {"〈", "〉"},
-                                  {"［", "］"}, {"｛", "｝"}, {"「", "」"}, {"『", "』"}};
+        const char* pairs[][2] = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"}, {"[", "]"},
+            {"{", "}"}, {"<", ">"}, {"《", "》"}, {"〖", "〗"}, {"〈", "〉"}, {"［", "］"}, {"｛", "｝"},
+            {"「", "」"}, {"『", "』"}};
         for (const auto& pair : pairs)
             brackets.emplace_back(gbkText(pair[0]), gbkText(pair[1]));
     }
@@ -49,7 +49,11 @@ const Keywords& keywords()
 // itself begin with an opening bracket whose own span is the same text.
 class BracketFilter {
 public:
-    BracketFilter(std::string_view open, std::string_view close) : m_open(open), m_close(close) {}
+    BracketFilter(std::string_view open, std::string_view close)
+        : m_open(open)
+        , m_close(close)
+    {
+    }
 
     Text run(std::string_view input)
     {
@@ -179,7 +183,8 @@ bool isPlainKeyword(std::string_view keyword, std::string_view each)
 {
     for (std::size_t pos = 0; pos < keyword.size();) {
         const std::size_t len = charLengthAt(keyword, pos);
-        if ((len == 1 && static_cast<unsigned char>(keyword[pos]) >= 0x80) || keyword.substr(pos, len) == each)
+        if ((len == 1 && static_cast<unsigned char>(keyword[pos]) >= 0x80)
+            || keyword.substr(pos, len) == each)
             return false;
         pos += len;
     }
@@ -197,7 +202,8 @@ public:
             if (next < text.size())
                 m_one.set(static_cast<unsigned char>(text[next]));
             if (next + 1 < text.size())
-                m_two.set(static_cast<unsigned char>(text[next]) << 8 | static_cast<unsigned char>(text[next + 1]));
+                m_two.set(
+                    static_cast<unsigned char>(text[next]) << 8 | static_cast<unsigned char>(text[next + 1]));
         }
     }
 
@@ -205,7 +211,8 @@ public:
     {
         if (keyword.size() == 1)
             return m_one.test(static_cast<unsigned char>(keyword[0]));
-        return m_two.test(static_cast<unsigned char>(keyword[0]) << 8 | static_cast<unsigned char>(keyword[1]));
+        return m_two.test(
+            static_cast<unsigned char>(keyword[0]) << 8 | static_cast<unsigned char>(keyword[1]));
     }
 
 private:
@@ -225,8 +232,8 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
     // ones ("各 " first). With plain keywords those passes are independent per 各: each 各
     // loses, in list order, every keyword that stands right after it at that moment. That is
     // one walk over the text instead of a pass per keyword.
-    const bool plain = std::all_of(user.begin(), user.end(),
-                                   [&](const Text& keyword) { return isPlainKeyword(keyword, k.each); });
+    const bool plain = std::all_of(
+        user.begin(), user.end(), [&](const Text& keyword) { return isPlainKeyword(keyword, k.each); });
     if (plain) {
         std::vector<std::string_view> chain(user.begin(), user.end());
         for (const Text& fixed : k.fixed)
@@ -346,7 +353,8 @@ Text markAmounts(std::string_view working)
         listPositions[candidates[listed[i]].id].push_back(i);
 
     const bool anyEndsWithEach = std::any_of(texts.begin(), texts.end(), [&](std::string_view t) {
-        return t.size() >= 5 && t.substr(t.size() - 2) == k.each && static_cast<unsigned char>(t[t.size() - 3]) < 0x80;
+        return t.size() >= 5 && t.substr(t.size() - 2) == k.each
+            && static_cast<unsigned char>(t[t.size() - 3]) < 0x80;
     });
     if (anyEndsWithEach) {
         // The first marking of each text, in list order, decides what breaks.
@@ -356,7 +364,7 @@ Text markAmounts(std::string_view working)
                 candidatesOfId[candidates[c].id].push_back(c);
         auto candidateAt = [&](std::size_t begin) {
             const auto it = std::lower_bound(candidates.begin(), candidates.end(), begin,
-                                             [](const Candidate& c, std::size_t b) { return c.begin < b; });
+                [](const Candidate& c, std::size_t b) { return c.begin < b; });
             return it != candidates.end() && it->begin == begin ? &*it : nullptr;
         };
         std::vector<bool> marked(texts.size(), false);
@@ -365,7 +373,8 @@ Text markAmounts(std::string_view working)
             if (marked[id])
                 continue;
             marked[id] = true;
-            const bool endsWithEach = texts[id].size() >= 5 && texts[id].substr(texts[id].size() - 2) == k.each
+            const bool endsWithEach = texts[id].size() >= 5
+                && texts[id].substr(texts[id].size() - 2) == k.each
                 && static_cast<unsigned char>(texts[id][texts[id].size() - 3]) < 0x80;
             std::size_t lastEnd = 0;
             for (std::size_t c : candidatesOfId[id]) {

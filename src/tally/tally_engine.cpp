@@ -6,11 +6,15 @@
 
 namespace lorvane {
 
-TallyEngine::TallyEngine(Prompter& prompter) : m_prompter(prompter) {}
+TallyEngine::TallyEngine(Prompter& prompter)
+    : m_prompter(prompter)
+{
+}
 
 TallyEngine::~TallyEngine() = default;
 
-void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger)
+void TallyEngine::run(
+    std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger)
 {
     static const RegexPattern pairPattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
 

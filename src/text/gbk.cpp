@@ -17,7 +17,7 @@ constexpr char32_t kPrivateBase = 0xF0000;
 
 // The code page, learnt once from iconv: two-byte codes to code points and back.
 struct GbkTables {
-    std::array<char32_t, 0x10000> toUnicode{};  // index lead << 8 | trail; 0 where there is no character
+    std::array<char32_t, 0x10000> toUnicode{}; // index lead << 8 | trail; 0 where there is no character
     std::array<std::uint16_t, 0x10000> fromUnicode{}; // BMP code point to GBK code; 0 where none
 
     GbkTables()
@@ -38,10 +38,11 @@ struct GbkTables {
                 std::size_t inLeft = 2;
                 std::size_t outLeft = sizeof out;
                 iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0
-                    || sizeof out - outLeft != 4)
+                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)
+                    || inLeft != 0 || sizeof out - outLeft != 4)
                     continue;
-                const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+                const char32_t cp
+                    = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
                 if (cp < 0x80 || cp > 0xFFFF)
                     continue;
                 const unsigned code = lead << 8 | trail;
@@ -132,7 +133,7 @@ std::string gbkToUtf8(std::string_view gbk)
             appendUtf8(out, kEuro);
             ++pos;
         } else if (pos + 1 < gbk.size()
-                   && t.toUnicode[c << 8 | static_cast<unsigned char>(gbk[pos + 1])] != 0) {
+            && t.toUnicode[c << 8 | static_cast<unsigned char>(gbk[pos + 1])] != 0) {
             appendUtf8(out, t.toUnicode[c << 8 | static_cast<unsigned char>(gbk[pos + 1])]);
             pos += 2;
         } else {

@@ -26,5 +26,8 @@ void decodeForMatching(std::string_view gbk, std::u32string& units, std::vector<
 
 namespace lorvane {
 // A program literal (this source is UTF-8) in the GBK form the core works in.
-inline std::string gbkText(std::string_view utf8) { return utf8ToGbk(utf8); }
+inline std::string gbkText(std::string_view utf8)
+{
+    return utf8ToGbk(utf8);
+}
 } // namespace lorvane

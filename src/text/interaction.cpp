@@ -14,8 +14,8 @@ LocalTime SystemClock::now() const
 
 Text formatTimestamp(const LocalTime& t)
 {
-    return integerToText(t.year) + "/" + twoDigit(t.month) + "/" + twoDigit(t.day) + " " + twoDigit(t.hour) + ":"
-        + twoDigit(t.minute) + ":" + twoDigit(t.second);
+    return integerToText(t.year) + "/" + twoDigit(t.month) + "/" + twoDigit(t.day) + " " + twoDigit(t.hour)
+        + ":" + twoDigit(t.minute) + ":" + twoDigit(t.second);
 }
 
 } // namespace lorvane

@@ -15,8 +15,9 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
     // Shows a modal message (title and text in GBK) and returns the button pressed.
-    virtual MessageAnswer message(MessageIcon icon, const Text& title, const Text& text,
-                                  MessageButtons buttons = MessageButtons::Ok) = 0;
+    virtual MessageAnswer message(
+        MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons = MessageButtons::Ok)
+        = 0;
 };
 
 struct LocalTime {

@@ -34,11 +34,11 @@ struct RegexPattern::Impl {
     }
 
     bool search(const std::u32string& text, std::size_t& start, std::size_t& begin, std::size_t& end,
-                pcre2_match_data* matchData) const
+        pcre2_match_data* matchData) const
     {
         while (start <= text.size()) {
-            const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0,
-                                       matchData, nullptr);
+            const int rc = pcre2_match(
+                code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0, matchData, nullptr);
             if (rc < 0)
                 return false;
             const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
@@ -55,9 +55,13 @@ struct RegexPattern::Impl {
     }
 };
 
-RegexPattern::RegexPattern() : m_impl(std::make_unique<Impl>()) {}
+RegexPattern::RegexPattern()
+    : m_impl(std::make_unique<Impl>())
+{
+}
 
-RegexPattern::RegexPattern(std::string_view pattern, int flags) : RegexPattern()
+RegexPattern::RegexPattern(std::string_view pattern, int flags)
+    : RegexPattern()
 {
     compile(pattern, flags);
 }
@@ -74,8 +78,8 @@ bool RegexPattern::compile(std::string_view pattern, int flags)
     const std::uint32_t options = (flags & MultiLine) ? PCRE2_MULTILINE : 0;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    m_impl->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &error,
-                                 &errorOffset, nullptr);
+    m_impl->code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &error, &errorOffset, nullptr);
     if (!m_impl->code)
         return false;
     pcre2_jit_compile(m_impl->code, PCRE2_JIT_COMPLETE); // an interpreter fallback is fine
@@ -136,7 +140,8 @@ RegexMatch RegexPattern::nextMatch()
 {
     RegexMatch match;
     std::size_t begin = 0, end = 0;
-    if (!isValid() || !m_impl->search(m_impl->units, m_impl->resumeAt, begin, end, m_impl->newMatchData().get())) {
+    if (!isValid()
+        || !m_impl->search(m_impl->units, m_impl->resumeAt, begin, end, m_impl->newMatchData().get())) {
         m_impl->resumeAt = m_impl->units.size() + 1;
         return match;
     }

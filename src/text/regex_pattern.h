@@ -20,7 +20,10 @@ struct RegexMatch {
     Text text;
 };
 
-inline const Text& matchText(const RegexMatch& m) { return m.text; }
+inline const Text& matchText(const RegexMatch& m)
+{
+    return m.text;
+}
 
 class RegexPattern {
 public:

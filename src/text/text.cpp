@@ -25,7 +25,10 @@ bool isWhiteSpace(unsigned char c)
 // building the folded copy: the number rules only ever look at a short prefix.
 class FoldedReader {
 public:
-    explicit FoldedReader(std::string_view s) : m_s(s) {}
+    explicit FoldedReader(std::string_view s)
+        : m_s(s)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_s.size(); }
 

@@ -27,8 +27,8 @@ Text rightBytes(std::string_view s, int n);
 Text midBytes(std::string_view s, int start, int n);
 
 int findText(std::string_view s, std::string_view sub, int start = 1);
-Text replaceAll(std::string_view s, std::string_view old, std::string_view replacement,
-                bool caseSensitive = true);
+Text replaceAll(
+    std::string_view s, std::string_view old, std::string_view replacement, bool caseSensitive = true);
 TextList splitText(std::string_view s, std::string_view sep);
 Text trimSpaces(std::string_view s);
 

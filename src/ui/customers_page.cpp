@@ -17,9 +17,9 @@ CustomersPage::CustomersPage(QWidget* parent)
     m_customers = place(new QListWidget(canvas()), QStringLiteral("C列表框_用户"), 16, 48, 160, 544);
     m_customers->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* grid = place(makeGrid(51, {QStringLiteral("号码"), QStringLiteral("金额"), QStringLiteral("结算")},
-                                canvas()),
-                       QStringLiteral("C高级表格"), 192, 48, 352, 544);
+    auto* grid = place(
+        makeGrid(51, {QStringLiteral("号码"), QStringLiteral("金额"), QStringLiteral("结算")}, canvas()),
+        QStringLiteral("C高级表格"), 192, 48, 352, 544);
     grid->setColumnWidth(0, 80);
     grid->setColumnWidth(1, 120);
     grid->setColumnWidth(2, 120);
@@ -39,14 +39,16 @@ CustomersPage::CustomersPage(QWidget* parent)
     };
     for (const Command& command : Commands)
         place(new QPushButton(QString::fromUtf16(command.caption), canvas()),
-              QString::fromUtf16(command.name), command.x, 608, 112, 40);
+            QString::fromUtf16(command.name), command.x, 608, 112, 40);
 
     place(new QLabel(QStringLiteral("赔率："), canvas()), QStringLiteral("C标签1"), 528, 608, 56, 40);
-    m_settlementOdds = place(new QLineEdit(QStringLiteral("40"), canvas()), QStringLiteral("C编辑框_结算赔率"),
-                             584, 608, 56, 40);
+    m_settlementOdds = place(
+        new QLineEdit(QStringLiteral("40"), canvas()), QStringLiteral("C编辑框_结算赔率"), 584, 608, 56, 40);
     place(new QLabel(QStringLiteral("开奖号码："), canvas()), QStringLiteral("C标签2"), 656, 608, 72, 40);
-    place(new QLineEdit(QStringLiteral("18"), canvas()), QStringLiteral("C编辑框_开奖号码"), 728, 608, 56, 40);
-    place(new QPushButton(QStringLiteral("结算"), canvas()), QStringLiteral("C超级按钮_结算"), 800, 608, 112, 40);
+    place(
+        new QLineEdit(QStringLiteral("18"), canvas()), QStringLiteral("C编辑框_开奖号码"), 728, 608, 56, 40);
+    place(new QPushButton(QStringLiteral("结算"), canvas()), QStringLiteral("C超级按钮_结算"), 800, 608, 112,
+        40);
 }
 
 void CustomersPage::showCustomerNames(const QStringList& names)

@@ -54,11 +54,11 @@ MessageAnswer answerOf(int button, MessageButtons buttons)
 
 } // namespace
 
-MessageAnswer DialogPrompter::message(MessageIcon icon, const Text& title, const Text& text,
-                                      MessageButtons buttons)
+MessageAnswer DialogPrompter::message(
+    MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons)
 {
     QMessageBox box(boxIcon(icon), fromGbk(title), multiLineFromGbk(text), boxButtons(buttons),
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     return answerOf(box.exec(), buttons);
 }
 

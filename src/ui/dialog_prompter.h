@@ -8,7 +8,7 @@ namespace lorvane::ui {
 class DialogPrompter : public Prompter {
 public:
     MessageAnswer message(MessageIcon icon, const Text& title, const Text& text,
-                          MessageButtons buttons = MessageButtons::Ok) override;
+        MessageButtons buttons = MessageButtons::Ok) override;
 };
 
 } // namespace lorvane::ui

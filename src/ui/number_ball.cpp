@@ -44,7 +44,10 @@ const std::array<QColor, 50>& waveColours()
 
 class BallEngine : public QIconEngine {
 public:
-    explicit BallEngine(int number) : m_number(number) {}
+    explicit BallEngine(int number)
+        : m_number(number)
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {

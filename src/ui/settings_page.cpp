@@ -48,28 +48,31 @@ SettingsPage::SettingsPage(SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_store(store)
 {
-    m_group = place(new QGroupBox(QStringLiteral("设置"), canvas()), QStringLiteral("D分组框1"), 16, 48, 440, 600);
+    m_group = place(
+        new QGroupBox(QStringLiteral("设置"), canvas()), QStringLiteral("D分组框1"), 16, 48, 440, 600);
     QWidget* g = m_group;
 
     m_filterBrackets = inGroup(new QCheckBox(QStringLiteral("过滤括号内容"), g),
-                               QStringLiteral("D选择框_过滤括号内容"), 32, 32, 376, 40);
+        QStringLiteral("D选择框_过滤括号内容"), 32, 32, 376, 40);
     // Designed 96 high, but the fourteen bracket pairs wrap onto a line of their own; the label takes
     // the free space down to the next check box so that its last sentence is not cut off.
     inGroup(note(BracketsNote, g), QStringLiteral("D标签5"), 32, 72, 376, 120);
     m_autoClear = inGroup(new QCheckBox(QStringLiteral("统计后自动清空单子"), g),
-                          QStringLiteral("D选择框_统计后自动清空单子"), 32, 192, 376, 40);
+        QStringLiteral("D选择框_统计后自动清空单子"), 32, 192, 376, 40);
     inGroup(note(AutoClearNote, g), QStringLiteral("D标签8"), 32, 232, 376, 48);
     inGroup(new QLabel(QStringLiteral("自定义格式一："), g), QStringLiteral("D标签1"), 32, 304, 376, 40);
-    auto* each = inGroup(new QLabel(QStringLiteral("各"), g), QStringLiteral("D标签_主关键字"), 31, 344, 40, 40);
+    auto* each
+        = inGroup(new QLabel(QStringLiteral("各"), g), QStringLiteral("D标签_主关键字"), 31, 344, 40, 40);
     each->setAlignment(Qt::AlignCenter);
-    m_keywords = inGroup(new QLineEdit(fromGbk(defaultKeywords()), g), QStringLiteral("D编辑框_关键字"),
-                         70, 344, 339, 40);
-    m_preview = inGroup(new QLabel(QStringLiteral("效果："), g), QStringLiteral("D标签_效果提示"), 32, 384, 376, 32);
+    m_keywords = inGroup(
+        new QLineEdit(fromGbk(defaultKeywords()), g), QStringLiteral("D编辑框_关键字"), 70, 344, 339, 40);
+    m_preview = inGroup(
+        new QLabel(QStringLiteral("效果："), g), QStringLiteral("D标签_效果提示"), 32, 384, 376, 32);
     inGroup(note(KeywordsNote, g), QStringLiteral("D标签6"), 32, 416, 376, 48);
     auto* restore = inGroup(new QPushButton(QStringLiteral("恢复默认关键字"), g),
-                            QStringLiteral("D超级按钮_恢复默认关键字"), 32, 472, 376, 40);
+        QStringLiteral("D超级按钮_恢复默认关键字"), 32, 472, 376, 40);
     auto* save = inGroup(new QPushButton(QStringLiteral("保存设置"), g), QStringLiteral("D超级按钮_保存设置"),
-                         32, 552, 376, 40);
+        32, 552, 376, 40);
 
     connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::updateKeywordPreview);
     connect(restore, &QPushButton::clicked, this, &SettingsPage::restoreDefaultKeywords);

@@ -37,8 +37,7 @@ const QString FormatHelp = QStringLiteral(
     "　　1.“=”左右两边不能含有其它字符（如“01 = 50”将不能识别）；\n"
     "　　2.金额后面必须有其它字符隔开，如“01=58/02=68#”。\n"
     "\n"
-    "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n"
-);
+    "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n");
 
 constexpr int RowHeight = 44;
 constexpr int BoardTop = 65;
@@ -68,8 +67,8 @@ QString twoDigits(int number)
 
 } // namespace
 
-TallyPage::TallyPage(WindowServices services, const SettingsPage& settings, SettingsStore& store,
-                     QWidget* parent)
+TallyPage::TallyPage(
+    WindowServices services, const SettingsPage& settings, SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_settings(settings)
@@ -80,8 +79,7 @@ TallyPage::TallyPage(WindowServices services, const SettingsPage& settings, Sett
     const auto& captions = signCaptions();
     for (int row = 1; row <= 12; ++row) {
         auto* sign = place(new QPushButton(fromGbk(captions[static_cast<std::size_t>(row - 1)]), canvas()),
-                           QStringLiteral("肖") + twoDigits(row), 16, BoardTop + RowHeight * (row - 1),
-                           36, 36);
+            QStringLiteral("肖") + twoDigits(row), 16, BoardTop + RowHeight * (row - 1), 36, 36);
         sign->setCheckable(true);
         sign->setProperty("boardToggle", true);
         connect(sign, &QPushButton::clicked, this, [this, row] { toggleSign(row); });
@@ -90,45 +88,47 @@ TallyPage::TallyPage(WindowServices services, const SettingsPage& settings, Sett
 
     for (int number = 1; number <= BetLedger::Size; ++number) {
         const QPoint at = numberPlace(number);
-        auto* ball = place(new QPushButton(canvas()), QStringLiteral("H") + twoDigits(number), at.x(), at.y(),
-                           36, 36);
+        auto* ball = place(
+            new QPushButton(canvas()), QStringLiteral("H") + twoDigits(number), at.x(), at.y(), 36, 36);
         ball->setCheckable(true);
         ball->setProperty("boardToggle", true);
         ball->setIcon(NumberBallPicture::icon(number));
         ball->setIconSize(QSize(30, 30));
         ball->setToolTip(twoDigits(number));
-        auto* entry = place(new QLineEdit(canvas()), QStringLiteral("HMJE") + twoDigits(number),
-                            at.x() + 36, at.y(), 64, 36);
+        auto* entry = place(
+            new QLineEdit(canvas()), QStringLiteral("HMJE") + twoDigits(number), at.x() + 36, at.y(), 64, 36);
         connect(entry, &QLineEdit::textChanged, this, &TallyPage::recomputeTotal);
         m_numbers[static_cast<std::size_t>(number - 1)] = ball;
         m_entries[static_cast<std::size_t>(number - 1)] = entry;
     }
 
-    m_selectAll = place(new QCheckBox(QStringLiteral("全选"), canvas()), QStringLiteral("A选择框_全选"),
-                        16, 593, 80, 36);
+    m_selectAll = place(
+        new QCheckBox(QStringLiteral("全选"), canvas()), QStringLiteral("A选择框_全选"), 16, 593, 80, 36);
     place(new QLabel(QStringLiteral("合计："), canvas()), QStringLiteral("A标签_合计"), 96, 593, 64, 36);
     m_total = place(new QLabel(canvas()), QStringLiteral("A标签_总金额"), 160, 593, 216, 36);
 
     m_customers = place(new QListWidget(canvas()), QStringLiteral("A列表框_用户"), 500, 65, 108, 448);
     m_customers->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_slip = place(new QPlainTextEdit(FormatHelp, canvas()), QStringLiteral("A编辑框_单子"), 616, 65, 296, 448);
+    m_slip
+        = place(new QPlainTextEdit(FormatHelp, canvas()), QStringLiteral("A编辑框_单子"), 616, 65, 296, 448);
 
-    auto* clearAll = place(new QPushButton(QStringLiteral("全清"), canvas()), QStringLiteral("A超级按钮_全清"),
-                           500, 533, 72, 40);
-    auto* clearSlipButton = place(new QPushButton(QStringLiteral("清单"), canvas()), QStringLiteral("A超级按钮_清单"),
-                                  585, 533, 72, 40);
-    auto* subtract = place(new QPushButton(QStringLiteral("-减少"), canvas()), QStringLiteral("A超级按钮_减少"),
-                           670, 533, 72, 40);
+    auto* clearAll = place(new QPushButton(QStringLiteral("全清"), canvas()),
+        QStringLiteral("A超级按钮_全清"), 500, 533, 72, 40);
+    auto* clearSlipButton = place(new QPushButton(QStringLiteral("清单"), canvas()),
+        QStringLiteral("A超级按钮_清单"), 585, 533, 72, 40);
+    auto* subtract = place(new QPushButton(QStringLiteral("-减少"), canvas()),
+        QStringLiteral("A超级按钮_减少"), 670, 533, 72, 40);
     m_amount = place(new QLineEdit(canvas()), QStringLiteral("A编辑框_增加减少金额"), 755, 533, 72, 40);
     auto* add = place(new QPushButton(QStringLiteral("+增加"), canvas()), QStringLiteral("A超级按钮_增加"),
-                      840, 533, 72, 40);
+        840, 533, 72, 40);
     auto* copy = place(new QPushButton(QStringLiteral("复制"), canvas()), QStringLiteral("A超级按钮_复制"),
-                       500, 589, 96, 40);
-    place(new QPushButton(QStringLiteral("显示总单"), canvas()), QStringLiteral("A超级按钮_显示总单"), 605, 589, 96, 40);
-    auto* paste = place(new QPushButton(QStringLiteral("粘贴单子"), canvas()), QStringLiteral("A超级按钮_粘贴单子"),
-                        710, 589, 96, 40);
+        500, 589, 96, 40);
+    place(new QPushButton(QStringLiteral("显示总单"), canvas()), QStringLiteral("A超级按钮_显示总单"), 605,
+        589, 96, 40);
+    auto* paste = place(new QPushButton(QStringLiteral("粘贴单子"), canvas()),
+        QStringLiteral("A超级按钮_粘贴单子"), 710, 589, 96, 40);
     m_tallyButton = place(new QPushButton(QStringLiteral("统计"), canvas()), QStringLiteral("A超级按钮_统计"),
-                          816, 589, 96, 40);
+        816, 589, 96, 40);
 
     connect(m_selectAll, &QCheckBox::clicked, this, &TallyPage::toggleSelectAll);
     connect(clearAll, &QPushButton::clicked, this, &TallyPage::clearBoard);

@@ -26,7 +26,7 @@ class SettingsPage;
 class TallyPage : public DesignedPage {
 public:
     TallyPage(WindowServices services, const SettingsPage& settings, SettingsStore& store,
-              QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     // Fills the customer list and selects entry 0, the total entry.
     void showCustomerNames(const QStringList& names);

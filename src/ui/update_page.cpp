@@ -12,8 +12,8 @@ namespace lorvane::ui {
 UpdatePage::UpdatePage(QWidget* parent)
     : DesignedPage(parent)
 {
-    auto* info = place(new QGroupBox(QStringLiteral("软件信息"), canvas()), QStringLiteral("F分组框1"),
-                       164, 48, 600, 160);
+    auto* info = place(
+        new QGroupBox(QStringLiteral("软件信息"), canvas()), QStringLiteral("F分组框1"), 164, 48, 600, 160);
     auto* versionCaption = new QLabel(QStringLiteral("软件版本："), info);
     versionCaption->setObjectName(QStringLiteral("A标签19"));
     versionCaption->setGeometry(20, 25, 96, 24);
@@ -27,8 +27,10 @@ UpdatePage::UpdatePage(QWidget* parent)
     place(new QLabel(canvas()), QStringLiteral("Z标签_当前版本"), 264, 280, 200, 24);
     place(new QLabel(QStringLiteral("更新内容："), canvas()), QStringLiteral("Z标签3"), 164, 312, 100, 24);
     place(new QPlainTextEdit(canvas()), QStringLiteral("Z编辑框_更新内容"), 164, 336, 600, 200);
-    place(new QPushButton(QStringLiteral("检测更新"), canvas()), QStringLiteral("Z按钮_检测更新"), 214, 549, 200, 48);
-    place(new QPushButton(QStringLiteral("下载更新"), canvas()), QStringLiteral("Z按钮_下载更新"), 513, 549, 200, 48);
+    place(new QPushButton(QStringLiteral("检测更新"), canvas()), QStringLiteral("Z按钮_检测更新"), 214, 549,
+        200, 48);
+    place(new QPushButton(QStringLiteral("下载更新"), canvas()), QStringLiteral("Z按钮_下载更新"), 513, 549,
+        200, 48);
 
     auto* progress = place(new QProgressBar(canvas()), QStringLiteral("Z进度条"), 214, 613, 500, 32);
     progress->setRange(0, 100);

@@ -30,29 +30,21 @@ void PrintTo(const AdjustCase& c, std::ostream* os)
 }
 
 const AdjustCase adjustCases[] = {
-    {"EmptyAmountRewritesSelectedEntries",
-     {{1, ""}, {2, "12abc"}, {3, "7"}, {4, "12abc"}, {5, ""}},
-     {1, 2, 3},
-     "",
-     true,
-     {{1, "0"}, {2, "12"}}},
+    {"EmptyAmountRewritesSelectedEntries", {{1, ""}, {2, "12abc"}, {3, "7"}, {4, "12abc"}, {5, ""}},
+        {1, 2, 3}, "", true, {{1, "0"}, {2, "12"}}},
     {"NonNumericAmountCountsZeroDownward", {{10, "-4"}, {11, "x"}}, {10, 11}, "abc", false, {{11, "0"}}},
-    {"UpwardAddsToSelectedOnly",
-     {{2, "5"}, {14, "3"}, {26, ""}, {38, "-10"}},
-     {2, 26, 38},
-     "10",
-     true,
-     {{2, "15"}, {26, "10"}, {38, "0"}}},
+    {"UpwardAddsToSelectedOnly", {{2, "5"}, {14, "3"}, {26, ""}, {38, "-10"}}, {2, 26, 38}, "10", true,
+        {{2, "15"}, {26, "10"}, {38, "0"}}},
     {"DownwardWithNegativeAmountAdds", {{1, "10"}, {49, ""}}, {1, 49}, "-5", false, {{1, "15"}, {49, "5"}}},
     {"DownwardSubtracts", {{7, "100"}}, {7}, "30", false, {{7, "70"}}},
     {"LeadingBlanksAndTrailingText", {{9, "1"}}, {9}, " 25元", true, {{9, "26"}}},
     {"SmallestIntegerNegatedWithoutOverflow", {{1, "0"}, {2, "-1"}}, {1, 2}, "-2147483648", false,
-     {{1, "2147483648"}, {2, "2147483647"}}},
+        {{1, "2147483648"}, {2, "2147483647"}}},
     {"LargeSumsStayExact", {{1, "2147483647"}}, {1}, "2147483647", true, {{1, "4294967294"}}},
     {"NothingSelected", {{1, "5"}}, {}, "10", true, {}},
 };
 
-class BoardAdjustTest : public testing::TestWithParam<AdjustCase> {};
+class BoardAdjustTest : public testing::TestWithParam<AdjustCase> { };
 
 TEST_P(BoardAdjustTest, changesSelectedEntriesOnly)
 {
@@ -69,14 +61,14 @@ TEST_P(BoardAdjustTest, changesSelectedEntriesOnly)
     for (int n = 1; n <= BetLedger::Size; ++n) {
         SCOPED_TRACE(n);
         const Text expected = c.after.count(n) ? c.after.at(n)
-                              : c.before.count(n) ? c.before.at(n)
-                                                  : untouchedText(n);
+            : c.before.count(n)                ? c.before.at(n)
+                                               : untouchedText(n);
         EXPECT_EQ(ledger.entry(n), expected);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardAdjustTest, testing::ValuesIn(adjustCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoardOperationsTest, clearBoardEmptiesEveryEntry)
 {
@@ -104,7 +96,12 @@ TEST(BoardOperationsTest, totalCaptionShowsTheSum)
 TEST(BoardOperationsTest, hasTallyResultOnlyForNonZeroCaption)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"", false}, {"0", false}, {"-5", true}, {"0.00000001", false}, {"0.0000002", true}, {"abc", false},
+        {"", false},
+        {"0", false},
+        {"-5", true},
+        {"0.00000001", false},
+        {"0.0000002", true},
+        {"abc", false},
         {"100", true},
     };
     for (const auto& [caption, expected] : cases)
@@ -127,7 +124,7 @@ const ResultCase resultCases[] = {
     {"NoCustomerSelected", "", "-5"},
 };
 
-class BoardResultTextTest : public testing::TestWithParam<ResultCase> {};
+class BoardResultTextTest : public testing::TestWithParam<ResultCase> { };
 
 TEST_P(BoardResultTextTest, laysOutTheWholeBoard)
 {
@@ -149,13 +146,15 @@ TEST_P(BoardResultTextTest, laysOutTheWholeBoard)
     }
     expected += "49=-7\r\n";
     expected += "\xa1\xbc" + gbkText("合计：") + c.caption + "\xa1\xbd\r\n";
-    expected += "\xa1\xbc" "2024/02/10 09:05:03" "\xa1\xbd\r\n";
+    expected += "\xa1\xbc"
+                "2024/02/10 09:05:03"
+                "\xa1\xbd\r\n";
 
     EXPECT_EQ(resultText(ledger, c.caption, gbkText(c.customer), time), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardResultTextTest, testing::ValuesIn(resultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lorvane

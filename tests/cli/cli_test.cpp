@@ -20,7 +20,7 @@ protected:
     {
         m_dir = std::filesystem::temp_directory_path()
             / ("lorvane-cli-" + std::to_string(::getpid()) + "-"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
@@ -84,7 +84,7 @@ TEST_F(CliTest, OptionsBoardAndGbkInput)
     write("slip.gbk", "\xC1\xFA\xB8\xF7\xBF\xE9\x31\x30\xA3\xAC"); // 龙各块10， in GBK
     write("board.txt", "01=-90\r\n13=12abc\n合计：0\nnoise\n50=1\n");
     const ToolRun r = run("tally --input-encoding gbk --keywords 号.块 --board '" + path("board.txt") + "' '"
-                      + path("slip.gbk") + "'");
+        + path("slip.gbk") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, board("01=-80;13=22;25=10;37=10;49=10", "-28"));
     EXPECT_EQ(r.err, "");

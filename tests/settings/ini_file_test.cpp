@@ -56,20 +56,22 @@ const ReadCase readCases[] = {
     {"UnmatchedQuoteStays", "[a]\r\nk=\"x'\r\n", "a", "k", "\"x'"},
     {"SectionNameEndsInCloseBracketByte", "[" + BracketClose + "]\r\nk=1\r\n", BracketClose, "k", "1"},
     {"SectionNameHoldsBothBracketBytes", "[" + BracketOpen + BracketClose + "x]\r\nk=1\r\n",
-     BracketOpen + BracketClose + "x", "k", "1"},
+        BracketOpen + BracketClose + "x", "k", "1"},
     {"ValueEndsInCloseBracketByte", "[a]\r\nk=" + BracketClose + "\r\n", "a", "k", BracketClose},
-    {"KeyNameWithBracketBytes", "[a]\r\n" + BracketOpen + BracketClose + "=9\r\n", "a", BracketOpen + BracketClose,
-     "9"},
+    {"KeyNameWithBracketBytes", "[a]\r\n" + BracketOpen + BracketClose + "=9\r\n", "a",
+        BracketOpen + BracketClose, "9"},
     {"StrayLeadByteDoesNotSwallowLineBreak", "[a]\r\nx=\xb0\r\nk=2\r\n", "a", "k", "2"},
-    {"GbkKeysAndValues", "[\xb7\xe7\xcf\xd5]\r\n\xc5\xe2\xc2\xca=\xd6\xd0\r\n", "\xb7\xe7\xcf\xd5", "\xc5\xe2\xc2\xca",
-     "\xd6\xd0"},
-    {"LongValueCutAt10239", "[a]\r\nk=" + std::string(12000, 'v') + "\r\n", "a", "k", std::string(10239, 'v')},
-    {"LongValueNotCutInsideACharacter", "[a]\r\nk=" + longValue(10238) + "\r\n", "a", "k", std::string(10238, 'v')},
+    {"GbkKeysAndValues", "[\xb7\xe7\xcf\xd5]\r\n\xc5\xe2\xc2\xca=\xd6\xd0\r\n", "\xb7\xe7\xcf\xd5",
+        "\xc5\xe2\xc2\xca", "\xd6\xd0"},
+    {"LongValueCutAt10239", "[a]\r\nk=" + std::string(12000, 'v') + "\r\n", "a", "k",
+        std::string(10239, 'v')},
+    {"LongValueNotCutInsideACharacter", "[a]\r\nk=" + longValue(10238) + "\r\n", "a", "k",
+        std::string(10238, 'v')},
     {"LongValueCharacterEndingAtLimit", "[a]\r\nk=" + longValue(10237) + "\r\n", "a", "k",
-     std::string(10237, 'v') + "\xd6\xd0"},
+        std::string(10237, 'v') + "\xd6\xd0"},
 };
 
-class IniReadTest : public testing::TestWithParam<ReadCase> {};
+class IniReadTest : public testing::TestWithParam<ReadCase> { };
 
 TEST_P(IniReadTest, readsValueFromFile)
 {
@@ -81,7 +83,7 @@ TEST_P(IniReadTest, readsValueFromFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniReadTest, testing::ValuesIn(readCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFileTest, missingFileOrFolderReadsEmpty)
 {
@@ -106,26 +108,26 @@ void PrintTo(const WriteCase& c, std::ostream* os)
 
 const WriteCase writeCases[] = {
     {"ReplaceInPlaceKeepsOtherLines",
-     "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\n\tK = 1 \r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n", "A", "k", "9",
-     "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\nK=9\r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n"},
+        "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\n\tK = 1 \r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n", "A", "k",
+        "9", "; top \t\r\nstray\r\n[a]\r\n  x = 0 \r\nK=9\r\nodd line\n\r\n;k=5\r[b]\r\nk=2\r\n"},
     {"ReplaceKeepsMissingFinalBreak", "[a]\r\nk=1", "a", "k", "2", "[a]\r\nk=2"},
     {"ReplaceWithEmptyValue", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
     {"NewKeyAfterLastKeyBeforeNextSection", "[a]\r\nx=1\r\n; note\r\n\r\n[b]\r\ny=2\r\n", "a", "z", "3",
-     "[a]\r\nx=1\r\nz=3\r\n; note\r\n\r\n[b]\r\ny=2\r\n"},
+        "[a]\r\nx=1\r\nz=3\r\n; note\r\n\r\n[b]\r\ny=2\r\n"},
     {"NewKeyInSectionWithoutKeys", "[a]\r\n[b]\r\n", "a", "z", "3", "[a]\r\nz=3\r\n[b]\r\n"},
     {"NewKeyAfterLastLineWithoutBreak", "[a]\r\nx=1", "a", "z", "3", "[a]\r\nx=1\r\nz=3\r\n"},
     {"NewKeyGoesToFirstDuplicateSection", "[a]\r\nx=1\r\n[A]\r\nz=2\r\n", "a", "z", "3",
-     "[a]\r\nx=1\r\nz=3\r\n[A]\r\nz=2\r\n"},
+        "[a]\r\nx=1\r\nz=3\r\n[A]\r\nz=2\r\n"},
     {"NewSectionAtEnd", "[a]\r\nx=1\r\n", "b", "y", "2", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
     {"NewSectionAfterMissingFinalBreak", "[a]\r\nx=1", "b", "y", "2", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
     {"NewSectionInEmptyFile", "", "b", "y", "2", "[b]\r\ny=2\r\n"},
     {"SectionWithCloseBracketByteFound", "[" + BracketClose + "]\r\nk=1\r\n", BracketClose, "k", "2",
-     "[" + BracketClose + "]\r\nk=2\r\n"},
+        "[" + BracketClose + "]\r\nk=2\r\n"},
     {"ValueWithBracketBytes", "[a]\r\nk=1\r\n", "a", "k", BracketOpen + "]" + BracketClose,
-     "[a]\r\nk=" + BracketOpen + "]" + BracketClose + "\r\n"},
+        "[a]\r\nk=" + BracketOpen + "]" + BracketClose + "\r\n"},
 };
 
-class IniWriteTest : public testing::TestWithParam<WriteCase> {};
+class IniWriteTest : public testing::TestWithParam<WriteCase> { };
 
 TEST_P(IniWriteTest, changesOnlyTheKeyLine)
 {
@@ -140,7 +142,7 @@ TEST_P(IniWriteTest, changesOnlyTheKeyLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniWriteTest, testing::ValuesIn(writeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFileTest, writeCreatesMissingFile)
 {
@@ -170,7 +172,7 @@ const UnchangedCase unchangedCases[] = {
     {"SameQuotedValue", "[a]\r\nk=\"1\"\r\n", "a", "k", "\"1\""},
 };
 
-class IniUnchangedTest : public testing::TestWithParam<UnchangedCase> {};
+class IniUnchangedTest : public testing::TestWithParam<UnchangedCase> { };
 
 TEST_P(IniUnchangedTest, leavesFileUntouched)
 {
@@ -185,7 +187,7 @@ TEST_P(IniUnchangedTest, leavesFileUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniUnchangedTest, testing::ValuesIn(unchangedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFileTest, changedWriteReplacesFileAndKeepsItsMode)
 {
@@ -198,7 +200,7 @@ TEST(IniFileTest, changedWriteReplacesFileAndKeepsItsMode)
     ASSERT_TRUE(writeIniValue(path, "a", "k", "2"));
 
     EXPECT_NE(FileStamp::of(path).inode, before.inode);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(folder.entryCount(), 1);

@@ -28,7 +28,7 @@ const char* const NewFile = "[风险参数]\r\n"
 struct LoadCase {
     const char* name;
     std::optional<std::string> initial; // UTF-8; none for a missing file
-    std::string expectedFile;           // UTF-8
+    std::string expectedFile; // UTF-8
     std::string odds;
     std::string rebate;
     std::string keywords;
@@ -44,33 +44,35 @@ void PrintTo(const LoadCase& c, std::ostream* os)
 
 const LoadCase loadCases[] = {
     {"MissingFileIsCreated", std::nullopt, NewFile, "40", "10", "号.数.码.买.下.压", true, true, "40"},
-    {"OnlyFilterKeyGetsTheOthers",
-     "[设置参数]\r\n过滤括号内容=假\r\n",
-     "[设置参数]\r\n"
-     "过滤括号内容=假\r\n"
-     "关键字=号.数.码.买.下.压\r\n"
-     "统计后自动清空单子=真\r\n"
-     "[风险参数]\r\n"
-     "赔率=40\r\n"
-     "回水=10\r\n"
-     "[用户中心]\r\n"
-     "结算赔率=40\r\n",
-     "40", "10", "号.数.码.买.下.压", false, true, "40"},
+    {"OnlyFilterKeyGetsTheOthers", "[设置参数]\r\n过滤括号内容=假\r\n",
+        "[设置参数]\r\n"
+        "过滤括号内容=假\r\n"
+        "关键字=号.数.码.买.下.压\r\n"
+        "统计后自动清空单子=真\r\n"
+        "[风险参数]\r\n"
+        "赔率=40\r\n"
+        "回水=10\r\n"
+        "[用户中心]\r\n"
+        "结算赔率=40\r\n",
+        "40", "10", "号.数.码.买.下.压", false, true, "40"},
     {"EmptyValuesAreRepairedInPlace",
-     "[风险参数]\r\n赔率=45\r\n回水= \t\r\n; 备注\r\n[设置参数]\r\n关键字=\r\n过滤括号内容=1\r\n"
-     "统计后自动清空单子=true\r\n[用户中心]\r\n结算赔率=\r\n",
-     "[风险参数]\r\n赔率=45\r\n回水=10\r\n; 备注\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=1\r\n"
-     "统计后自动清空单子=true\r\n[用户中心]\r\n结算赔率=40\r\n",
-     "45", "10", "号.数.码.买.下.压", false, false, "40"},
+        "[风险参数]\r\n赔率=45\r\n回水= \t\r\n; 备注\r\n[设置参数]\r\n关键字=\r\n过滤括号内容=1\r\n"
+        "统计后自动清空单子=true\r\n[用户中心]\r\n结算赔率=\r\n",
+        "[风险参数]\r\n赔率=45\r\n回水=10\r\n; "
+        "备注\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=1\r\n"
+        "统计后自动清空单子=true\r\n[用户中心]\r\n结算赔率=40\r\n",
+        "45", "10", "号.数.码.买.下.压", false, false, "40"},
     {"CompleteFileIsLeftAlone",
-     "[用户中心]\r\n结算赔率=abc\r\n[设置参数]\r\n 关键字 = 号.块 \r\n过滤括号内容=假\r\n统计后自动清空单子=真\r\n"
-     "[风险参数]\r\n赔率=0\r\n回水=-3",
-     "[用户中心]\r\n结算赔率=abc\r\n[设置参数]\r\n 关键字 = 号.块 \r\n过滤括号内容=假\r\n统计后自动清空单子=真\r\n"
-     "[风险参数]\r\n赔率=0\r\n回水=-3",
-     "0", "-3", "号.块", false, true, "abc"},
+        "[用户中心]\r\n结算赔率=abc\r\n[设置参数]\r\n 关键字 = 号.块 "
+        "\r\n过滤括号内容=假\r\n统计后自动清空单子=真\r\n"
+        "[风险参数]\r\n赔率=0\r\n回水=-3",
+        "[用户中心]\r\n结算赔率=abc\r\n[设置参数]\r\n 关键字 = 号.块 "
+        "\r\n过滤括号内容=假\r\n统计后自动清空单子=真\r\n"
+        "[风险参数]\r\n赔率=0\r\n回水=-3",
+        "0", "-3", "号.块", false, true, "abc"},
 };
 
-class SettingsLoadTest : public testing::TestWithParam<LoadCase> {};
+class SettingsLoadTest : public testing::TestWithParam<LoadCase> { };
 
 TEST_P(SettingsLoadTest, createsOrRepairsTheFile)
 {
@@ -97,7 +99,7 @@ TEST_P(SettingsLoadTest, createsOrRepairsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsLoadTest, testing::ValuesIn(loadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsStoreTest, newFileStartsWithGbkBytes)
 {
@@ -123,14 +125,14 @@ void PrintTo(const SaveCase& c, std::ostream* os)
 
 const SaveCase saveCases[] = {
     {"OffAndOwnKeywords", false, false, "号.块",
-     "[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.块\r\n过滤括号内容=假\r\n"
-     "统计后自动清空单子=假\r\n[用户中心]\r\n结算赔率=40\r\n"},
+        "[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.块\r\n过滤括号内容=假\r\n"
+        "统计后自动清空单子=假\r\n[用户中心]\r\n结算赔率=40\r\n"},
     {"EmptyKeywordsStoreTheDefault", true, false, "",
-     "[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=真\r\n"
-     "统计后自动清空单子=假\r\n[用户中心]\r\n结算赔率=40\r\n"},
+        "[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=真\r\n"
+        "统计后自动清空单子=假\r\n[用户中心]\r\n结算赔率=40\r\n"},
 };
 
-class SettingsSaveTest : public testing::TestWithParam<SaveCase> {};
+class SettingsSaveTest : public testing::TestWithParam<SaveCase> { };
 
 TEST_P(SettingsSaveTest, writesTheSettingsPage)
 {
@@ -146,7 +148,7 @@ TEST_P(SettingsSaveTest, writesTheSettingsPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsSaveTest, testing::ValuesIn(saveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsStoreTest, restoreDefaultKeywordsWritesAtOnce)
 {
@@ -163,7 +165,13 @@ TEST(SettingsStoreTest, onlyTrueTextTurnsBracketFilterOn)
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
     const std::pair<const char*, bool> cases[] = {
-        {"真", true}, {" 真 ", true}, {"假", false}, {"1", false}, {"true", false}, {"", false}, {"真真", false},
+        {"真", true},
+        {" 真 ", true},
+        {"假", false},
+        {"1", false},
+        {"true", false},
+        {"", false},
+        {"真真", false},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);

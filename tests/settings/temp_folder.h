@@ -64,7 +64,7 @@ struct FileStamp {
 
     static FileStamp of(const std::string& path)
     {
-        struct stat info {};
+        struct stat info { };
         ::stat(path.c_str(), &info);
         return {info.st_ino, info.st_mtim};
     }

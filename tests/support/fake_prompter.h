@@ -19,7 +19,8 @@ public:
         MessageButtons buttons;
     };
 
-    MessageAnswer message(MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons) override
+    MessageAnswer message(
+        MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons) override
     {
         shown.push_back({icon, gbkToUtf8(title), gbkToUtf8(text), buttons});
         if (answers.empty())
@@ -35,7 +36,10 @@ public:
 
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(LocalTime time) : time(time) {}
+    explicit FixedClock(LocalTime time)
+        : time(time)
+    {
+    }
     LocalTime now() const override { return time; }
     LocalTime time;
 };

@@ -9,7 +9,10 @@
 namespace lorvane {
 namespace {
 
-Text g(std::string_view utf8) { return gbkText(utf8); }
+Text g(std::string_view utf8)
+{
+    return gbkText(utf8);
+}
 
 std::vector<int> numbersWhere(const std::function<bool(int)>& rule)
 {
@@ -40,7 +43,8 @@ TEST(CategoryTable, RowsFollowTheirGroupRules)
     auto sum = [](int n) { return n / 10 + n % 10; };
 
     for (int k = 1; k <= 12; ++k)
-        EXPECT_EQ(row(gbkToUtf8(signCaptions()[static_cast<std::size_t>(k - 1)])).numbers, numbersOfSign(k)) << k;
+        EXPECT_EQ(row(gbkToUtf8(signCaptions()[static_cast<std::size_t>(k - 1)])).numbers, numbersOfSign(k))
+            << k;
     for (int d = 0; d <= 9; ++d) {
         const std::string digit = std::to_string(d);
         EXPECT_EQ(row(digit + "尾").numbers, numbersWhere([&](int n) { return n % 10 == d; }));
@@ -55,17 +59,29 @@ TEST(CategoryTable, RowsFollowTheirGroupRules)
         EXPECT_EQ(row(head + "头双").numbers, numbersWhere([&](int n) { return n / 10 == h && n % 2 == 0; }));
     }
     const std::pair<const char*, std::function<bool(int)>> rules[] = {
-        {"红", isRed}, {"蓝", isBlue}, {"绿", isGreen},
-        {"红单", [&](int n) { return isRed(n) && n % 2; }}, {"红双", [&](int n) { return isRed(n) && !(n % 2); }},
-        {"蓝单", [&](int n) { return isBlue(n) && n % 2; }}, {"蓝双", [&](int n) { return isBlue(n) && !(n % 2); }},
-        {"绿单", [&](int n) { return isGreen(n) && n % 2; }}, {"绿双", [&](int n) { return isGreen(n) && !(n % 2); }},
-        {"大", [](int n) { return n >= 25; }}, {"小", [](int n) { return n <= 24; }},
-        {"大单", [](int n) { return n >= 25 && n % 2; }}, {"小单", [](int n) { return n <= 24 && n % 2; }},
-        {"大双", [](int n) { return n >= 25 && !(n % 2); }}, {"小双", [](int n) { return n <= 24 && !(n % 2); }},
-        {"大尾", [](int n) { return n % 10 >= 5; }}, {"小尾", [](int n) { return n % 10 <= 4; }},
-        {"合单", [&](int n) { return sum(n) % 2 == 1; }}, {"合双", [&](int n) { return sum(n) % 2 == 0; }},
-        {"合大", [&](int n) { return sum(n) >= 7; }}, {"合小", [&](int n) { return sum(n) <= 6; }},
-        {"单", [](int n) { return n % 2 == 1; }}, {"双", [](int n) { return n % 2 == 0; }},
+        {"红", isRed},
+        {"蓝", isBlue},
+        {"绿", isGreen},
+        {"红单", [&](int n) { return isRed(n) && n % 2; }},
+        {"红双", [&](int n) { return isRed(n) && !(n % 2); }},
+        {"蓝单", [&](int n) { return isBlue(n) && n % 2; }},
+        {"蓝双", [&](int n) { return isBlue(n) && !(n % 2); }},
+        {"绿单", [&](int n) { return isGreen(n) && n % 2; }},
+        {"绿双", [&](int n) { return isGreen(n) && !(n % 2); }},
+        {"大", [](int n) { return n >= 25; }},
+        {"小", [](int n) { return n <= 24; }},
+        {"大单", [](int n) { return n >= 25 && n % 2; }},
+        {"小单", [](int n) { return n <= 24 && n % 2; }},
+        {"大双", [](int n) { return n >= 25 && !(n % 2); }},
+        {"小双", [](int n) { return n <= 24 && !(n % 2); }},
+        {"大尾", [](int n) { return n % 10 >= 5; }},
+        {"小尾", [](int n) { return n % 10 <= 4; }},
+        {"合单", [&](int n) { return sum(n) % 2 == 1; }},
+        {"合双", [&](int n) { return sum(n) % 2 == 0; }},
+        {"合大", [&](int n) { return sum(n) >= 7; }},
+        {"合小", [&](int n) { return sum(n) <= 6; }},
+        {"单", [](int n) { return n % 2 == 1; }},
+        {"双", [](int n) { return n % 2 == 0; }},
     };
     for (const auto& [word, rule] : rules)
         EXPECT_EQ(row(word).numbers, numbersWhere(rule)) << word;
@@ -124,7 +140,8 @@ TEST(ExpandCategories, EqualsTheOrderedPassesOnRandomText)
     std::vector<Text> tokens;
     for (const CategoryRow& r : categoryTable())
         tokens.push_back(r.word);
-    for (const char* extra : {"0", "1", "2", "3", "4", "9", " ", "各", "元", "=", "子", "\xB9", "\xC5", "\xA3"})
+    for (const char* extra :
+        {"0", "1", "2", "3", "4", "9", " ", "各", "元", "=", "子", "\xB9", "\xC5", "\xA3"})
         tokens.push_back(g(extra));
     std::mt19937 random(42);
     for (int round = 0; round < 3000; ++round) {

@@ -9,8 +9,14 @@
 namespace lorvane {
 namespace {
 
-Text g(std::string_view utf8) { return gbkText(utf8); }
-std::string u(const Text& gbk) { return gbkToUtf8(gbk); }
+Text g(std::string_view utf8)
+{
+    return gbkText(utf8);
+}
+std::string u(const Text& gbk)
+{
+    return gbkToUtf8(gbk);
+}
 
 Text randomText(std::mt19937& random, const std::vector<Text>& tokens, int maxTokens)
 {
@@ -26,7 +32,7 @@ TEST(PadSlip, EveryLineEndsInBlanks)
     EXPECT_EQ(padSlip(""), "        \r\n  \r\n");
     EXPECT_EQ(padSlip("a\r\nb"), "a  \r\nb        \r\n  \r\n");
     EXPECT_EQ(u(preprocessSlip(g("龙马各88"), g("号.数.码.买.下.压"), true)),
-              "龙马各88 元       \r\n  \r\n\r\n\r\n");
+        "龙马各88 元       \r\n  \r\n\r\n\r\n");
 }
 
 TEST(NormaliseKeywords, UserListThenFixedList)
@@ -109,9 +115,9 @@ Text markByPasses(Text text)
 // The literal definition of the bracket filter, with the closing text searched after the opening.
 Text filterByPasses(Text text)
 {
-    const char* pairs[][2] = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"},   {"[", "]"},
-                              {"{", "}"},   {"<", ">"},   {"《", "》"}, {"〖", "〗"}, {"〈", "〉"},
-                              {"［", "］"}, {"｛", "｝"}, {"「", "」"}, {"『", "』"}};
+    const char* pairs[][2]
+        = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"}, {"[", "]"}, {"{", "}"}, {"<", ">"},
+            {"《", "》"}, {"〖", "〗"}, {"〈", "〉"}, {"［", "］"}, {"｛", "｝"}, {"「", "」"}, {"『", "』"}};
     text += "\r\n\r\n";
     for (const auto& pair : pairs) {
         const Text open = g(pair[0]), close = g(pair[1]);
@@ -161,7 +167,8 @@ TEST(FilterBrackets, RemovesSpansFromFirstOpeningToFirstClosing)
 TEST(FilterBrackets, EqualsTheLiteralPassesOnRandomText)
 {
     std::vector<Text> tokens;
-    for (const char* t : {"(", ")", "(", ")", "【", "】", "（", "）", "a", "b", "a", "\xA1", "\x28", "<", ">", "「", "」"})
+    for (const char* t :
+        {"(", ")", "(", ")", "【", "】", "（", "）", "a", "b", "a", "\xA1", "\x28", "<", ">", "「", "」"})
         tokens.push_back(g(t));
     std::mt19937 random(2);
     for (int round = 0; round < 20000; ++round) {

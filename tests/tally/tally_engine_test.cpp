@@ -1,5 +1,5 @@
-#include "tally/tally_engine.h"
 #include "support/fake_prompter.h"
+#include "tally/tally_engine.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,10 @@
 namespace lorvane {
 namespace {
 
-Text g(std::string_view utf8) { return gbkText(utf8); }
+Text g(std::string_view utf8)
+{
+    return gbkText(utf8);
+}
 
 // The touched entries of a board as "NN=text" joined by blanks, for compact expectations.
 std::string touched(const BetLedger& ledger)
@@ -33,7 +36,7 @@ struct TallyCase {
     bool filter = true;
 };
 
-class TallyTest : public ::testing::TestWithParam<TallyCase> {};
+class TallyTest : public ::testing::TestWithParam<TallyCase> { };
 
 TEST_P(TallyTest, CountsTheSlip)
 {
@@ -134,7 +137,8 @@ TEST(Tally, StampAndClearing)
     const LocalTime time{2024, 2, 10, 9, 5, 3};
     EXPECT_EQ(gbkToUtf8(tallyStamp(time)), "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n");
     EXPECT_EQ(slipAfterTally(g("01=5"), true, time), "");
-    EXPECT_EQ(gbkToUtf8(slipAfterTally(g("01=5"), false, time)), "01=5\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n");
+    EXPECT_EQ(gbkToUtf8(slipAfterTally(g("01=5"), false, time)),
+        "01=5\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n");
 
     // An uncleared stamped slip counts again; with brackets filtered the stamp itself drops out.
     test::FakePrompter prompter;

@@ -10,7 +10,10 @@
 namespace lorvane {
 namespace {
 
-Text g(std::string_view utf8) { return gbkText(utf8); }
+Text g(std::string_view utf8)
+{
+    return gbkText(utf8);
+}
 
 TEST(TextCutting, BytesAndBounds)
 {
@@ -56,8 +59,9 @@ TEST(TextReplace, Cases)
         {"", "a", "x", ""},
         {"\xD4"
          "A3A3",
-         "A3", "x", "\xD4"
-                    "A3x"},
+            "A3", "x",
+            "\xD4"
+            "A3x"},
         {g("单子单"), g("单"), "1", g("1子1")},
     };
     for (const Case& c : cases)
@@ -124,8 +128,17 @@ TEST(TextNumbers, ToNumberReadsTheDecimalPrefixOnly)
         Text s;
         double expected;
     } cases[] = {
-        {"1.5e3x", 1500},  {".5", 0.5},   {"5.", 5},   {"1e", 1},         {"1e+", 1}, {"0x10", 0},
-        {"inf", 0},        {"nan", 0},    {"", 0},     {" -2.5abc", -2.5}, {g("１．５"), 1.5},
+        {"1.5e3x", 1500},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e", 1},
+        {"1e+", 1},
+        {"0x10", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"", 0},
+        {" -2.5abc", -2.5},
+        {g("１．５"), 1.5},
         {"-0.00000001", -1e-8},
     };
     for (const Case& c : cases)
@@ -161,12 +174,12 @@ TEST(Gbk, KnownBytesBothWays)
     // A broken byte costs only itself.
     EXPECT_EQ(gbkToUtf8("1\xFF"
                         "2\xD6"),
-              "1\xEF\xBF\xBD"
-              "2\xEF\xBF\xBD");
+        "1\xEF\xBF\xBD"
+        "2\xEF\xBF\xBD");
     EXPECT_EQ(gbkToUtf8("\xD6"
                         "1"),
-              "\xEF\xBF\xBD"
-              "1");
+        "\xEF\xBF\xBD"
+        "1");
     EXPECT_EQ(gbkToUtf8(utf8ToGbk("【此单已统计 】＋－０")), "【此单已统计 】＋－０");
 }
 

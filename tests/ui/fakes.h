@@ -21,8 +21,8 @@ struct RecordedMessage {
 
 class ScriptedPrompter : public Prompter {
 public:
-    MessageAnswer message(MessageIcon icon, const Text& title, const Text& text,
-                          MessageButtons buttons) override
+    MessageAnswer message(
+        MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons) override
     {
         messages.push_back({icon, title, text, buttons});
         if (whileShown)

@@ -23,9 +23,9 @@ namespace {
 
 struct Designed {
     QString name;
-    const char* kind;   // class the control must be
-    QString caption;    // text, title or initial text
-    QRect place;        // relative to `frame`
+    const char* kind; // class the control must be
+    QString caption; // text, title or initial text
+    QRect place; // relative to `frame`
     QString frame = QStringLiteral("高级选择夹1");
 };
 
@@ -50,8 +50,7 @@ std::vector<Designed> designedControls()
     const QString signs = QStringLiteral("龙兔虎牛鼠猪狗鸡猴羊马蛇");
     for (int k = 1; k <= 12; ++k)
         all.push_back({QStringLiteral("肖%1").arg(k, 2, 10, QLatin1Char('0')), "QPushButton",
-                       signs.mid(k - 1, 1),
-                       QRect(16, 65 + 44 * (k - 1), 36, 36)});
+            signs.mid(k - 1, 1), QRect(16, 65 + 44 * (k - 1), 36, 36)});
     for (int n = 1; n <= 49; ++n) {
         const int x = n == 49 ? 384 : 60 + 108 * ((n - 1) / 12);
         const int y = n == 49 ? 593 : 65 + 44 * ((n - 1) % 12);
@@ -65,26 +64,26 @@ std::vector<Designed> designedControls()
         {QStringLiteral("A标签_总金额"), "QLabel", QString(), {160, 593, 216, 36}},
         {QStringLiteral("A列表框_用户"), "QListWidget", QString(), {500, 65, 108, 448}},
         {QStringLiteral("A编辑框_单子"), "QPlainTextEdit",
-         QStringLiteral(
-             "　　两种格式具体说明：\n"
-             "\n"
-             "　　格式一：“各**”。\n"
-             "\n"
-             "　　支持自定义为：各80、各号100、各数150……。\n"
-             "　　注意：\n"
-             "　　1.下注金额前面必须含有“各”或“各号、各数”等关键字；\n"
-             "　　2.金额必须为半角数字（如“各80”，不支持“各十五块”）；如果金额是负数（如：各-90），则表示各减90。。\n"
-             "\n"
-             "\n"
-             "　　格式二：“号码=金额”。\n"
-             "\n"
-             "　　如“01=58 02=68发03=88财”。\n"
-             "　　注意：\n"
-             "　　1.“=”左右两边不能含有其它字符（如“01 = 50”将不能识别）；\n"
-             "　　2.金额后面必须有其它字符隔开，如“01=58/02=68#”。\n"
-             "\n"
-             "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n"),
-         {616, 65, 296, 448}},
+            QStringLiteral("　　两种格式具体说明：\n"
+                           "\n"
+                           "　　格式一：“各**”。\n"
+                           "\n"
+                           "　　支持自定义为：各80、各号100、各数150……。\n"
+                           "　　注意：\n"
+                           "　　1.下注金额前面必须含有“各”或“各号、各数”等关键字；\n"
+                           "　　2.金额必须为半角数字（如“各80”，不支持“各十五块”）；如果金额是负数（如：各-"
+                           "90），则表示各减90。。\n"
+                           "\n"
+                           "\n"
+                           "　　格式二：“号码=金额”。\n"
+                           "\n"
+                           "　　如“01=58 02=68发03=88财”。\n"
+                           "　　注意：\n"
+                           "　　1.“=”左右两边不能含有其它字符（如“01 = 50”将不能识别）；\n"
+                           "　　2.金额后面必须有其它字符隔开，如“01=58/02=68#”。\n"
+                           "\n"
+                           "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n"),
+            {616, 65, 296, 448}},
         {QStringLiteral("A超级按钮_全清"), "QPushButton", QStringLiteral("全清"), {500, 533, 72, 40}},
         {QStringLiteral("A超级按钮_清单"), "QPushButton", QStringLiteral("清单"), {585, 533, 72, 40}},
         {QStringLiteral("A超级按钮_减少"), "QPushButton", QStringLiteral("-减少"), {670, 533, 72, 40}},
@@ -108,24 +107,31 @@ std::vector<Designed> designedControls()
         {QStringLiteral("B标签_总风险"), "QLabel", QString(), {800, 175, 112, 32}},
         {QStringLiteral("B标签6"), "QLabel", QStringLiteral("平均："), {752, 207, 48, 32}},
         {QStringLiteral("B标签_平均"), "QLabel", QString(), {800, 207, 112, 32}},
-        {QStringLiteral("B超级按钮_风险评估"), "QPushButton", QStringLiteral("风险评估"), {752, 247, 160, 40}},
-        {QStringLiteral("B超级按钮_复制上报数据"), "QPushButton", QStringLiteral("复制上报数据"), {752, 295, 160, 40}},
+        {QStringLiteral("B超级按钮_风险评估"), "QPushButton", QStringLiteral("风险评估"),
+            {752, 247, 160, 40}},
+        {QStringLiteral("B超级按钮_复制上报数据"), "QPushButton", QStringLiteral("复制上报数据"),
+            {752, 295, 160, 40}},
         {QStringLiteral("B标签_评估赔率"), "QLabel", QStringLiteral("评估赔率："), {752, 351, 88, 40}},
         {QStringLiteral("B编辑框_赔率"), "QLineEdit", QStringLiteral("40"), {840, 351, 72, 40}},
         {QStringLiteral("B标签_评估回水"), "QLabel", QStringLiteral("评估回水(%)："), {752, 399, 88, 40}},
         {QStringLiteral("B编辑框_回水"), "QLineEdit", QStringLiteral("10"), {840, 399, 72, 40}},
-        {QStringLiteral("B超级按钮_保存赔率回水"), "QPushButton", QStringLiteral("保存赔率回水"), {752, 448, 160, 40}},
+        {QStringLiteral("B超级按钮_保存赔率回水"), "QPushButton", QStringLiteral("保存赔率回水"),
+            {752, 448, 160, 40}},
         {QStringLiteral("B标签_自定义吃码"), "QLabel", QStringLiteral("自定义吃码："), {752, 504, 88, 40}},
         {QStringLiteral("B编辑框_自定义吃码"), "QLineEdit", QStringLiteral("100"), {840, 504, 72, 40}},
-        {QStringLiteral("B超级按钮_自定义吃码"), "QPushButton", QStringLiteral("自定义吃码"), {752, 552, 160, 40}},
+        {QStringLiteral("B超级按钮_自定义吃码"), "QPushButton", QStringLiteral("自定义吃码"),
+            {752, 552, 160, 40}},
 
         {QStringLiteral("C列表框_用户"), "QListWidget", QString(), {16, 48, 160, 544}},
         {QStringLiteral("C高级表格"), "QTableWidget", QString(), {192, 48, 352, 544}},
         {QStringLiteral("C编辑框_单子内容"), "QPlainTextEdit", QString(), {560, 48, 352, 544}},
         {QStringLiteral("C超级按钮_添加用户"), "QPushButton", QStringLiteral("添加用户"), {16, 608, 112, 40}},
-        {QStringLiteral("C超级按钮_删除用户"), "QPushButton", QStringLiteral("删除用户"), {144, 608, 112, 40}},
-        {QStringLiteral("C超级按钮_修改名称"), "QPushButton", QStringLiteral("修改名称"), {272, 608, 112, 40}},
-        {QStringLiteral("C超级按钮_清除数据"), "QPushButton", QStringLiteral("清除数据"), {400, 608, 112, 40}},
+        {QStringLiteral("C超级按钮_删除用户"), "QPushButton", QStringLiteral("删除用户"),
+            {144, 608, 112, 40}},
+        {QStringLiteral("C超级按钮_修改名称"), "QPushButton", QStringLiteral("修改名称"),
+            {272, 608, 112, 40}},
+        {QStringLiteral("C超级按钮_清除数据"), "QPushButton", QStringLiteral("清除数据"),
+            {400, 608, 112, 40}},
         {QStringLiteral("C标签1"), "QLabel", QStringLiteral("赔率："), {528, 608, 56, 40}},
         {QStringLiteral("C编辑框_结算赔率"), "QLineEdit", QStringLiteral("40"), {584, 608, 56, 40}},
         {QStringLiteral("C标签2"), "QLabel", QStringLiteral("开奖号码："), {656, 608, 72, 40}},
@@ -133,43 +139,46 @@ std::vector<Designed> designedControls()
         {QStringLiteral("C超级按钮_结算"), "QPushButton", QStringLiteral("结算"), {800, 608, 112, 40}},
 
         {QStringLiteral("D分组框1"), "QGroupBox", QStringLiteral("设置"), {16, 48, 440, 600}},
-        {QStringLiteral("D选择框_过滤括号内容"), "QCheckBox", QStringLiteral("过滤括号内容"), {32, 32, 376, 40},
-         QStringLiteral("D分组框1")},
+        {QStringLiteral("D选择框_过滤括号内容"), "QCheckBox", QStringLiteral("过滤括号内容"),
+            {32, 32, 376, 40}, QStringLiteral("D分组框1")},
         {QStringLiteral("D选择框_统计后自动清空单子"), "QCheckBox", QStringLiteral("统计后自动清空单子"),
-         {32, 192, 376, 40}, QStringLiteral("D分组框1")},
+            {32, 192, 376, 40}, QStringLiteral("D分组框1")},
         {QStringLiteral("D标签1"), "QLabel", QStringLiteral("自定义格式一："), {32, 304, 376, 40},
-         QStringLiteral("D分组框1")},
+            QStringLiteral("D分组框1")},
         {QStringLiteral("D标签_主关键字"), "QLabel", QStringLiteral("各"), {31, 344, 40, 40},
-         QStringLiteral("D分组框1")},
-        {QStringLiteral("D编辑框_关键字"), "QLineEdit", QStringLiteral("号.数.码.买.下.压"), {70, 344, 339, 40},
-         QStringLiteral("D分组框1")},
-        {QStringLiteral("D标签_效果提示"), "QLabel", QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"),
-         {32, 384, 376, 32}, QStringLiteral("D分组框1")},
+            QStringLiteral("D分组框1")},
+        {QStringLiteral("D编辑框_关键字"), "QLineEdit", QStringLiteral("号.数.码.买.下.压"),
+            {70, 344, 339, 40}, QStringLiteral("D分组框1")},
+        {QStringLiteral("D标签_效果提示"), "QLabel",
+            QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"), {32, 384, 376, 32},
+            QStringLiteral("D分组框1")},
         {QStringLiteral("D超级按钮_恢复默认关键字"), "QPushButton", QStringLiteral("恢复默认关键字"),
-         {32, 472, 376, 40}, QStringLiteral("D分组框1")},
+            {32, 472, 376, 40}, QStringLiteral("D分组框1")},
         {QStringLiteral("D超级按钮_保存设置"), "QPushButton", QStringLiteral("保存设置"), {32, 552, 376, 40},
-         QStringLiteral("D分组框1")},
+            QStringLiteral("D分组框1")},
         // Taller than designed (96): the note needs six lines and the gap below holds them.
         {QStringLiteral("D标签5"), "QLabel",
-         QStringLiteral("　　支持过滤14种括号类型：【】（）〔〕()[]{}<>《》〖〗〈〉［］｛｝「」『』\n"
-                        "　　说明：支持过滤括号内所包含的统计项目，如：【龙王】、（金爷），将把其中的“龙”、“金”进行过滤，"
-                        "不参与统计。\n"
-                        "　　注意：像“01.02（各80块）”这样的，也会把括号里的内容进行过滤，导致无法正常统计。"),
-         {32, 72, 376, 120}, QStringLiteral("D分组框1")},
+            QStringLiteral(
+                "　　支持过滤14种括号类型：【】（）〔〕()[]{}<>《》〖〗〈〉［］｛｝「」『』\n"
+                "　　说明：支持过滤括号内所包含的统计项目，如：【龙王】、（金爷），将把其中的“龙”、“金”进行过"
+                "滤，"
+                "不参与统计。\n"
+                "　　注意：像“01.02（各80块）”这样的，也会把括号里的内容进行过滤，导致无法正常统计。"),
+            {32, 72, 376, 120}, QStringLiteral("D分组框1")},
         {QStringLiteral("D标签8"), "QLabel",
-         QStringLiteral("　　勾选表示每次统计后会自动清空单子；未选表示每次统计后不会自动清空单子，"
-                        "但再次统计时，会重复统计。"),
-         {32, 232, 376, 48}, QStringLiteral("D分组框1")},
+            QStringLiteral("　　勾选表示每次统计后会自动清空单子；未选表示每次统计后不会自动清空单子，"
+                           "但再次统计时，会重复统计。"),
+            {32, 232, 376, 48}, QStringLiteral("D分组框1")},
         {QStringLiteral("D标签6"), "QLabel",
-         QStringLiteral("　　支持自定义为：各80、各号100、各数150……。关键字之间使用小数点“.”隔开，"
-                        "如“号.数.码.买.下.压”，默认支持这些关键字。"),
-         {32, 416, 376, 48}, QStringLiteral("D分组框1")},
+            QStringLiteral("　　支持自定义为：各80、各号100、各数150……。关键字之间使用小数点“.”隔开，"
+                           "如“号.数.码.买.下.压”，默认支持这些关键字。"),
+            {32, 416, 376, 48}, QStringLiteral("D分组框1")},
 
         {QStringLiteral("F分组框1"), "QGroupBox", QStringLiteral("软件信息"), {164, 48, 600, 160}},
         {QStringLiteral("A标签19"), "QLabel", QStringLiteral("软件版本："), {20, 25, 96, 24},
-         QStringLiteral("F分组框1")},
+            QStringLiteral("F分组框1")},
         {QStringLiteral("A标签18"), "QLabel", QStringLiteral("2024 build 20240210"), {117, 25, 320, 24},
-         QStringLiteral("F分组框1")},
+            QStringLiteral("F分组框1")},
         {QStringLiteral("Z标签1"), "QLabel", QStringLiteral("最新版本："), {164, 248, 100, 24}},
         {QStringLiteral("Z标签_最新版本"), "QLabel", QString(), {264, 248, 200, 24}},
         {QStringLiteral("Z标签2"), "QLabel", QStringLiteral("当前版本："), {164, 280, 100, 24}},
@@ -197,8 +206,8 @@ TEST_F(WindowTest, EveryControlHasItsDesignedKindCaptionAndPlace)
     EXPECT_EQ(tabs->mapTo(m_window.get(), QPoint(0, 0)), QPoint(24, 24));
 
     const QStringList captions{QStringLiteral(" 报单统计 "), QStringLiteral(" 风险评估 "),
-                               QStringLiteral(" 用户中心 "), QStringLiteral(" 设    置 "),
-                               QStringLiteral(" 升　　级 "), QStringLiteral(" 帮　　助 ")};
+        QStringLiteral(" 用户中心 "), QStringLiteral(" 设    置 "), QStringLiteral(" 升　　级 "),
+        QStringLiteral(" 帮　　助 ")};
     ASSERT_EQ(tabs->count(), captions.size());
     for (int i = 0; i < tabs->count(); ++i)
         EXPECT_EQ(tabs->tabText(i), captions[i]);
@@ -238,7 +247,8 @@ TEST_F(WindowTest, FirstStartCreatesTheSettingsFileAndShowsDefaults)
     EXPECT_TRUE(isOn(QStringLiteral("D选择框_过滤括号内容")));
     EXPECT_TRUE(isOn(QStringLiteral("D选择框_统计后自动清空单子")));
     EXPECT_EQ(textOf(QStringLiteral("D编辑框_关键字")), QStringLiteral("号.数.码.买.下.压"));
-    EXPECT_EQ(textOf(QStringLiteral("D标签_效果提示")), QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
+    EXPECT_EQ(textOf(QStringLiteral("D标签_效果提示")),
+        QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
 
     EXPECT_EQ(control<QTabWidget>(QStringLiteral("高级选择夹1"))->currentIndex(), 0);
     for (const QString& name : {QStringLiteral("A列表框_用户"), QStringLiteral("C列表框_用户")}) {

@@ -25,8 +25,8 @@ TEST(NumberBallPicture, EveryNumberWearsItsWaveAtEveryPixelRatio)
     const std::vector<int> blue{3, 4, 9, 10, 14, 15, 20, 25, 26, 31, 36, 37, 41, 42, 47, 48};
     for (int n = 1; n <= 49; ++n) {
         const Wave wave = std::count(red.begin(), red.end(), n) ? Wave::Red
-                          : std::count(blue.begin(), blue.end(), n) ? Wave::Blue
-                                                                    : Wave::Green;
+            : std::count(blue.begin(), blue.end(), n)           ? Wave::Blue
+                                                                : Wave::Green;
         EXPECT_EQ(dominant(ui::NumberBallPicture::colourOf(n)), wave) << n;
 
         for (const qreal ratio : {1.0, 2.0, 1.5}) {

@@ -41,7 +41,8 @@ TEST_F(WindowTest, SettingsAreSavedRestoredAndLoadedAgain)
 
     click(QStringLiteral("D超级按钮_恢复默认关键字"));
     EXPECT_EQ(textOf(QStringLiteral("D编辑框_关键字")), QStringLiteral("号.数.码.买.下.压"));
-    EXPECT_EQ(textOf(QStringLiteral("D标签_效果提示")), QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
+    EXPECT_EQ(textOf(QStringLiteral("D标签_效果提示")),
+        QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
     EXPECT_EQ(settingsFile().readSetting(section, gbk("关键字")), gbk("号.数.码.买.下.压"));
 
     // An empty box saves the default keywords but stays empty on screen.
@@ -74,7 +75,8 @@ TEST_F(WindowTest, StartUpRepairsAPartialSettingsFile)
     EXPECT_FALSE(isOn(QStringLiteral("D选择框_过滤括号内容")));
     EXPECT_TRUE(isOn(QStringLiteral("D选择框_统计后自动清空单子")));
     EXPECT_EQ(textOf(QStringLiteral("D编辑框_关键字")), QStringLiteral("号.数.码.买.下.压"));
-    EXPECT_EQ(textOf(QStringLiteral("D标签_效果提示")), QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
+    EXPECT_EQ(textOf(QStringLiteral("D标签_效果提示")),
+        QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
     EXPECT_EQ(textOf(QStringLiteral("B编辑框_赔率")), QStringLiteral("45"));
     EXPECT_EQ(textOf(QStringLiteral("B编辑框_回水")), QStringLiteral("10"));
     EXPECT_EQ(textOf(QStringLiteral("C编辑框_结算赔率")), QStringLiteral("40"));

@@ -96,28 +96,29 @@ const QString LongSlip = QStringLiteral("龙各1\n").repeated(60);
 
 const std::vector<TallyCase> TallyCases{
     {"each format, stamped", Dragons88, false, 1,
-     same({1, 13, 25, 37, 49, 11, 23, 35, 47}, QStringLiteral("88")), QStringLiteral("792"),
-     Dragons88 + Stamp},
+        same({1, 13, 25, 37, 49, 11, 23, 35, 47}, QStringLiteral("88")), QStringLiteral("792"),
+        Dragons88 + Stamp},
     {"pairs, cleared", QStringLiteral("01=58 02=68发03=88财"), true, 1,
-     {{1, QStringLiteral("58")}, {2, QStringLiteral("68")}, {3, QStringLiteral("88")}}, QStringLiteral("214"),
-     QString()},
+        {{1, QStringLiteral("58")}, {2, QStringLiteral("68")}, {3, QStringLiteral("88")}},
+        QStringLiteral("214"), QString()},
     {"mixed formats", QStringLiteral("龙马各88，18=99发财"), false, 1,
-     merged(same({1, 13, 25, 37, 49, 11, 23, 35, 47}, QStringLiteral("88")), {{18, QStringLiteral("99")}}),
-     QStringLiteral("891"), QStringLiteral("龙马各88，18=99发财") + Stamp},
+        merged(same({1, 13, 25, 37, 49, 11, 23, 35, 47}, QStringLiteral("88")), {{18, QStringLiteral("99")}}),
+        QStringLiteral("891"), QStringLiteral("龙马各88，18=99发财") + Stamp},
     // The stamp of the first press is bracketed, so the filter keeps it out of the second.
     {"pressed twice", Dragons88, false, 2, same({1, 13, 25, 37, 49, 11, 23, 35, 47}, QStringLiteral("176")),
-     QStringLiteral("1584"), Dragons88 + Stamp + Stamp},
+        QStringLiteral("1584"), Dragons88 + Stamp + Stamp},
     {"empty slip", QString(), false, 1, {}, QString(), Stamp},
     {"long slip scrolls to its end", LongSlip, false, 1, same({1, 13, 25, 37, 49}, QStringLiteral("60")),
-     QStringLiteral("300"), LongSlip + Stamp},
+        QStringLiteral("300"), LongSlip + Stamp},
     {"keywords as typed, unsaved", QStringLiteral("龙各块100"), true, 1,
-     same({1, 13, 25, 37, 49}, QStringLiteral("100")),
-     QStringLiteral("500"), QString(), QStringLiteral("号.数.块")},
+        same({1, 13, 25, 37, 49}, QStringLiteral("100")), QStringLiteral("500"), QString(),
+        QStringLiteral("号.数.块")},
     {"bracket filter saved on, box unticked", QStringLiteral("（鼠各10）牛各20"), true, 1,
-     same({4, 16, 28, 40}, QStringLiteral("20")), QStringLiteral("80"), QString(), QString(), false, false},
+        same({4, 16, 28, 40}, QStringLiteral("20")), QStringLiteral("80"), QString(), QString(), false,
+        false},
     {"bracket filter saved off, box ticked", QStringLiteral("（鼠各10）牛各20"), true, 1,
-     merged(same({4, 16, 28, 40}, QStringLiteral("20")), same({5, 17, 29, 41}, QStringLiteral("10"))),
-     QStringLiteral("120"), QString(), QString(), true, true},
+        merged(same({4, 16, 28, 40}, QStringLiteral("20")), same({5, 17, 29, 41}, QStringLiteral("10"))),
+        QStringLiteral("120"), QString(), QString(), true, true},
 };
 
 TEST_F(TallyPageTest, TallyFromSlipBoxToBoard)
@@ -248,7 +249,7 @@ TEST_F(TallyPageTest, BoardOperationsFollowTheirSelectionRules)
     type(QStringLiteral("A编辑框_增加减少金额"), QString());
     click(QStringLiteral("A超级按钮_增加"));
     expectBoard({{2, QStringLiteral("15")}, {7, QStringLiteral("12")}, {8, QStringLiteral("0")},
-                 {26, QStringLiteral("10")}, {38, QStringLiteral("10")}});
+        {26, QStringLiteral("10")}, {38, QStringLiteral("10")}});
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("47"));
 
     // Nothing selected: the adjustment still clears the selection, which select-all had left on.

@@ -30,8 +30,7 @@ protected:
     QString settingsPath() const;
     SettingsStore settingsFile() const { return SettingsStore(settingsPath().toStdString()); }
 
-    template <typename Control>
-    Control* control(const QString& name) const
+    template <typename Control> Control* control(const QString& name) const
     {
         auto* found = m_window->findChild<Control*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
