@@ -131,15 +131,18 @@ int addPairBets(const TextList& pairs, BetLedger& ledger)
     int badAmounts = 0;
     LedgerAdditions additions(ledger);
     for (const Text& match : pairs) {
-        const int number = match.size() >= 2 ? boardNumber(match[0], match[1]) : 0;
-        if (number == 0)
+        if (match.size() < 4 || match[2] != '=')
             continue;
+        // Every match is a pair bet, whatever its number: a mistyped amount is reported even
+        // where the number would add nothing.
         const std::string_view amount = std::string_view(match).substr(3);
         if (!fitsInteger(amount)) {
             ++badAmounts;
             continue;
         }
-        additions.add(number, toInteger(amount));
+        const int number = boardNumber(match[0], match[1]);
+        if (number != 0)
+            additions.add(number, toInteger(amount));
     }
     return badAmounts;
 }

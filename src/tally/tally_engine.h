@@ -14,7 +14,8 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText);
 Text markAmounts(std::string_view working);
 Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn);
 
-// Adds "NN=amount" bets. Returns how many carried an amount outside the 32-bit range (those add nothing).
+// Adds "NN=amount" bets on 01 to 49. Returns how many bets, on any number, carried an amount outside
+// the 32-bit range (those add nothing).
 int addPairBets(const TextList& pairs, BetLedger& ledger);
 
 // The first whole number of an amount text: an optional minus and ASCII digits, as the pattern

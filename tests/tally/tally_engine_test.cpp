@@ -97,6 +97,8 @@ const TallyCase kTallyCases[] = {
     {"01=5 02共100元", "01=5"},
     // Amounts beyond 32 bits are mistyped, not wrapped into another amount.
     {"01=50000000000 02=7", "02=7", 1},
+    {"01=50000000000 50=99999999999", "", 1},
+    {"00=99999999999", "", 1},
     {"01各99999999999，", "", 2},
     {"01各2147483647，", "01=2147483647"},
     {"01各-2147483648，", "01=-2147483648"},
@@ -130,6 +132,13 @@ TEST(Tally, EntriesWrapWhenReadBackLikeTheOriginal)
     // The first addition writes 2147483647; the second reads it and writes the exact sum.
     EXPECT_EQ(ledger.entry(1), "4294967294");
     EXPECT_EQ(ledger.total(), -2);
+}
+
+TEST(Tally, PairBetsTakeOnlyWellFormedMatches)
+{
+    BetLedger ledger;
+    EXPECT_EQ(addPairBets({"01=5", "", "0", "01=", "01x5", "49=1", "50=1", "02=99999999999"}, ledger), 1);
+    EXPECT_EQ(touched(ledger), "01=5 49=1");
 }
 
 TEST(Tally, StampAndClearing)
