@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -94,6 +95,35 @@ TEST_F(CliTest, OptionsBoardAndGbkInput)
     write("previous.txt", kept.out);
     const ToolRun output = run("tally --board '" + path("previous.txt") + "'", "01=1");
     EXPECT_EQ(output.out, board("01=3;13=1;25=1;37=1;49=1", "7"));
+}
+
+TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
+{
+    std::mt19937 random(9);
+    auto noise = [&](std::size_t size, bool digits) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+            do
+                c = static_cast<char>(random() % 255 + 1);
+            while (!digits && c >= '0' && c <= '9');
+        return bytes;
+    };
+    write("board.bin", noise(100000, true) + "\n07=12abc\n");
+    // Without digits the slip can hold no bet, so the board must come back as it was read.
+    write("slip.bin", noise(300000, false));
+    write("keywords.bin", noise(20000, true));
+    for (const std::string encoding : {"utf-8", "gbk"}) {
+        const ToolRun r = run("tally --input-encoding " + encoding + " --keywords \"$(cat '" + path("keywords.bin")
+                              + "')\" --board '" + path("board.bin") + "' '" + path("slip.bin") + "'");
+        EXPECT_EQ(r.exitCode, 0) << encoding;
+        std::istringstream lines(r.out);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            if (count < 49)
+                EXPECT_EQ(line.substr(0, 3), (count < 9 ? "0" : "") + std::to_string(count + 1) + "=");
+        EXPECT_EQ(count, 50) << encoding;
+        EXPECT_NE(r.out.find("\n07=12abc\n"), std::string::npos) << encoding;
+    }
 }
 
 TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
