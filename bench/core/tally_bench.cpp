@@ -22,10 +22,26 @@ const Text& keywordText()
     return text;
 }
 
+std::string slipFor(const benchmark::State& state)
+{
+    return bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+}
+
+// The text the pair and each passes work on: pre-processed and categories expanded.
+std::string expandedTextFor(const benchmark::State& state)
+{
+    return expandCategories(preprocessSlip(slipFor(state), keywordText(), true));
+}
+
+void countBytes(benchmark::State& state, std::size_t bytes)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
 // The whole engine: pre-processing, categories, pair pass, each pass.
 void BM_Tally(benchmark::State& state)
 {
-    const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    const std::string slip = slipFor(state);
     SilentPrompter prompter;
     TallyEngine engine(prompter);
     for (auto _ : state) {
@@ -33,15 +49,14 @@ void BM_Tally(benchmark::State& state)
         engine.run(slip, keywordText(), true, ledger);
         benchmark::DoNotOptimize(ledger);
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+    countBytes(state, slip.size());
 }
 BENCHMARK(BM_Tally)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same bytes scanned by one plain find pass per category word.
 void BM_Floor88Finds(benchmark::State& state)
 {
-    const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    const std::string slip = slipFor(state);
     for (auto _ : state) {
         std::size_t hits = 0;
         for (const CategoryRow& row : categoryTable())
@@ -50,57 +65,49 @@ void BM_Floor88Finds(benchmark::State& state)
                 ++hits;
         benchmark::DoNotOptimize(hits);
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+    countBytes(state, slip.size());
 }
 BENCHMARK(BM_Floor88Finds)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // The stages on their own, to see where the time goes.
 void BM_Preprocess(benchmark::State& state)
 {
-    const std::string slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    const std::string slip = slipFor(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(preprocessSlip(slip, keywordText(), true));
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slip.size()));
+    countBytes(state, slip.size());
 }
 BENCHMARK(BM_Preprocess)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
 void BM_ExpandCategories(benchmark::State& state)
 {
-    const std::string working
-        = preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))), keywordText(), true);
+    const std::string working = preprocessSlip(slipFor(state), keywordText(), true);
     for (auto _ : state)
         benchmark::DoNotOptimize(expandCategories(working));
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+    countBytes(state, working.size());
 }
 BENCHMARK(BM_ExpandCategories)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
 void BM_PairMatches(benchmark::State& state)
 {
-    const std::string working = expandCategories(
-        preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))), keywordText(), true));
+    const std::string working = expandedTextFor(state);
     const RegexPattern pattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
     for (auto _ : state)
         benchmark::DoNotOptimize(pattern.matchRanges(working));
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+    countBytes(state, working.size());
 }
 BENCHMARK(BM_PairMatches)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
 void BM_EachBets(benchmark::State& state)
 {
-    const std::string working = expandCategories(
-        preprocessSlip(bench::realisticSlip(static_cast<std::size_t>(state.range(0))), keywordText(), true));
+    const std::string working = expandedTextFor(state);
     SilentPrompter prompter;
     for (auto _ : state) {
         BetLedger ledger;
         addEachBets(working, ledger, prompter);
         benchmark::DoNotOptimize(ledger);
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(working.size()));
+    countBytes(state, working.size());
 }
 BENCHMARK(BM_EachBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 

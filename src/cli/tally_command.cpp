@@ -1,5 +1,6 @@
 #include "cli/tally_command.h"
 
+#include "settings/settings_store.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 
@@ -116,7 +117,7 @@ const char* usageText()
 
 int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)
 {
-    std::string keywords = "号.数.码.买.下.压";
+    std::string keywords = gbkToUtf8(defaultKeywords());
     std::string filter = "真";
     std::string boardPath;
     std::string encoding = "utf-8";

@@ -1,7 +1,7 @@
 #include "tally/tally_engine.h"
 
+#include "tally/tally_words.h"
 #include "text/gbk.h"
-#include "text/regex_pattern.h"
 
 #include <array>
 
@@ -41,18 +41,10 @@ int boardNumber(char tens, char ones)
 // writing the text once at the end gives the very same text without a text round trip per bet.
 class LedgerAdditions {
 public:
-    explicit LedgerAdditions(BetLedger& ledger)
+    explicit LedgerAdditions(const BetLedger& ledger)
         : m_ledger(ledger)
     {
     }
-    ~LedgerAdditions()
-    {
-        for (int n = 1; n <= BetLedger::Size; ++n)
-            if (m_touched[static_cast<std::size_t>(n)])
-                m_ledger.setEntry(n, integerToText(m_sum[static_cast<std::size_t>(n)]));
-    }
-    LedgerAdditions(const LedgerAdditions&) = delete;
-    LedgerAdditions& operator=(const LedgerAdditions&) = delete;
 
     void add(int number, std::int32_t amount)
     {
@@ -64,8 +56,15 @@ public:
         m_touched[i] = true;
     }
 
+    void writeBack(BetLedger& ledger) const
+    {
+        for (int n = 1; n <= BetLedger::Size; ++n)
+            if (m_touched[static_cast<std::size_t>(n)])
+                ledger.setEntry(n, integerToText(m_sum[static_cast<std::size_t>(n)]));
+    }
+
 private:
-    BetLedger& m_ledger;
+    const BetLedger& m_ledger;
     std::array<std::int64_t, BetLedger::Size + 1> m_sum{};
     std::array<bool, BetLedger::Size + 1> m_touched{};
 };
@@ -144,13 +143,14 @@ int addPairBets(const TextList& pairs, BetLedger& ledger)
         if (number != 0)
             additions.add(number, toInteger(amount));
     }
+    additions.writeBack(ledger);
     return badAmounts;
 }
 
 void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter)
 {
-    static const Text each = gbkText("各");
-    static const Text mark = gbkText("元");
+    const Text& each = eachKeyword();
+    const Text& mark = amountMark();
 
     // Both sweeps cut the same text the same way, so the segments are found once. A segment
     // without 各 carries no amount of its own and adds nothing.
@@ -189,6 +189,7 @@ void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter
             }
         }
     }
+    additions.writeBack(ledger);
 }
 
 } // namespace lorvane

@@ -1,11 +1,11 @@
 #include "tally/tally_engine.h"
 
+#include "tally/tally_words.h"
 #include "text/gbk.h"
 
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cstring>
 #include <limits>
 
 namespace lorvane {
@@ -13,14 +13,15 @@ namespace lorvane {
 namespace {
 
 struct Keywords {
-    Text each = gbkText("各");
-    Text mark = gbkText("元");
+    const Text& each = eachKeyword();
+    const Text& mark = amountMark();
+    // The keywords that always go after the user's, each removed where it follows 各.
     TextList fixed;
     std::vector<std::pair<Text, Text>> brackets;
 
     Keywords()
     {
-        for (const char* word : {"各 ", "各号", "各数", "各码", "各买", "各下", "各压"})
+        for (const char* word : {" ", "号", "数", "码", "买", "下", "压"})
             fixed.push_back(gbkText(word));
         const char* pairs[][2] = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"}, {"[", "]"},
             {"{", "}"}, {"<", ">"}, {"《", "》"}, {"〖", "〗"}, {"〈", "〉"}, {"［", "］"}, {"｛", "｝"},
@@ -232,12 +233,11 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
     // ones ("各 " first). With plain keywords those passes are independent per 各: each 各
     // loses, in list order, every keyword that stands right after it at that moment. That is
     // one walk over the text instead of a pass per keyword.
+    std::vector<std::string_view> chain(user.begin(), user.end());
+    chain.insert(chain.end(), k.fixed.begin(), k.fixed.end());
     const bool plain = std::all_of(
         user.begin(), user.end(), [&](const Text& keyword) { return isPlainKeyword(keyword, k.each); });
     if (plain) {
-        std::vector<std::string_view> chain(user.begin(), user.end());
-        for (const Text& fixed : k.fixed)
-            chain.push_back(std::string_view(fixed).substr(k.each.size()));
         // At a given place only the keywords starting with the byte found there can go, and the
         // next to go is the first such one later in the list than the last that went.
         std::array<std::vector<std::size_t>, 256> byFirstByte;
@@ -269,12 +269,9 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
 
     // Otherwise each keyword is its own pass, as written. Most cannot match anywhere; a table of
     // the bytes that stand right after each 各 tells so without reading the text again.
-    std::vector<std::string_view> passes(user.begin(), user.end());
-    for (const Text& fixed : k.fixed)
-        passes.push_back(std::string_view(fixed).substr(k.each.size()));
     Text text(working);
     EachFollowers followers(text, k.each);
-    for (std::string_view keyword : passes) {
+    for (std::string_view keyword : chain) {
         if (!followers.mayPrecede(keyword))
             continue;
         const Text withEach = k.each + Text(keyword);
@@ -352,12 +349,13 @@ Text markAmounts(std::string_view working)
     for (std::size_t i = 0; i < listed.size(); ++i)
         listPositions[candidates[listed[i]].id].push_back(i);
 
-    const bool anyEndsWithEach = std::any_of(texts.begin(), texts.end(), [&](std::string_view t) {
+    // The first marking of each text, in list order, decides what breaks. Only a text whose
+    // last character is 各 (right after its digits) can break anything.
+    auto endsWithEach = [&](std::string_view t) {
         return t.size() >= 5 && t.substr(t.size() - 2) == k.each
             && static_cast<unsigned char>(t[t.size() - 3]) < 0x80;
-    });
-    if (anyEndsWithEach) {
-        // The first marking of each text, in list order, decides what breaks.
+    };
+    if (std::any_of(texts.begin(), texts.end(), endsWithEach)) {
         std::vector<std::vector<std::size_t>> candidatesOfId(texts.size());
         for (std::size_t c = 0; c < candidates.size(); ++c)
             if (candidates[c].id != never)
@@ -373,16 +371,14 @@ Text markAmounts(std::string_view working)
             if (marked[id])
                 continue;
             marked[id] = true;
-            const bool endsWithEach = texts[id].size() >= 5
-                && texts[id].substr(texts[id].size() - 2) == k.each
-                && static_cast<unsigned char>(texts[id][texts[id].size() - 3]) < 0x80;
+            const bool breaks = endsWithEach(texts[id]);
             std::size_t lastEnd = 0;
             for (std::size_t c : candidatesOfId[id]) {
                 Candidate& occurrence = candidates[c];
                 if (occurrence.brokenAt <= i || occurrence.begin < lastEnd)
                     continue;
                 lastEnd = occurrence.end;
-                if (!endsWithEach)
+                if (!breaks)
                     continue;
                 Candidate* broken = candidateAt(occurrence.end - k.each.size());
                 if (broken && broken->brokenAt == never)

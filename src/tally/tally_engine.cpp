@@ -1,6 +1,7 @@
 #include "tally/tally_engine.h"
 
 #include "tally/category_table.h"
+#include "tally/tally_words.h"
 #include "text/gbk.h"
 #include "text/regex_pattern.h"
 
@@ -10,8 +11,6 @@ TallyEngine::TallyEngine(Prompter& prompter)
     : m_prompter(prompter)
 {
 }
-
-TallyEngine::~TallyEngine() = default;
 
 void TallyEngine::run(
     std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger)
@@ -39,6 +38,18 @@ void TallyEngine::run(
     if (addPairBets(pairs, ledger) > 0)
         m_prompter.message(MessageIcon::Error, badAmountTitle(), badAmountText());
     addEachBets(m_working, ledger, m_prompter);
+}
+
+const Text& eachKeyword()
+{
+    static const Text word = gbkText("各");
+    return word;
+}
+
+const Text& amountMark()
+{
+    static const Text word = gbkText("元");
+    return word;
 }
 
 Text tallyStamp(const LocalTime& time)

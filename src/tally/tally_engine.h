@@ -32,7 +32,6 @@ void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter
 class TallyEngine {
 public:
     explicit TallyEngine(Prompter& prompter);
-    ~TallyEngine();
 
     void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger);
 

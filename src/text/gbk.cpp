@@ -2,7 +2,6 @@
 
 #include <array>
 #include <iconv.h>
-#include <memory>
 #include <stdexcept>
 
 namespace lorvane {

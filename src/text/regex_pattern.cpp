@@ -146,9 +146,8 @@ RegexMatch RegexPattern::nextMatch()
         return match;
     }
     match.found = true;
-    match.begin = m_impl->offsets[begin];
-    match.end = m_impl->offsets[end];
-    match.text = m_impl->subject.substr(match.begin, match.end - match.begin);
+    match.text
+        = m_impl->subject.substr(m_impl->offsets[begin], m_impl->offsets[end] - m_impl->offsets[begin]);
     return match;
 }
 

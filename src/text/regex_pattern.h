@@ -15,8 +15,6 @@ namespace lorvane {
 
 struct RegexMatch {
     bool found = false;
-    std::size_t begin = 0; // byte offsets into the subject, 0-based
-    std::size_t end = 0;
     Text text;
 };
 

@@ -243,33 +243,6 @@ Text trimSpaces(std::string_view s)
     return Text(s.substr(begin, end - begin));
 }
 
-Text foldFullWidth(std::string_view s)
-{
-    Text out;
-    out.reserve(s.size());
-    for (std::size_t pos = 0; pos < s.size();) {
-        const std::size_t len = charLengthAt(s, pos);
-        if (len == 2) {
-            const auto c = static_cast<unsigned char>(s[pos]);
-            const auto d = static_cast<unsigned char>(s[pos + 1]);
-            if (c == 0xA3 && d >= 0xA1 && d <= 0xFE)
-                out.push_back(static_cast<char>(d - 0x80));
-            else if (c == 0xA1 && d == 0xA1)
-                out.push_back(' ');
-            else if (c == 0xA1 && d == 0xAB)
-                out.push_back('~');
-            else if (c == 0xA1 && (d == 0xEE || d == 0xEF))
-                out.push_back('*');
-            else
-                out.append(s.substr(pos, 2));
-        } else {
-            out.push_back(s[pos]);
-        }
-        pos += len;
-    }
-    return out;
-}
-
 std::int32_t toInteger(std::string_view s)
 {
     FoldedReader reader(s);

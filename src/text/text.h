@@ -36,7 +36,6 @@ Text trimSpaces(std::string_view s);
 // (itself a character start), or npos. The workhorse behind findText and the passes.
 std::size_t findAtCharStart(std::string_view s, std::string_view sub, std::size_t from = 0);
 
-Text foldFullWidth(std::string_view s);
 std::int32_t toInteger(std::string_view s);
 double toNumber(std::string_view s);
 Text integerToText(std::int64_t i);

@@ -134,16 +134,26 @@ Text filterByPasses(Text text)
     return text;
 }
 
-TEST(MarkAmounts, EqualsTheLiteralPassesOnRandomText)
+// Checks a fast computation against its literal definition on random texts made of `tokens`.
+template <typename Fast, typename Literal>
+void expectSameOnRandomTexts(std::initializer_list<const char*> tokenList, unsigned seed, int rounds,
+    int maxTokens, Fast fast, Literal literal)
 {
     std::vector<Text> tokens;
-    for (const char* t : {"各", "各", "各", "元", "-", "1", "5", "0", " ", "，", "x", "\xB8", "\xF7", "五"})
+    for (const char* t : tokenList)
         tokens.push_back(g(t));
-    std::mt19937 random(1);
-    for (int round = 0; round < 20000; ++round) {
-        const Text text = randomText(random, tokens, 16);
-        ASSERT_EQ(markAmounts(text), markByPasses(text)) << u(text);
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds; ++round) {
+        const Text text = randomText(random, tokens, maxTokens);
+        ASSERT_EQ(fast(text), literal(text)) << u(text);
     }
+}
+
+TEST(MarkAmounts, EqualsTheLiteralPassesOnRandomText)
+{
+    expectSameOnRandomTexts(
+        {"各", "各", "各", "元", "-", "1", "5", "0", " ", "，", "x", "\xB8", "\xF7", "五"}, 1, 20000, 16,
+        markAmounts, markByPasses);
 }
 
 TEST(FilterBrackets, RemovesSpansFromFirstOpeningToFirstClosing)
@@ -166,41 +176,25 @@ TEST(FilterBrackets, RemovesSpansFromFirstOpeningToFirstClosing)
 
 TEST(FilterBrackets, EqualsTheLiteralPassesOnRandomText)
 {
-    std::vector<Text> tokens;
-    for (const char* t :
-        {"(", ")", "(", ")", "【", "】", "（", "）", "a", "b", "a", "\xA1", "\x28", "<", ">", "「", "」"})
-        tokens.push_back(g(t));
-    std::mt19937 random(2);
-    for (int round = 0; round < 20000; ++round) {
-        const Text text = randomText(random, tokens, 20);
-        ASSERT_EQ(filterBrackets(text), filterByPasses(text)) << u(text);
-    }
+    expectSameOnRandomTexts(
+        {"(", ")", "(", ")", "【", "】", "（", "）", "a", "b", "a", "\xA1", "\x28", "<", ">", "「", "」"}, 2,
+        20000, 20, filterBrackets, filterByPasses);
 }
 
 // Long texts with many remarks take the span-hash path that short ones never reach.
 TEST(FilterBrackets, EqualsTheLiteralPassesOnTextsWithManyRemarks)
 {
-    std::vector<Text> tokens;
-    for (const char* t : {"(", ")", "(", ")", "(a)", "(b)", "(a)", "a", "b", "\xA3", "（", "）", "(（)"})
-        tokens.push_back(g(t));
-    std::mt19937 random(6);
-    for (int round = 0; round < 200; ++round) {
-        const Text text = randomText(random, tokens, 600);
-        ASSERT_EQ(filterBrackets(text), filterByPasses(text)) << u(text);
-    }
+    expectSameOnRandomTexts({"(", ")", "(", ")", "(a)", "(b)", "(a)", "a", "b", "\xA3", "（", "）", "(（)"},
+        6, 200, 600, filterBrackets, filterByPasses);
 }
 
 TEST(FirstIntegerText, FindsWhatTheAmountPatternFinds)
 {
     RegexPattern pattern("-?\\d+", RegexPattern::NoFlags);
-    std::vector<Text> tokens;
-    for (const char* t : {"-", "-", "5", "0", " ", "/", "x", "\xB8", "\xA3", "五", "元", "－", "５"})
-        tokens.push_back(g(t));
-    std::mt19937 random(4);
-    for (int round = 0; round < 20000; ++round) {
-        const Text text = randomText(random, tokens, 10);
-        ASSERT_EQ(Text(firstIntegerText(text)), matchText(pattern.firstMatch(text))) << u(text);
-    }
+    expectSameOnRandomTexts(
+        {"-", "-", "5", "0", " ", "/", "x", "\xB8", "\xA3", "五", "元", "－", "５"}, 4, 20000, 10,
+        [](const Text& text) { return Text(firstIntegerText(text)); },
+        [&](const Text& text) { return matchText(pattern.firstMatch(text)); });
 }
 
 } // namespace

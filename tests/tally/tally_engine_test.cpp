@@ -174,7 +174,10 @@ TEST(Tally, AnyBytesNeitherCrashNorHang)
     BetLedger ledger;
     engine.run(noise, noise.substr(0, 5000), true, ledger);
     engine.run(noise, "", false, ledger);
-    EXPECT_EQ(numberToText(ledger.total()), integerToText(ledger.total()));
+    // Whatever the noise booked, every entry the passes wrote is a plain whole number.
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        EXPECT_TRUE(ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n))))
+            << n << ": " << ledger.entry(n);
 }
 
 } // namespace

@@ -224,8 +224,12 @@ TEST(Regex, NoiseNeverCrashesAndRangesStayOnTheText)
         ASSERT_LT(begin, end);
         ASSERT_LE(end, noise.size());
     }
-    EXPECT_EQ(utf8ToGbk(gbkToUtf8("abc")), "abc");
-    EXPECT_FALSE(gbkToUtf8(noise).empty());
+    // Through UTF-8 and back, every character survives and every broken byte becomes one "?":
+    // nothing is lost around a broken byte, so the length holds.
+    const std::string back = utf8ToGbk(gbkToUtf8(noise));
+    ASSERT_EQ(back.size(), noise.size());
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        ASSERT_TRUE(back[i] == noise[i] || back[i] == '?') << i;
 }
 
 } // namespace
