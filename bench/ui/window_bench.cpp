@@ -1,6 +1,6 @@
 // The tally command and the start-up through the real window, on the offscreen platform.
 
-#include "fakes.h"
+#include "support/fakes.h"
 #include "support/slip_generator.h"
 #include "ui/clipboard.h"
 #include "ui/gbk_bridge.h"
@@ -20,7 +20,7 @@ namespace {
 
 struct Window {
     Window()
-        : window(ui::WindowServices{prompter, clock, clipboard}, dir.path())
+        : window(ui::WindowServices{prompter, input, clock, clipboard}, dir.path())
     {
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -33,8 +33,9 @@ struct Window {
     }
 
     QTemporaryDir dir;
-    testing::ScriptedPrompter prompter;
-    testing::FixedClock clock;
+    test::ScriptedPrompter prompter;
+    test::ScriptedInput input;
+    test::FixedClock clock;
     ui::SystemClipboard clipboard;
     ui::MainWindow window;
 };
@@ -71,11 +72,12 @@ BENCHMARK(BM_TallyClickToBoard)->Arg(4096)->Unit(benchmark::kMillisecond);
 void BM_StartUpToShownWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
-    testing::ScriptedPrompter prompter;
-    testing::FixedClock clock;
+    test::ScriptedPrompter prompter;
+    test::ScriptedInput input;
+    test::FixedClock clock;
     ui::SystemClipboard clipboard;
     for (auto _ : state) {
-        const ui::WindowServices services{prompter, clock, clipboard};
+        const ui::WindowServices services{prompter, input, clock, clipboard};
         auto window = std::make_unique<ui::MainWindow>(services, dir.path());
         window->show();
         benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(window.get()));

@@ -1,4 +1,4 @@
-#include "text/interaction.h"
+#include "platform/interaction.h"
 #include "ui/clipboard.h"
 #include "ui/dialog_prompter.h"
 #include "ui/main_window.h"
@@ -11,11 +11,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Voktolm"));
 
     lorvane::ui::DialogPrompter prompter;
+    lorvane::ui::DialogInput input;
     lorvane::SystemClock clock;
     lorvane::ui::SystemClipboard clipboard;
 
     // The settings file lives beside the executable, wherever it was installed or unpacked.
-    lorvane::ui::MainWindow window({prompter, clock, clipboard}, QCoreApplication::applicationDirPath());
+    lorvane::ui::MainWindow window({prompter, input, clock, clipboard}, QCoreApplication::applicationDirPath());
     window.show();
     return QApplication::exec();
 }

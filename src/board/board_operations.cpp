@@ -55,16 +55,4 @@ Text resultText(const BetLedger& ledger, std::string_view totalCaption, std::str
     return text;
 }
 
-const Text& nothingToCopyTitle()
-{
-    static const Text title = gbkText("提示");
-    return title;
-}
-
-const Text& nothingToCopyText()
-{
-    static const Text text = gbkText("请先进行统计，再复制统计结果。");
-    return text;
-}
-
 } // namespace lorvane

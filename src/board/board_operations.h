@@ -3,7 +3,7 @@
 // Working the board by hand, and the board as chat text.
 
 #include "tally/bet_ledger.h"
-#include "text/interaction.h"
+#include "platform/interaction.h"
 #include "text/text.h"
 
 #include <array>
@@ -29,9 +29,5 @@ bool hasTallyResult(std::string_view totalCaption);
 // The board as chat text: title line, 49 number lines, total line, stamp line; CR LF line ends.
 Text resultText(const BetLedger& ledger, std::string_view totalCaption, std::string_view customerName,
     const LocalTime& time);
-
-// The refusal shown when there is nothing to copy: title "提示", warning icon.
-const Text& nothingToCopyTitle();
-const Text& nothingToCopyText();
 
 } // namespace lorvane

@@ -1,80 +1,14 @@
 #include "cli/tally_command.h"
 
+#include "cli/cli_support.h"
 #include "settings/settings_store.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace lorvane {
 
 namespace {
-
-// The tool speaks UTF-8 on both streams; messages go out as "<title>：<text>", one a line.
-class StreamPrompter : public Prompter {
-public:
-    explicit StreamPrompter(std::FILE* err)
-        : m_err(err)
-    {
-    }
-
-    MessageAnswer message(MessageIcon, const Text& title, const Text& text, MessageButtons buttons) override
-    {
-        std::fprintf(m_err, "%s：%s\n", gbkToUtf8(title).c_str(), gbkToUtf8(text).c_str());
-        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-    }
-
-private:
-    std::FILE* m_err;
-};
-
-bool readAll(std::FILE* file, std::string& content)
-{
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, n);
-    return !std::ferror(file);
-}
-
-bool readFile(const std::string& path, std::string& content, std::string& error)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool ok = readAll(file, content);
-    if (!ok)
-        error = std::strerror(errno);
-    std::fclose(file);
-    return ok;
-}
-
-// Board lines are "NN=text" in UTF-8, as this tool prints them; any other line (the total line
-// included) is not an entry and is passed over, so the output of one run can seed the next.
-BetLedger parseBoard(const std::string& content)
-{
-    BetLedger ledger;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find('\n', pos);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string_view line(content.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.size() < 3 || line[2] != '=' || line[0] < '0' || line[0] > '9' || line[1] < '0'
-            || line[1] > '9')
-            continue;
-        const int number = (line[0] - '0') * 10 + (line[1] - '0');
-        if (number >= 1 && number <= BetLedger::Size)
-            ledger.setEntry(number, utf8ToGbk(line.substr(3)));
-    }
-    return ledger;
-}
 
 int usageError(std::FILE* err, const std::string& message)
 {
@@ -173,42 +107,23 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
 
     BetLedger ledger;
     if (!boardPath.empty()) {
-        std::string content, error;
-        if (!readFile(boardPath, content, error)) {
-            std::fprintf(
-                err, "lorvane tally: cannot read board file '%s': %s\n", boardPath.c_str(), error.c_str());
+        const std::optional<std::string> content = cli::readInput(boardPath, in, err, "tally", "board");
+        if (!content)
             return 1;
-        }
-        ledger = parseBoard(content);
+        ledger = cli::parseBoard(*content);
     }
 
-    std::string slip;
-    if (!haveSlipPath || slipPath == "-") {
-        if (!readAll(in, slip)) {
-            std::fprintf(err, "lorvane tally: cannot read the slip from standard input\n");
-            return 1;
-        }
-    } else {
-        std::string error;
-        if (!readFile(slipPath, slip, error)) {
-            std::fprintf(
-                err, "lorvane tally: cannot read slip file '%s': %s\n", slipPath.c_str(), error.c_str());
-            return 1;
-        }
-    }
+    std::optional<std::string> read = cli::readInput(haveSlipPath ? slipPath : "-", in, err, "tally", "slip");
+    if (!read)
+        return 1;
+    std::string slip = std::move(*read);
     if (encoding == "utf-8")
         slip = utf8ToGbk(slip);
 
-    StreamPrompter prompter(err);
+    cli::StreamPrompter prompter(err);
     TallyEngine engine(prompter);
     engine.run(slip, utf8ToGbk(keywords), filter == "真", ledger);
-
-    std::string board;
-    for (int n = 1; n <= BetLedger::Size; ++n)
-        board += gbkToUtf8(twoDigit(n) + "=" + ledger.entry(n)) + "\n";
-    board += "合计：" + integerToText(ledger.total()) + "\n";
-    std::fwrite(board.data(), 1, board.size(), out);
-    std::fflush(out);
+    cli::writeOut(out, cli::boardText(ledger));
     return 0;
 }
 

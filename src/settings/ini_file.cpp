@@ -1,12 +1,8 @@
 #include "settings/ini_file.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <vector>
+#include "platform/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace lorvane {
 
@@ -193,40 +189,6 @@ bool endsWithLineBreak(std::string_view s)
 
 const char* const CrLf = "\r\n";
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The rename is only durable once the directory entry itself has reached the disk.
-void syncDirectory(const std::string& dir)
-{
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// A settings file that is a link stays a link: the new content replaces what it points to.
-std::string resolveTarget(const std::string& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error))
-        return path;
-    const auto target = std::filesystem::weakly_canonical(path, error);
-    return error ? path : target.string();
-}
-
 } // namespace
 
 std::optional<Text> findIniValue(std::string_view content, std::string_view section, std::string_view key)
@@ -291,65 +253,24 @@ bool writeIniValue(
     if (trimBlanks(section).empty() || trimBlanks(key).empty())
         return false;
     std::string content;
-    struct stat info { };
-    if (::stat(path.c_str(), &info) == 0) {
+    switch (fileState(path)) {
+    case FileState::Exists: {
         // A file that exists but cannot be read must not be replaced by one holding a single key.
         std::optional<std::string> existing = readFileBytes(path);
         if (!existing)
             return false;
         content = std::move(*existing);
-    } else if (errno != ENOENT) {
+        break;
+    }
+    case FileState::Missing:
+        break;
+    case FileState::Unknown:
         return false;
     }
     const std::optional<std::string> changed = withIniValue(content, section, key, value);
     if (!changed)
         return true;
     return replaceFileContent(path, *changed);
-}
-
-std::optional<std::string> readFileBytes(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return content;
-}
-
-bool replaceFileContent(const std::string& path, std::string_view content)
-{
-    const std::string target = resolveTarget(path);
-    const std::string parent = std::filesystem::path(target).parent_path().string();
-    const std::string dir = parent.empty() ? std::string(".") : parent;
-
-    std::string tempPath = target + ".XXXXXX";
-    const int fd = ::mkstemp(tempPath.data());
-    if (fd < 0)
-        return false;
-
-    struct stat info { };
-    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    syncDirectory(dir);
-    return true;
 }
 
 } // namespace lorvane

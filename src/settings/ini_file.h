@@ -34,11 +34,4 @@ Text readIniValue(const std::string& path, std::string_view section, std::string
 bool writeIniValue(
     const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> readFileBytes(const std::string& path);
-
-// Replaces the file's content through a temporary file in the same directory, so that the file
-// is either the old one or the complete new one, never a truncated mix.
-bool replaceFileContent(const std::string& path, std::string_view content);
-
 } // namespace lorvane

@@ -1,4 +1,5 @@
 #include "tally/tally_engine.h"
+#include "tally/tally_notices.h"
 
 #include "tally/tally_words.h"
 #include "text/gbk.h"
@@ -113,18 +114,6 @@ std::string_view firstIntegerText(std::string_view text)
     return {};
 }
 
-const Text& badAmountTitle()
-{
-    static const Text title = gbkText("错误");
-    return title;
-}
-
-const Text& badAmountText()
-{
-    static const Text text = gbkText("下注金额有错，请重新核对。");
-    return text;
-}
-
 int addPairBets(const TextList& pairs, BetLedger& ledger)
 {
     int badAmounts = 0;
@@ -178,7 +167,7 @@ void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter
     for (const auto& [first, last] : {std::pair{1, 24}, std::pair{25, BetLedger::Size}}) {
         for (const EachSegment& s : segments) {
             if (!s.amountValid) {
-                prompter.message(MessageIcon::Error, badAmountTitle(), badAmountText());
+                showNotice(prompter, notices::BadAmount);
                 continue;
             }
             for (const auto& [n, count] : s.counts) {

@@ -1,4 +1,5 @@
 #include "tally/tally_engine.h"
+#include "tally/tally_notices.h"
 
 #include "tally/category_table.h"
 #include "tally/tally_words.h"
@@ -36,7 +37,7 @@ void TallyEngine::run(
     m_working = std::move(rest);
 
     if (addPairBets(pairs, ledger) > 0)
-        m_prompter.message(MessageIcon::Error, badAmountTitle(), badAmountText());
+        showNotice(m_prompter, notices::BadAmount);
     addEachBets(m_working, ledger, m_prompter);
 }
 
@@ -64,18 +65,6 @@ Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time
     if (autoClear)
         return {};
     return Text(slip) + tallyStamp(time);
-}
-
-const Text& notSavedTitle()
-{
-    static const Text title = gbkText("注意");
-    return title;
-}
-
-const Text& notSavedText()
-{
-    static const Text text = gbkText("当前未选择任何用户，只进行统计而已，并未保存任何数据。");
-    return text;
 }
 
 } // namespace lorvane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tally/bet_ledger.h"
-#include "text/interaction.h"
+#include "platform/interaction.h"
 #include "text/text.h"
 
 namespace lorvane {
@@ -48,13 +48,5 @@ Text tallyStamp(const LocalTime& time);
 
 // The slip box after a tally: empty with auto-clear, otherwise the slip with the stamp appended.
 Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time);
-
-// The notice shown when a tally ran with the total entry selected: title "注意", text in GBK.
-const Text& notSavedTitle();
-const Text& notSavedText();
-
-// The message of a bad bet amount, and its title, in GBK.
-const Text& badAmountTitle();
-const Text& badAmountText();
 
 } // namespace lorvane

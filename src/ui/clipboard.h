@@ -1,19 +1,10 @@
 #pragma once
 
-#include "text/text.h"
+#include "platform/interaction.h"
 
 namespace lorvane::ui {
 
-// The system clipboard as the trade uses it: plain text in GBK, in and out.
-class Clipboard {
-public:
-    virtual ~Clipboard() = default;
-    // The clipboard's text, or the empty text when it holds none.
-    virtual Text text() const = 0;
-    virtual void setText(const Text& text) = 0;
-};
-
-// The application's clipboard (QGuiApplication::clipboard()).
+// The application's clipboard (QGuiApplication::clipboard()), in GBK.
 class SystemClipboard : public Clipboard {
 public:
     Text text() const override;

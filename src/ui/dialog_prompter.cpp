@@ -3,6 +3,8 @@
 #include "ui/gbk_bridge.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace lorvane::ui {
@@ -60,6 +62,20 @@ MessageAnswer DialogPrompter::message(
     QMessageBox box(boxIcon(icon), fromGbk(title), multiLineFromGbk(text), boxButtons(buttons),
         QApplication::activeWindow());
     return answerOf(box.exec(), buttons);
+}
+
+} // namespace lorvane::ui
+
+namespace lorvane::ui {
+
+std::optional<Text> DialogInput::askText(const Text& title, const Text& prompt, const Text& initial)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(QApplication::activeWindow(), fromGbk(title),
+        multiLineFromGbk(prompt), QLineEdit::Normal, fromGbk(initial), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return toGbk(answer);
 }
 
 } // namespace lorvane::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/interaction.h"
+#include "platform/interaction.h"
 
 namespace lorvane::ui {
 
@@ -9,6 +9,12 @@ class DialogPrompter : public Prompter {
 public:
     MessageAnswer message(MessageIcon icon, const Text& title, const Text& text,
         MessageButtons buttons = MessageButtons::Ok) override;
+};
+
+// The modal input dialog of the running program.
+class DialogInput : public InputDialog {
+public:
+    std::optional<Text> askText(const Text& title, const Text& prompt, const Text& initial) override;
 };
 
 } // namespace lorvane::ui

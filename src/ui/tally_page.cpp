@@ -1,6 +1,8 @@
 #include "ui/tally_page.h"
 
+#include "board/board_notices.h"
 #include "tally/category_table.h"
+#include "tally/tally_notices.h"
 #include "ui/gbk_bridge.h"
 #include "ui/number_ball.h"
 #include "ui/settings_page.h"
@@ -163,7 +165,7 @@ void TallyPage::tally()
     showLedger(before, after);
 
     if (selectedCustomerRow() == 0)
-        m_services.prompter.message(MessageIcon::Information, notSavedTitle(), notSavedText());
+        showNotice(m_services.prompter, notices::NotSaved);
 
     const Text slipAfter = slipAfterTally(slip, m_settings.autoClear(), m_services.clock.now());
     m_slip->setPlainText(multiLineFromGbk(slipAfter));
@@ -243,7 +245,7 @@ void TallyPage::copyResultText()
 {
     const Text total = toGbk(m_total->text());
     if (!hasTallyResult(total)) {
-        m_services.prompter.message(MessageIcon::Warning, nothingToCopyTitle(), nothingToCopyText());
+        showNotice(m_services.prompter, notices::NothingToCopy);
         return;
     }
     m_services.clipboard.setText(resultText(ledger(), total, selectedCustomerName(), m_services.clock.now()));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "text/interaction.h"
-#include "ui/clipboard.h"
+#include "platform/interaction.h"
 
 namespace lorvane::ui {
 
@@ -9,6 +8,7 @@ namespace lorvane::ui {
 // and the system clipboard; tests hand in scripted ones.
 struct WindowServices {
     Prompter& prompter;
+    InputDialog& input;
     Clock& clock;
     Clipboard& clipboard;
 };

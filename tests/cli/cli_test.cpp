@@ -118,9 +118,11 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
         EXPECT_EQ(r.exitCode, 0) << encoding;
         std::istringstream lines(r.out);
         int count = 0;
-        for (std::string line; std::getline(lines, line); ++count)
-            if (count < 49)
+        for (std::string line; std::getline(lines, line); ++count) {
+            if (count < 49) {
                 EXPECT_EQ(line.substr(0, 3), (count < 9 ? "0" : "") + std::to_string(count + 1) + "=");
+            }
+        }
         EXPECT_EQ(count, 50) << encoding;
         EXPECT_NE(r.out.find("\n07=12abc\n"), std::string::npos) << encoding;
     }

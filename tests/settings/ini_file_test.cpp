@@ -1,5 +1,6 @@
 #include "settings/ini_file.h"
-#include "settings/temp_folder.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "settings/settings_store.h"
-#include "settings/temp_folder.h"
+#include "support/temp_folder.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>

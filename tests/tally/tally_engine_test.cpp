@@ -1,4 +1,4 @@
-#include "support/fake_prompter.h"
+#include "support/fakes.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 
@@ -41,16 +41,16 @@ class TallyTest : public ::testing::TestWithParam<TallyCase> { };
 TEST_P(TallyTest, CountsTheSlip)
 {
     const TallyCase& c = GetParam();
-    test::FakePrompter prompter;
+    test::ScriptedPrompter prompter;
     TallyEngine engine(prompter);
     BetLedger ledger;
     engine.run(g(c.slip), g(c.keywords), c.filter, ledger);
     EXPECT_EQ(touched(ledger), c.expected);
-    EXPECT_EQ(prompter.shown.size(), static_cast<std::size_t>(c.messages));
-    for (const auto& shown : prompter.shown) {
+    EXPECT_EQ(prompter.messages.size(), static_cast<std::size_t>(c.messages));
+    for (const auto& shown : prompter.messages) {
         EXPECT_EQ(shown.icon, MessageIcon::Error);
-        EXPECT_EQ(shown.title, "错误");
-        EXPECT_EQ(shown.text, "下注金额有错，请重新核对。");
+        EXPECT_EQ(shown.title, test::gbk("错误"));
+        EXPECT_EQ(shown.text, test::gbk("下注金额有错，请重新核对。"));
     }
 }
 
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Slips, TallyTest, ::testing::ValuesIn(kTallyCases));
 
 TEST(Tally, AddsToTheBoardAsItStandsAndReadsEntriesByTheIntegerRule)
 {
-    test::FakePrompter prompter;
+    test::ScriptedPrompter prompter;
     TallyEngine engine(prompter);
     BetLedger ledger;
     ledger.setEntry(1, "-90");
@@ -125,7 +125,7 @@ TEST(Tally, AddsToTheBoardAsItStandsAndReadsEntriesByTheIntegerRule)
 
 TEST(Tally, EntriesWrapWhenReadBackLikeTheOriginal)
 {
-    test::FakePrompter prompter;
+    test::ScriptedPrompter prompter;
     TallyEngine engine(prompter);
     BetLedger ledger;
     engine.run(g("01 01各2147483647，"), g(""), true, ledger);
@@ -150,7 +150,7 @@ TEST(Tally, StampAndClearing)
         "01=5\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n");
 
     // An uncleared stamped slip counts again; with brackets filtered the stamp itself drops out.
-    test::FakePrompter prompter;
+    test::ScriptedPrompter prompter;
     TallyEngine engine(prompter);
     BetLedger ledger;
     const Text stamped = slipAfterTally(g("01=5"), false, time);
@@ -169,7 +169,7 @@ TEST(Tally, AnyBytesNeitherCrashNorHang)
         noise.push_back(static_cast<char>(random()));
     for (int i = 0; i < 20000; ++i)
         noise += g(pieces[random() % std::size(pieces)]);
-    test::FakePrompter prompter;
+    test::ScriptedPrompter prompter;
     TallyEngine engine(prompter);
     BetLedger ledger;
     engine.run(noise, noise.substr(0, 5000), true, ledger);

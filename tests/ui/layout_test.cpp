@@ -18,7 +18,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-namespace lorvane::testing {
+namespace lorvane::test {
 namespace {
 
 struct Designed {
@@ -278,4 +278,4 @@ TEST_F(WindowTest, FirstStartCreatesTheSettingsFileAndShowsDefaults)
 }
 
 } // namespace
-} // namespace lorvane::testing
+} // namespace lorvane::test

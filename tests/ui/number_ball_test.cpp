@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lorvane::testing {
+namespace lorvane::test {
 namespace {
 
 enum class Wave { Red, Blue, Green };
@@ -44,4 +44,4 @@ TEST(NumberBallPicture, EveryNumberWearsItsWaveAtEveryPixelRatio)
 }
 
 } // namespace
-} // namespace lorvane::testing
+} // namespace lorvane::test

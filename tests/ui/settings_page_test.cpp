@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-namespace lorvane::testing {
+namespace lorvane::test {
 namespace {
 
 TEST_F(WindowTest, KeywordPreviewFollowsEveryChangeOfTheBox)
@@ -84,4 +84,4 @@ TEST_F(WindowTest, StartUpRepairsAPartialSettingsFile)
 }
 
 } // namespace
-} // namespace lorvane::testing
+} // namespace lorvane::test

@@ -12,7 +12,7 @@
 
 #include <map>
 
-namespace lorvane::testing {
+namespace lorvane::test {
 namespace {
 
 const QString Stamp = QStringLiteral("\n\n【此单已统计 2024/02/10 09:05:03】\n");
@@ -318,4 +318,4 @@ TEST_F(TallyPageTest, ResultTextIsCopiedByteForByte)
 }
 
 } // namespace
-} // namespace lorvane::testing
+} // namespace lorvane::test

@@ -12,12 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-namespace lorvane::testing {
-
-Text gbk(std::string_view utf8)
-{
-    return utf8ToGbk(utf8);
-}
+namespace lorvane::test {
 
 void WindowTest::SetUp()
 {
@@ -31,7 +26,7 @@ void WindowTest::TearDown()
 
 void WindowTest::start()
 {
-    const ui::WindowServices services{m_prompter, m_clock, m_clipboard};
+    const ui::WindowServices services{m_prompter, m_input, m_clock, m_clipboard};
     m_window = std::make_unique<ui::MainWindow>(services, m_dir.path());
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -99,4 +94,4 @@ bool WindowTest::isOn(const QString& name) const
     return button != nullptr && button->isChecked();
 }
 
-} // namespace lorvane::testing
+} // namespace lorvane::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fakes.h"
+#include "support/fakes.h"
 #include "settings/settings_store.h"
 #include "ui/clipboard.h"
 #include "ui/main_window.h"
@@ -13,10 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace lorvane::testing {
-
-// GBK bytes of a UTF-8 literal: how the tests write the texts the core sees.
-Text gbk(std::string_view utf8);
+namespace lorvane::test {
 
 // The window started over a temporary program directory with scripted services.
 class WindowTest : public ::testing::Test {
@@ -46,9 +43,10 @@ protected:
 
     QTemporaryDir m_dir;
     ScriptedPrompter m_prompter;
+    ScriptedInput m_input;
     FixedClock m_clock;
     ui::SystemClipboard m_clipboard;
     std::unique_ptr<ui::MainWindow> m_window;
 };
 
-} // namespace lorvane::testing
+} // namespace lorvane::test

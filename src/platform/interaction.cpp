@@ -1,8 +1,25 @@
-#include "text/interaction.h"
+#include "platform/interaction.h"
+
+#include "text/gbk.h"
 
 #include <ctime>
 
 namespace lorvane {
+
+Text noticeTitle(const Notice& notice)
+{
+    return utf8ToGbk(notice.title);
+}
+
+Text noticeText(const Notice& notice)
+{
+    return utf8ToGbk(notice.text);
+}
+
+MessageAnswer showNotice(Prompter& prompter, const Notice& notice, MessageButtons buttons)
+{
+    return prompter.message(notice.icon, noticeTitle(notice), noticeText(notice), buttons);
+}
 
 LocalTime SystemClock::now() const
 {

@@ -16,7 +16,7 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lorvane-settings-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "lorvane-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         m_path = pattern;

@@ -1,0 +1,84 @@
+#include "cli/cli_support.h"
+
+#include "platform/files.h"
+#include "text/gbk.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace lorvane::cli {
+
+MessageAnswer StreamPrompter::message(MessageIcon, const Text& title, const Text& text, MessageButtons buttons)
+{
+    std::fprintf(m_err, "%s：%s\n", gbkToUtf8(title).c_str(), gbkToUtf8(text).c_str());
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+BetLedger parseBoard(const std::string& content)
+{
+    BetLedger ledger;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t end = content.find('\n', pos);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string_view line(content.data() + pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() < 3 || line[2] != '=' || line[0] < '0' || line[0] > '9' || line[1] < '0'
+            || line[1] > '9')
+            continue;
+        const int number = (line[0] - '0') * 10 + (line[1] - '0');
+        if (number >= 1 && number <= BetLedger::Size)
+            ledger.setEntry(number, utf8ToGbk(line.substr(3)));
+    }
+    return ledger;
+}
+
+std::string boardText(const BetLedger& ledger)
+{
+    std::string board;
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        board += gbkToUtf8(twoDigit(n) + "=" + ledger.entry(n)) + "\n";
+    board += "合计：" + integerToText(ledger.total()) + "\n";
+    return board;
+}
+
+namespace {
+
+bool readStream(std::FILE* file, std::string& content)
+{
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, n);
+    return !std::ferror(file);
+}
+
+} // namespace
+
+std::optional<std::string> readInput(
+    const std::string& path, std::FILE* in, std::FILE* err, const char* command, const char* what)
+{
+    if (path.empty() || path == "-") {
+        std::string content;
+        if (readStream(in, content))
+            return content;
+        std::fprintf(err, "lorvane %s: cannot read the %s from standard input\n", command, what);
+        return std::nullopt;
+    }
+    std::optional<std::string> content = readFileBytes(path);
+    if (!content)
+        std::fprintf(err, "lorvane %s: cannot read %s file '%s': %s\n", command, what, path.c_str(),
+            std::strerror(errno));
+    return content;
+}
+
+void writeOut(std::FILE* out, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+}
+
+} // namespace lorvane::cli

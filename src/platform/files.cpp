@@ -1,0 +1,142 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lorvane {
+
+namespace {
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The rename is only durable once the directory entry itself has reached the disk.
+void syncDirectory(const std::string& dir)
+{
+    FileHandle handle(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.isOpen())
+        ::fsync(handle.fd());
+}
+
+std::string resolveTarget(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return path;
+    const auto target = std::filesystem::weakly_canonical(path, error);
+    return error ? path : target.string();
+}
+
+} // namespace
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int FileHandle::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+bool FileHandle::close()
+{
+    if (m_fd < 0)
+        return true;
+    const int fd = release();
+    return ::close(fd) == 0;
+}
+
+FileState fileState(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) == 0)
+        return FileState::Exists;
+    return errno == ENOENT ? FileState::Missing : FileState::Unknown;
+}
+
+std::optional<std::string> readAllFrom(int fd)
+{
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<std::string> readFileBytes(const std::string& path)
+{
+    const FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!handle.isOpen())
+        return std::nullopt;
+    return readAllFrom(handle.fd());
+}
+
+bool replaceFileContent(const std::string& path, std::string_view content)
+{
+    const std::string target = resolveTarget(path);
+    const std::string parent = std::filesystem::path(target).parent_path().string();
+    const std::string dir = parent.empty() ? std::string(".") : parent;
+
+    std::string tempPath = target + ".XXXXXX";
+    FileHandle temp(::mkstemp(tempPath.data()));
+    if (!temp.isOpen())
+        return false;
+
+    struct stat info { };
+    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+    const bool written = ::fchmod(temp.fd(), mode) == 0 && writeAll(temp.fd(), content) && ::fsync(temp.fd()) == 0;
+    if (!temp.close() || !written || ::rename(tempPath.c_str(), target.c_str()) != 0) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
+bool renameFile(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace lorvane

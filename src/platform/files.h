@@ -1,0 +1,62 @@
+#pragma once
+
+// The program's file operations, in one place so that another system's calls go here and
+// nowhere else. Paths are UTF-8.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// An open file descriptor, closed when the owner goes.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept
+        : m_fd(other.release())
+    {
+    }
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    int release();
+    // Closes now and reports whether the close succeeded (a write may fail only here).
+    bool close();
+
+private:
+    int m_fd = -1;
+};
+
+enum class FileState { Missing, Exists, Unknown };
+
+// Whether something exists at the path; Unknown when the system could not tell (no right to look).
+FileState fileState(const std::string& path);
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFileBytes(const std::string& path);
+
+// Everything an open descriptor still has to give (standard input, a pipe), or nothing on a read
+// error.
+std::optional<std::string> readAllFrom(int fd);
+
+// Replaces the file's content through a temporary file in the same directory, flushed to disk and
+// renamed over the old one, so that the file is either the old one or the complete new one, never
+// a truncated mix. A link stays a link: what it points to is replaced. The file keeps its mode.
+bool replaceFileContent(const std::string& path, std::string_view content);
+
+// Renames, replacing an existing target. False when the system refuses.
+bool renameFile(const std::string& from, const std::string& to);
+
+// Deletes a file; true when it is gone afterwards (also when it was never there).
+bool removeFile(const std::string& path);
+
+} // namespace lorvane

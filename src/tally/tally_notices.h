@@ -1,0 +1,13 @@
+#pragma once
+
+// What the tally tells the user.
+
+#include "platform/interaction.h"
+
+namespace lorvane::notices {
+
+inline constexpr Notice BadAmount{MessageIcon::Error, "错误", "下注金额有错，请重新核对。"};
+inline constexpr Notice NotSaved{
+    MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。"};
+
+} // namespace lorvane::notices

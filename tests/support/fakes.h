@@ -1,0 +1,95 @@
+#pragma once
+
+// Scripted stand-ins for the dialogs, the clipboard and the clock: they record what an operation
+// asked and answer from a script, so no test ever waits on a real dialog or depends on the hour it
+// runs at.
+
+#include "platform/interaction.h"
+#include "text/gbk.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lorvane::test {
+
+// A program literal (this source is UTF-8) as the GBK bytes the core works in.
+inline Text gbk(std::string_view utf8)
+{
+    return utf8ToGbk(utf8);
+}
+
+struct RecordedMessage {
+    MessageIcon icon;
+    Text title; // GBK, as shown
+    Text text;
+    MessageButtons buttons;
+};
+
+// Records every message and answers from a queue; with the queue empty it answers OK, or Yes to a
+// question.
+class ScriptedPrompter : public Prompter {
+public:
+    MessageAnswer message(
+        MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons) override
+    {
+        messages.push_back({icon, title, text, buttons});
+        if (whileShown)
+            whileShown();
+        if (answers.empty())
+            return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        const MessageAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<RecordedMessage> messages;
+    std::deque<MessageAnswer> answers;
+    // Runs while a box is "open", as the user could act while a modal box spins its own loop.
+    std::function<void()> whileShown;
+};
+
+// Records every question and answers from a queue; with the queue empty the user cancels.
+class ScriptedInput : public InputDialog {
+public:
+    struct Asked {
+        Text title;
+        Text prompt;
+        Text initial;
+    };
+
+    std::optional<Text> askText(const Text& title, const Text& prompt, const Text& initial) override
+    {
+        asked.push_back({title, prompt, initial});
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<Text> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<Asked> asked;
+    std::deque<std::optional<Text>> answers;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    Text text() const override { return content; }
+    void setText(const Text& text) override { content = text; }
+    Text content;
+};
+
+class FixedClock : public Clock {
+public:
+    FixedClock() = default;
+    explicit FixedClock(LocalTime time)
+        : time(time)
+    {
+    }
+    LocalTime now() const override { return time; }
+    LocalTime time{2024, 2, 10, 9, 5, 3};
+};
+
+} // namespace lorvane::test
