@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev
     libsqlite3-dev libpcre2-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-translations-l10n
     xvfb xauth fonts-noto-cjk
 )
 

@@ -5,11 +5,13 @@
 #include "ui/clipboard.h"
 #include "ui/gbk_bridge.h"
 #include "ui/main_window.h"
+#include "ui/tally_page.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +52,7 @@ void BM_TallyClickToBoard(benchmark::State& state)
     auto* tally = w.control<QPushButton>(QStringLiteral("A超级按钮_统计"));
     auto* clearAll = w.control<QPushButton>(QStringLiteral("A超级按钮_全清"));
     auto* total = w.control<QLabel>(QStringLiteral("A标签_总金额"));
+    auto* page = w.window.findChild<ui::TallyPage*>();
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -59,7 +62,11 @@ void BM_TallyClickToBoard(benchmark::State& state)
         w.prompter.messages.clear();
         state.ResumeTiming();
 
+        QSignalSpy finished(page, &ui::TallyPage::tallyFinished);
         QTest::mouseClick(tally, Qt::LeftButton);
+        // The tally runs beside the window; it is done once its outcome is applied.
+        if (!finished.wait(60000))
+            state.SkipWithError("the tally did not finish");
         QCoreApplication::processEvents();
     }
     state.counters["messages"] = static_cast<double>(w.prompter.messages.size());

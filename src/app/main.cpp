@@ -1,22 +1,55 @@
 #include "platform/interaction.h"
+#include "text/gbk.h"
 #include "ui/clipboard.h"
 #include "ui/dialog_prompter.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Qt's own buttons (OK, Cancel, Yes, No) in Chinese, like every other word of the window. Without
+// the translation files they stay English and the program works as well.
+void loadChineseButtons(QApplication& app, QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Voktolm"));
+    QTranslator translator;
+    loadChineseButtons(app, translator);
 
     lorvane::ui::DialogPrompter prompter;
     lorvane::ui::DialogInput input;
     lorvane::SystemClock clock;
     lorvane::ui::SystemClipboard clipboard;
 
-    // The settings file lives beside the executable, wherever it was installed or unpacked.
-    lorvane::ui::MainWindow window({prompter, input, clock, clipboard}, QCoreApplication::applicationDirPath());
-    window.show();
+    std::unique_ptr<lorvane::ui::MainWindow> window;
+    try {
+        // Every text of the program passes through the code page tables: set them up before
+        // anything needs them, so that a machine without them says so instead of failing later.
+        lorvane::utf8ToGbk("中");
+        // The settings file lives beside the executable, wherever it was installed or unpacked.
+        window = std::make_unique<lorvane::ui::MainWindow>(
+            lorvane::ui::WindowServices{prompter, input, clock, clipboard}, QCoreApplication::applicationDirPath());
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Voktolm"),
+            QStringLiteral("程序无法启动：") + QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    window->show();
     return QApplication::exec();
 }

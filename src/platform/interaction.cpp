@@ -21,6 +21,17 @@ MessageAnswer showNotice(Prompter& prompter, const Notice& notice, MessageButton
     return prompter.message(notice.icon, noticeTitle(notice), noticeText(notice), buttons);
 }
 
+Message messageOf(const Notice& notice)
+{
+    return {notice.icon, noticeTitle(notice), noticeText(notice)};
+}
+
+MessageAnswer MessageLog::message(MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons)
+{
+    messages.push_back({icon, title, text});
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
 LocalTime SystemClock::now() const
 {
     const std::time_t t = std::time(nullptr);

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -38,6 +39,23 @@ Text noticeText(const Notice& notice);
 
 // Shows a catalogue notice with its own icon.
 MessageAnswer showNotice(Prompter& prompter, const Notice& notice, MessageButtons buttons = MessageButtons::Ok);
+
+// A message as an operation produced it, to be shown by whoever applies the operation's outcome.
+struct Message {
+    MessageIcon icon;
+    Text title;
+    Text text;
+};
+
+Message messageOf(const Notice& notice);
+
+// Collects what an operation would show, in order, answering every box with its default (OK).
+// Lets an operation run where no dialog can open, such as off the window's thread.
+class MessageLog : public Prompter {
+public:
+    MessageAnswer message(MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons) override;
+    std::vector<Message> messages;
+};
 
 // The modal input dialog: a prompt, a title and an initial text (all GBK). Nothing when the user
 // cancels.

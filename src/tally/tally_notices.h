@@ -10,4 +10,7 @@ inline constexpr Notice BadAmount{MessageIcon::Error, "错误", "下注金额有
 inline constexpr Notice NotSaved{
     MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。"};
 
+inline constexpr Notice TallyFailed{
+    MessageIcon::Error, "错误", "这张单子无法统计（内存不足或内容异常），号码金额和单子都没有改动。"};
+
 } // namespace lorvane::notices

@@ -8,7 +8,10 @@
 namespace lorvane {
 
 struct RegexPattern::Impl {
-    pcre2_code* code = nullptr;
+    struct CodeFree {
+        void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+    };
+    std::unique_ptr<pcre2_code, CodeFree> code;
 
     // The subject of firstMatch, kept for nextMatch.
     Text subject;
@@ -16,13 +19,7 @@ struct RegexPattern::Impl {
     std::vector<std::uint32_t> offsets;
     std::size_t resumeAt = 0; // in units
 
-    ~Impl() { reset(); }
-
-    void reset()
-    {
-        pcre2_code_free(code);
-        code = nullptr;
-    }
+    void reset() { code.reset(); }
 
     // The next non-empty match at or after unit `start`, as a unit range; false when none.
     using MatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
@@ -30,7 +27,7 @@ struct RegexPattern::Impl {
     // Match data per search run keeps a const pattern free of hidden shared state.
     MatchData newMatchData() const
     {
-        return MatchData(pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
+        return MatchData(pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
     }
 
     bool search(const std::u32string& text, std::size_t& start, std::size_t& begin, std::size_t& end,
@@ -38,7 +35,7 @@ struct RegexPattern::Impl {
     {
         while (start <= text.size()) {
             const int rc = pcre2_match(
-                code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0, matchData, nullptr);
+                code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0, matchData, nullptr);
             if (rc < 0)
                 return false;
             const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
@@ -78,11 +75,11 @@ bool RegexPattern::compile(std::string_view pattern, int flags)
     const std::uint32_t options = (flags & MultiLine) ? PCRE2_MULTILINE : 0;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    m_impl->code = pcre2_compile(
-        reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &error, &errorOffset, nullptr);
+    m_impl->code.reset(pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &error, &errorOffset, nullptr));
     if (!m_impl->code)
         return false;
-    pcre2_jit_compile(m_impl->code, PCRE2_JIT_COMPLETE); // an interpreter fallback is fine
+    pcre2_jit_compile(m_impl->code.get(), PCRE2_JIT_COMPLETE); // an interpreter fallback is fine
     return true;
 }
 

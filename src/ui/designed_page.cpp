@@ -2,11 +2,6 @@
 
 namespace lorvane::ui {
 
-namespace {
-// The designed size of the tab control; the canvas never needs to be larger.
-constexpr QSize DesignedTabsSize(928, 664);
-} // namespace
-
 DesignedPage::DesignedPage(QWidget* parent)
     : QWidget(parent)
     , m_canvas(new QWidget(this))
@@ -35,6 +30,7 @@ PageTabs::PageTabs(QWidget* parent)
 void PageTabs::addPage(DesignedPage* page, const QString& caption)
 {
     addTab(page, caption);
+    m_pages.push_back(page);
 }
 
 void PageTabs::resizeEvent(QResizeEvent* event)
@@ -56,10 +52,8 @@ void PageTabs::alignPages()
     if (shown == nullptr)
         return;
     const QPoint offset = shown->mapTo(this, QPoint(0, 0));
-    for (int i = 0; i < count(); ++i) {
-        if (auto* page = dynamic_cast<DesignedPage*>(widget(i)))
-            page->alignTo(offset);
-    }
+    for (DesignedPage* page : m_pages)
+        page->alignTo(offset);
 }
 
 } // namespace lorvane::ui

@@ -3,13 +3,20 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <vector>
+
 namespace lorvane::ui {
+
+// The designed size of the tab control that holds the pages.
+inline constexpr QSize DesignedTabsSize(928, 664);
 
 // A tab page whose controls stand at fixed designed places. The design measures every place
 // from the tab control's corner, tab bar included, while a page starts below the tab bar; the
 // controls therefore sit on a canvas that is shifted by the page's own offset, so each control
 // keeps its designed rectangle as its geometry.
 class DesignedPage : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DesignedPage(QWidget* parent = nullptr);
 
@@ -36,6 +43,8 @@ private:
 
 // The tab control: re-aligns its pages whenever it lays them out anew.
 class PageTabs : public QTabWidget {
+    Q_OBJECT
+
 public:
     explicit PageTabs(QWidget* parent = nullptr);
 
@@ -47,6 +56,8 @@ protected:
 
 private:
     void alignPages();
+
+    std::vector<DesignedPage*> m_pages;
 };
 
 } // namespace lorvane::ui

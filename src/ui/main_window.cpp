@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "platform/build_info.h"
+#include "ui/board_panel.h"
 #include "ui/customers_page.h"
 #include "ui/designed_page.h"
 #include "ui/gbk_bridge.h"
@@ -15,9 +17,8 @@ namespace lorvane::ui {
 
 namespace {
 
-// The tab control stands 24 pixels inside the window on every side, at its designed 928 x 664.
+// The tab control stands 24 pixels inside the window on every side, at its designed size.
 constexpr int Margin = 24;
-constexpr QSize TabsSize(928, 664);
 constexpr QPoint WindowPlace(50, 50);
 
 // Until the customer database arrives, the total entry is the lists' only entry.
@@ -29,7 +30,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     : QMainWindow(parent)
     , m_settings(settingsFilePath(programDir.toStdString()))
 {
-    setWindowTitle(QStringLiteral("Lorvane build 20240210"));
+    setWindowTitle(QStringLiteral("Lorvane build ") + QString::fromLatin1(BuildNumber.data(), BuildNumber.size()));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -39,9 +40,10 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     layout->addWidget(m_tabs);
     setCentralWidget(central);
 
-    // The tally reads the keyword box and the auto-clear box, so the settings page comes first.
+    // One board for every page; page 1 shows it.
+    m_board = new BoardPanel;
     m_settingsPage = new SettingsPage(m_settings);
-    m_tallyPage = new TallyPage(services, *m_settingsPage, m_settings);
+    m_tallyPage = new TallyPage(services, *m_board, m_settings);
     m_riskPage = new RiskPage;
     m_customersPage = new CustomersPage;
     m_updatePage = new UpdatePage;
@@ -54,7 +56,10 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_tabs->addPage(m_helpPage, QStringLiteral(" 帮　　助 "));
     m_tabs->setCurrentIndex(0);
 
-    const QSize clientSize = TabsSize + QSize(2 * Margin, 2 * Margin);
+    // The tally takes the keyword and auto-clear boxes as the user leaves them, saved or not.
+    connect(m_settingsPage, &SettingsPage::tallyOptionsChanged, m_tallyPage, &TallyPage::setTallyOptions);
+
+    const QSize clientSize = DesignedTabsSize + QSize(2 * Margin, 2 * Margin);
     setMinimumSize(clientSize);
     resize(clientSize);
     move(WindowPlace);

@@ -7,6 +7,7 @@
 
 namespace lorvane::ui {
 
+class BoardPanel;
 class CustomersPage;
 class HelpPage;
 class PageTabs;
@@ -17,6 +18,8 @@ class UpdatePage;
 
 // The program's one window: the six tab pages, assembled and started in order.
 class MainWindow : public QMainWindow {
+    Q_OBJECT
+
 public:
     // `programDir` holds the settings file (normally the executable's directory).
     MainWindow(WindowServices services, const QString& programDir, QWidget* parent = nullptr);
@@ -27,6 +30,7 @@ private:
 
     SettingsStore m_settings;
     PageTabs* m_tabs;
+    BoardPanel* m_board;
     SettingsPage* m_settingsPage;
     TallyPage* m_tallyPage;
     RiskPage* m_riskPage;

@@ -75,6 +75,8 @@ SettingsPage::SettingsPage(SettingsStore& store, QWidget* parent)
         32, 552, 376, 40);
 
     connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::updateKeywordPreview);
+    connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::announceTallyOptions);
+    connect(m_autoClear, &QCheckBox::toggled, this, &SettingsPage::announceTallyOptions);
     connect(restore, &QPushButton::clicked, this, &SettingsPage::restoreDefaultKeywords);
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveSettings);
 }
@@ -86,6 +88,7 @@ void SettingsPage::showSettings(const SettingsValues& values)
     m_keywords->setText(fromGbk(values.keywords));
     // The preview follows every setting of the box, also one that leaves its text as it was.
     updateKeywordPreview();
+    announceTallyOptions();
 }
 
 Text SettingsPage::keywordText() const
@@ -93,9 +96,9 @@ Text SettingsPage::keywordText() const
     return toGbk(m_keywords->text());
 }
 
-bool SettingsPage::autoClear() const
+void SettingsPage::announceTallyOptions()
 {
-    return m_autoClear->isChecked();
+    emit tallyOptionsChanged(keywordText(), m_autoClear->isChecked());
 }
 
 void SettingsPage::updateKeywordPreview()

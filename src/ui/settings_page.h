@@ -14,17 +14,21 @@ namespace lorvane::ui {
 
 // Page 4, " 设    置 ": the bracket filter, auto-clear and the amount keywords.
 class SettingsPage : public DesignedPage {
+    Q_OBJECT
+
 public:
     SettingsPage(SettingsStore& store, QWidget* parent = nullptr);
 
     // Shows the values the settings file holds (start-up).
     void showSettings(const SettingsValues& values);
 
-    // What the tally takes from this page as the user left it, saved or not.
-    Text keywordText() const;
-    bool autoClear() const;
+signals:
+    // What the tally takes from this page as the user leaves it, saved or not.
+    void tallyOptionsChanged(const Text& keywordText, bool autoClear);
 
 private:
+    Text keywordText() const;
+    void announceTallyOptions();
     void updateKeywordPreview();
     void restoreDefaultKeywords();
     void saveSettings();

@@ -1,20 +1,18 @@
 #include "ui/tally_page.h"
 
 #include "board/board_notices.h"
-#include "tally/category_table.h"
+#include "board/board_operations.h"
 #include "tally/tally_notices.h"
+#include "ui/board_panel.h"
 #include "ui/gbk_bridge.h"
-#include "ui/number_ball.h"
-#include "ui/settings_page.h"
 
-#include <QCheckBox>
-#include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace lorvane::ui {
 
@@ -41,73 +39,16 @@ const QString FormatHelp = QStringLiteral(
     "\n"
     "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n");
 
-constexpr int RowHeight = 44;
-constexpr int BoardTop = 65;
-
-QPoint numberPlace(int number)
-{
-    // Number 49 closes the first row's sign on a row of its own under the fourth column.
-    if (number == 49)
-        return {384, 593};
-    const int column = (number - 1) / 12;
-    const int row = (number - 1) % 12;
-    return {60 + 108 * column, BoardTop + RowHeight * row};
-}
-
-// The style's own pressed look is too faint to tell a selected number at a glance; selected
-// balls and signs get a strong amber ground instead.
-const QString BoardToggleStyle = QStringLiteral(
-    "QPushButton[boardToggle=\"true\"] {"
-    " border: 1px solid #a8a8a8; border-radius: 4px; background: #f7f7f7; }"
-    "QPushButton[boardToggle=\"true\"]:hover { border-color: #3d7fd6; }"
-    "QPushButton[boardToggle=\"true\"]:checked { border: 2px solid #c77800; background: #ffc233; }");
-
-QString twoDigits(int number)
-{
-    return QString::asprintf("%02d", number);
-}
-
 } // namespace
 
-TallyPage::TallyPage(
-    WindowServices services, const SettingsPage& settings, SettingsStore& store, QWidget* parent)
+TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
-    , m_settings(settings)
+    , m_board(board)
     , m_store(store)
-    , m_engine(services.prompter)
+    , m_keywordText(defaultKeywords())
 {
-    canvas()->setStyleSheet(BoardToggleStyle);
-    const auto& captions = signCaptions();
-    for (int row = 1; row <= 12; ++row) {
-        auto* sign = place(new QPushButton(fromGbk(captions[static_cast<std::size_t>(row - 1)]), canvas()),
-            QStringLiteral("肖") + twoDigits(row), 16, BoardTop + RowHeight * (row - 1), 36, 36);
-        sign->setCheckable(true);
-        sign->setProperty("boardToggle", true);
-        connect(sign, &QPushButton::clicked, this, [this, row] { toggleSign(row); });
-        m_signs[static_cast<std::size_t>(row - 1)] = sign;
-    }
-
-    for (int number = 1; number <= BetLedger::Size; ++number) {
-        const QPoint at = numberPlace(number);
-        auto* ball = place(
-            new QPushButton(canvas()), QStringLiteral("H") + twoDigits(number), at.x(), at.y(), 36, 36);
-        ball->setCheckable(true);
-        ball->setProperty("boardToggle", true);
-        ball->setIcon(NumberBallPicture::icon(number));
-        ball->setIconSize(QSize(30, 30));
-        ball->setToolTip(twoDigits(number));
-        auto* entry = place(
-            new QLineEdit(canvas()), QStringLiteral("HMJE") + twoDigits(number), at.x() + 36, at.y(), 64, 36);
-        connect(entry, &QLineEdit::textChanged, this, &TallyPage::recomputeTotal);
-        m_numbers[static_cast<std::size_t>(number - 1)] = ball;
-        m_entries[static_cast<std::size_t>(number - 1)] = entry;
-    }
-
-    m_selectAll = place(
-        new QCheckBox(QStringLiteral("全选"), canvas()), QStringLiteral("A选择框_全选"), 16, 593, 80, 36);
-    place(new QLabel(QStringLiteral("合计："), canvas()), QStringLiteral("A标签_合计"), 96, 593, 64, 36);
-    m_total = place(new QLabel(canvas()), QStringLiteral("A标签_总金额"), 160, 593, 216, 36);
+    place(&m_board, QStringLiteral("boardPanel"), 0, 0, m_board.width(), m_board.height());
 
     m_customers = place(new QListWidget(canvas()), QStringLiteral("A列表框_用户"), 500, 65, 108, 448);
     m_customers->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -132,7 +73,6 @@ TallyPage::TallyPage(
     m_tallyButton = place(new QPushButton(QStringLiteral("统计"), canvas()), QStringLiteral("A超级按钮_统计"),
         816, 589, 96, 40);
 
-    connect(m_selectAll, &QCheckBox::clicked, this, &TallyPage::toggleSelectAll);
     connect(clearAll, &QPushButton::clicked, this, &TallyPage::clearBoard);
     connect(clearSlipButton, &QPushButton::clicked, this, &TallyPage::clearSlip);
     connect(subtract, &QPushButton::clicked, this, [this] { adjust(false); });
@@ -140,6 +80,13 @@ TallyPage::TallyPage(
     connect(copy, &QPushButton::clicked, this, &TallyPage::copyResultText);
     connect(paste, &QPushButton::clicked, this, &TallyPage::pasteSlip);
     connect(m_tallyButton, &QPushButton::clicked, this, &TallyPage::tally);
+    connect(&m_tallyRun, &QFutureWatcher<std::optional<TallyOutcome>>::finished, this, &TallyPage::applyTally);
+}
+
+TallyPage::~TallyPage()
+{
+    // The computation holds only its own copies, but the page must not go while it still runs.
+    m_tallyRun.waitForFinished();
 }
 
 void TallyPage::showCustomerNames(const QStringList& names)
@@ -149,86 +96,76 @@ void TallyPage::showCustomerNames(const QStringList& names)
     m_customers->setCurrentRow(0);
 }
 
+void TallyPage::setTallyOptions(const Text& keywordText, bool autoClear)
+{
+    m_keywordText = keywordText;
+    m_autoClear = autoClear;
+}
+
 void TallyPage::tally()
 {
-    // A message box inside the passes runs its own event loop; a second press arriving there
-    // must not start a tally over the same board.
+    // One tally at a time: a second press while one runs, or while its messages are open, would
+    // count the slip twice over the same board.
     if (m_tallying)
         return;
-    const QScopedValueRollback busy(m_tallying, true);
-    m_tallyButton->setEnabled(false);
+    m_tallying = true;
+    setBusy(true);
 
-    const Text slip = multiLineToGbk(m_slip->toPlainText());
-    const BetLedger before = ledger();
-    BetLedger after = before;
-    m_engine.run(slip, m_settings.keywordText(), m_store.filterBracketsSetting(), after);
-    showLedger(before, after);
-
-    if (selectedCustomerRow() == 0)
-        showNotice(m_services.prompter, notices::NotSaved);
-
-    const Text slipAfter = slipAfterTally(slip, m_settings.autoClear(), m_services.clock.now());
-    m_slip->setPlainText(multiLineFromGbk(slipAfter));
-    m_slip->moveCursor(QTextCursor::End);
-    m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
-    m_tallyButton->setEnabled(true);
+    TallyInput input{multiLineToGbk(m_slip->toPlainText()), m_keywordText, m_autoClear,
+        m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger()};
+    // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
+    m_tallyRun.setFuture(QtConcurrent::run([input = std::move(input)]() -> std::optional<TallyOutcome> {
+        try {
+            return tallySlip(input);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }));
 }
 
-void TallyPage::recomputeTotal()
+void TallyPage::applyTally()
 {
-    m_total->setText(fromGbk(totalCaption(ledger())));
+    const std::optional<TallyOutcome> outcome = m_tallyRun.result();
+    setBusy(false);
+    if (!outcome) {
+        // The board and the slip box keep what they had: nothing of a failed tally is applied.
+        showNotice(m_services.prompter, notices::TallyFailed);
+    } else {
+        m_board.showLedger(outcome->ledger);
+        for (const Message& message : outcome->messages)
+            m_services.prompter.message(message.icon, message.title, message.text);
+        if (outcome->save)
+            emit tallied(selectedCustomerRow());
+        m_slip->setPlainText(multiLineFromGbk(outcome->slip));
+        m_slip->moveCursor(QTextCursor::End);
+        m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
+    }
+    m_tallying = false;
+    emit tallyFinished();
 }
 
-void TallyPage::toggleSign(int row)
+void TallyPage::setBusy(bool busy)
 {
-    const bool on = m_signs[static_cast<std::size_t>(row - 1)]->isChecked();
-    for (int number : numbersOfSign(row))
-        m_numbers[static_cast<std::size_t>(number - 1)]->setChecked(on);
-}
-
-void TallyPage::toggleSelectAll(bool ticked)
-{
-    if (ticked)
-        selectAll();
+    m_tallyButton->setEnabled(!busy);
+    m_board.setEnabled(!busy);
+    m_slip->setReadOnly(busy);
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     else
-        clearSelection();
-}
-
-void TallyPage::selectAll()
-{
-    for (QPushButton* sign : m_signs)
-        sign->setChecked(true);
-    for (QPushButton* number : m_numbers)
-        number->setChecked(true);
-}
-
-void TallyPage::clearSelection()
-{
-    m_selectAll->setChecked(false);
-    for (QPushButton* sign : m_signs)
-        sign->setChecked(false);
-    for (QPushButton* number : m_numbers)
-        number->setChecked(false);
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void TallyPage::adjust(bool upward)
 {
-    const BetLedger before = ledger();
-    BetLedger after = before;
-    adjustSelected(after, selection(), toGbk(m_amount->text()), upward);
-    showLedger(before, after);
-    clearSelection();
+    BetLedger after = m_board.ledger();
+    adjustSelected(after, m_board.selection(), toGbk(m_amount->text()), upward);
+    m_board.showLedger(after);
+    m_board.clearSelection();
 }
 
 void TallyPage::clearBoard()
 {
-    clearSelection();
-    const BetLedger before = ledger();
-    BetLedger after = before;
-    lorvane::clearBoard(after);
-    showLedger(before, after);
-    // Emptying an already empty board writes nothing, yet the total must end showing 0.
-    recomputeTotal();
+    m_board.clearBoard();
 }
 
 void TallyPage::clearSlip()
@@ -243,37 +180,12 @@ void TallyPage::pasteSlip()
 
 void TallyPage::copyResultText()
 {
-    const Text total = toGbk(m_total->text());
+    const Text total = m_board.totalCaption();
     if (!hasTallyResult(total)) {
         showNotice(m_services.prompter, notices::NothingToCopy);
         return;
     }
-    m_services.clipboard.setText(resultText(ledger(), total, selectedCustomerName(), m_services.clock.now()));
-}
-
-BetLedger TallyPage::ledger() const
-{
-    BetLedger result;
-    for (int number = 1; number <= BetLedger::Size; ++number)
-        result.setEntry(number, toGbk(m_entries[static_cast<std::size_t>(number - 1)]->text()));
-    return result;
-}
-
-void TallyPage::showLedger(const BetLedger& before, const BetLedger& after)
-{
-    // Compared as GBK so that an entry the operation left alone keeps exactly what was typed.
-    for (int number = 1; number <= BetLedger::Size; ++number) {
-        if (after.entry(number) != before.entry(number))
-            m_entries[static_cast<std::size_t>(number - 1)]->setText(fromGbk(after.entry(number)));
-    }
-}
-
-NumberSelection TallyPage::selection() const
-{
-    NumberSelection selected{};
-    for (std::size_t i = 0; i < selected.size(); ++i)
-        selected[i] = m_numbers[i]->isChecked();
-    return selected;
+    m_services.clipboard.setText(resultText(m_board.ledger(), total, selectedCustomerName(), m_services.clock.now()));
 }
 
 int TallyPage::selectedCustomerRow() const

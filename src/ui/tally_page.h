@@ -1,18 +1,15 @@
 #pragma once
 
-#include "board/board_operations.h"
 #include "settings/settings_store.h"
-#include "tally/bet_ledger.h"
-#include "tally/tally_engine.h"
+#include "tally/tally_command.h"
 #include "ui/designed_page.h"
 #include "ui/window_services.h"
 
+#include <QFutureWatcher>
 #include <QStringList>
 
-#include <array>
+#include <optional>
 
-class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -20,48 +17,52 @@ class QPushButton;
 
 namespace lorvane::ui {
 
-class SettingsPage;
+class BoardPanel;
 
-// Page 1, " 报单统计 ": the slip box, the number board and the commands that work them.
+// Page 1, " 报单统计 ": the slip box, the shared number board and the commands that work them.
 class TallyPage : public DesignedPage {
+    Q_OBJECT
+
 public:
-    TallyPage(WindowServices services, const SettingsPage& settings, SettingsStore& store,
-        QWidget* parent = nullptr);
+    // The page places the board at its designed corner; the board stays shared with every page.
+    TallyPage(WindowServices services, BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
+    ~TallyPage() override;
 
     // Fills the customer list and selects entry 0, the total entry.
     void showCustomerNames(const QStringList& names);
+    // The keyword box and the auto-clear box of the settings page, as the user left them.
+    void setTallyOptions(const Text& keywordText, bool autoClear);
+
+    // Whether a tally is under way (started and its outcome not yet fully applied).
+    bool isTallying() const { return m_tallying; }
+
+signals:
+    // A tally finished for the customer in this row of the list (never the total entry).
+    void tallied(int customerRow);
+    // A tally's outcome has been applied and its messages shown (or its failure reported).
+    void tallyFinished();
 
 private:
     void tally();
-    void recomputeTotal();
-    void toggleSign(int row);
-    void toggleSelectAll(bool ticked);
-    void selectAll();
-    void clearSelection();
+    void applyTally();
+    void setBusy(bool busy);
     void adjust(bool upward);
     void clearBoard();
     void clearSlip();
     void pasteSlip();
     void copyResultText();
 
-    BetLedger ledger() const;
-    // Writes the entries whose text differs; each write recomputes the total on its own.
-    void showLedger(const BetLedger& before, const BetLedger& after);
-    NumberSelection selection() const;
     int selectedCustomerRow() const;
     Text selectedCustomerName() const;
 
     WindowServices m_services;
-    const SettingsPage& m_settings;
+    BoardPanel& m_board;
     SettingsStore& m_store;
-    TallyEngine m_engine;
+    Text m_keywordText;
+    bool m_autoClear = true;
     bool m_tallying = false;
+    QFutureWatcher<std::optional<TallyOutcome>> m_tallyRun;
 
-    std::array<QPushButton*, 12> m_signs{};
-    std::array<QPushButton*, BetLedger::Size> m_numbers{};
-    std::array<QLineEdit*, BetLedger::Size> m_entries{};
-    QCheckBox* m_selectAll;
-    QLabel* m_total;
     QListWidget* m_customers;
     QPlainTextEdit* m_slip;
     QLineEdit* m_amount;

@@ -1,5 +1,7 @@
 #include "ui/update_page.h"
 
+#include "platform/build_info.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,7 +19,7 @@ UpdatePage::UpdatePage(QWidget* parent)
     auto* versionCaption = new QLabel(QStringLiteral("软件版本："), info);
     versionCaption->setObjectName(QStringLiteral("A标签19"));
     versionCaption->setGeometry(20, 25, 96, 24);
-    auto* version = new QLabel(QStringLiteral("2024 build 20240210"), info);
+    auto* version = new QLabel(QString::fromLatin1(BuildYear.data(), BuildYear.size()) + QStringLiteral(" build ") + QString::fromLatin1(BuildNumber.data(), BuildNumber.size()), info);
     version->setObjectName(QStringLiteral("A标签18"));
     version->setGeometry(117, 25, 320, 24);
 

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "text/gbk.h"
+#include "ui/tally_page.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace lorvane::test {
@@ -59,7 +61,15 @@ void WindowTest::click(const QString& name)
         option.initFrom(box);
         at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
     }
+    auto* page = m_window->findChild<ui::TallyPage*>();
+    const bool wasTallying = page->isTallying();
+    QSignalSpy finished(page, &ui::TallyPage::tallyFinished);
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+    // The tally runs beside the window; a click that started one is done when its outcome is shown.
+    // A click while one is already under way (from inside its messages) must not wait on itself.
+    if (!wasTallying && page->isTallying()) {
+        ASSERT_TRUE(finished.wait(60000));
+    }
 }
 
 void WindowTest::type(const QString& name, const QString& text)

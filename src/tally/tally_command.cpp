@@ -1,0 +1,25 @@
+#include "tally/tally_command.h"
+
+#include "tally/tally_engine.h"
+#include "tally/tally_notices.h"
+
+namespace lorvane {
+
+TallyOutcome tallySlip(const TallyInput& input)
+{
+    TallyOutcome outcome;
+    outcome.ledger = input.ledger;
+    MessageLog log;
+    TallyEngine engine(log);
+    engine.run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger);
+    outcome.messages = std::move(log.messages);
+
+    // The total entry stands for every customer at once, so a tally there belongs to nobody.
+    if (input.customerRow == 0)
+        outcome.messages.push_back(messageOf(notices::NotSaved));
+    outcome.save = input.customerRow > 0;
+    outcome.slip = slipAfterTally(input.slip, input.autoClear, input.time);
+    return outcome;
+}
+
+} // namespace lorvane

@@ -1,0 +1,33 @@
+#pragma once
+
+// The tally as the 统计 button runs it, on plain inputs: the engine over the board, the notice
+// when the tally belongs to no customer, and the slip box afterwards.
+
+#include "platform/interaction.h"
+#include "tally/bet_ledger.h"
+#include "text/text.h"
+
+#include <vector>
+
+namespace lorvane {
+
+struct TallyInput {
+    Text slip; // GBK with CR LF, as the slip box holds it
+    Text keywordText; // the keyword box as typed, saved or not
+    bool autoClear = true;
+    bool filterBrackets = true; // the saved setting
+    int customerRow = 0; // the selected entry of the customer list: 0 the total entry, -1 none
+    LocalTime time;
+    BetLedger ledger; // the board before the tally
+};
+
+struct TallyOutcome {
+    BetLedger ledger;
+    Text slip; // what the slip box shows afterwards
+    std::vector<Message> messages; // to show, in order
+    bool save = false; // the board belongs to the selected customer and is to be stored
+};
+
+TallyOutcome tallySlip(const TallyInput& input);
+
+} // namespace lorvane

@@ -1,0 +1,173 @@
+#include "ui/board_panel.h"
+
+#include "tally/category_table.h"
+#include "ui/gbk_bridge.h"
+#include "ui/number_ball.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lorvane::ui {
+
+namespace {
+
+constexpr int RowHeight = 44;
+constexpr int BoardTop = 65;
+// Wide and tall enough for every board control at its designed place, and no wider: the customer
+// list starts at x = 500.
+constexpr QSize PanelSize(496, 640);
+
+QPoint numberPlace(int number)
+{
+    // Number 49 closes the first row's sign on a row of its own under the fourth column.
+    if (number == 49)
+        return {384, 593};
+    const int column = (number - 1) / 12;
+    const int row = (number - 1) % 12;
+    return {60 + 108 * column, BoardTop + RowHeight * row};
+}
+
+// The style's own pressed look is too faint to tell a selected number at a glance; selected
+// balls and signs get a strong amber ground instead.
+const QString BoardToggleStyle = QStringLiteral(
+    "QPushButton[boardToggle=\"true\"] {"
+    " border: 1px solid #a8a8a8; border-radius: 4px; background: #f7f7f7; }"
+    "QPushButton[boardToggle=\"true\"]:hover { border-color: #3d7fd6; }"
+    "QPushButton[boardToggle=\"true\"]:checked { border: 2px solid #c77800; background: #ffc233; }");
+
+QString twoDigits(int number)
+{
+    return QString::asprintf("%02d", number);
+}
+
+template <typename Control>
+Control* placed(Control* control, const QString& objectName, int x, int y, int width, int height)
+{
+    control->setObjectName(objectName);
+    control->setGeometry(x, y, width, height);
+    return control;
+}
+
+} // namespace
+
+BoardPanel::BoardPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("boardPanel"));
+    resize(PanelSize);
+    setStyleSheet(BoardToggleStyle);
+
+    const auto& captions = signCaptions();
+    for (int row = 1; row <= 12; ++row) {
+        auto* sign = placed(new QPushButton(fromGbk(captions[static_cast<std::size_t>(row - 1)]), this),
+            QStringLiteral("肖") + twoDigits(row), 16, BoardTop + RowHeight * (row - 1), 36, 36);
+        sign->setCheckable(true);
+        sign->setProperty("boardToggle", true);
+        connect(sign, &QPushButton::clicked, this, [this, row] { toggleSign(row); });
+        m_signs[static_cast<std::size_t>(row - 1)] = sign;
+    }
+
+    for (int number = 1; number <= BetLedger::Size; ++number) {
+        const QPoint at = numberPlace(number);
+        auto* ball = placed(new QPushButton(this), QStringLiteral("H") + twoDigits(number), at.x(), at.y(), 36, 36);
+        ball->setCheckable(true);
+        ball->setProperty("boardToggle", true);
+        ball->setIcon(NumberBallPicture::icon(number));
+        ball->setIconSize(QSize(30, 30));
+        ball->setToolTip(twoDigits(number));
+        auto* entry
+            = placed(new QLineEdit(this), QStringLiteral("HMJE") + twoDigits(number), at.x() + 36, at.y(), 64, 36);
+        connect(entry, &QLineEdit::textChanged, this, &BoardPanel::recomputeTotal);
+        m_numbers[static_cast<std::size_t>(number - 1)] = ball;
+        m_entries[static_cast<std::size_t>(number - 1)] = entry;
+    }
+
+    m_selectAll = placed(new QCheckBox(QStringLiteral("全选"), this), QStringLiteral("A选择框_全选"), 16, 593, 80, 36);
+    placed(new QLabel(QStringLiteral("合计："), this), QStringLiteral("A标签_合计"), 96, 593, 64, 36);
+    m_total = placed(new QLabel(this), QStringLiteral("A标签_总金额"), 160, 593, 216, 36);
+
+    connect(m_selectAll, &QCheckBox::clicked, this, &BoardPanel::toggleSelectAll);
+}
+
+BetLedger BoardPanel::ledger() const
+{
+    BetLedger result;
+    for (int number = 1; number <= BetLedger::Size; ++number)
+        result.setEntry(number, toGbk(m_entries[static_cast<std::size_t>(number - 1)]->text()));
+    return result;
+}
+
+void BoardPanel::showLedger(const BetLedger& after)
+{
+    // Compared as GBK so that an entry the operation left alone keeps exactly what was typed.
+    for (int number = 1; number <= BetLedger::Size; ++number) {
+        QLineEdit* entry = m_entries[static_cast<std::size_t>(number - 1)];
+        if (after.entry(number) != toGbk(entry->text()))
+            entry->setText(fromGbk(after.entry(number)));
+    }
+}
+
+NumberSelection BoardPanel::selection() const
+{
+    NumberSelection selected{};
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        selected[i] = m_numbers[i]->isChecked();
+    return selected;
+}
+
+void BoardPanel::clearSelection()
+{
+    m_selectAll->setChecked(false);
+    for (QPushButton* sign : m_signs)
+        sign->setChecked(false);
+    for (QPushButton* number : m_numbers)
+        number->setChecked(false);
+}
+
+void BoardPanel::clearBoard()
+{
+    clearSelection();
+    BetLedger empty = ledger();
+    lorvane::clearBoard(empty);
+    showLedger(empty);
+    // Emptying an already empty board writes nothing, yet the total must end showing 0.
+    recomputeTotal();
+}
+
+Text BoardPanel::totalCaption() const
+{
+    return toGbk(m_total->text());
+}
+
+void BoardPanel::recomputeTotal()
+{
+    m_total->setText(fromGbk(lorvane::totalCaption(ledger())));
+    emit ledgerChanged();
+}
+
+void BoardPanel::toggleSign(int row)
+{
+    const bool on = m_signs[static_cast<std::size_t>(row - 1)]->isChecked();
+    for (int number : numbersOfSign(row))
+        m_numbers[static_cast<std::size_t>(number - 1)]->setChecked(on);
+}
+
+void BoardPanel::toggleSelectAll(bool ticked)
+{
+    if (ticked)
+        selectAll();
+    else
+        clearSelection();
+}
+
+void BoardPanel::selectAll()
+{
+    for (QPushButton* sign : m_signs)
+        sign->setChecked(true);
+    for (QPushButton* number : m_numbers)
+        number->setChecked(true);
+}
+
+} // namespace lorvane::ui
