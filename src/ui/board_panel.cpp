@@ -5,9 +5,12 @@
 #include "ui/number_ball.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace lorvane::ui {
 
@@ -40,6 +43,30 @@ const QString BoardToggleStyle = QStringLiteral(
 QString twoDigits(int number)
 {
     return QString::asprintf("%02d", number);
+}
+
+// An amount must be read whole: a cut "-12345678" reads as a win. The entry is right-aligned and
+// its font shrinks until the text fits; what still does not fit shows whole in the tooltip.
+void fitAmount(QLineEdit* entry, const QFont& base)
+{
+    const QString text = entry->text();
+    // The frame and the line edit's own margins take about five pixels on each side.
+    const int room = entry->width() - 10;
+    QFont font = base;
+    const bool pointSized = base.pointSizeF() > 0;
+    qreal size = pointSized ? base.pointSizeF() : base.pixelSize();
+    constexpr qreal Smallest = 5;
+    while (QFontMetrics(font).horizontalAdvance(text) > room && size > Smallest) {
+        size = std::max(Smallest, size - 0.5);
+        if (pointSized)
+            font.setPointSizeF(size);
+        else
+            font.setPixelSize(static_cast<int>(size));
+    }
+    if (font != entry->font())
+        entry->setFont(font);
+    const bool fits = QFontMetrics(font).horizontalAdvance(text) <= room;
+    entry->setToolTip(fits ? QString() : text);
 }
 
 template <typename Control>
@@ -79,6 +106,8 @@ BoardPanel::BoardPanel(QWidget* parent)
         ball->setToolTip(twoDigits(number));
         auto* entry
             = placed(new QLineEdit(this), QStringLiteral("HMJE") + twoDigits(number), at.x() + 36, at.y(), 64, 36);
+        entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(entry, &QLineEdit::textChanged, this, [entry, base = entry->font()] { fitAmount(entry, base); });
         connect(entry, &QLineEdit::textChanged, this, &BoardPanel::recomputeTotal);
         m_numbers[static_cast<std::size_t>(number - 1)] = ball;
         m_entries[static_cast<std::size_t>(number - 1)] = entry;
@@ -104,8 +133,10 @@ void BoardPanel::showLedger(const BetLedger& after)
     // Compared as GBK so that an entry the operation left alone keeps exactly what was typed.
     for (int number = 1; number <= BetLedger::Size; ++number) {
         QLineEdit* entry = m_entries[static_cast<std::size_t>(number - 1)];
-        if (after.entry(number) != toGbk(entry->text()))
+        if (after.entry(number) != toGbk(entry->text())) {
             entry->setText(fromGbk(after.entry(number)));
+            entry->setCursorPosition(0);
+        }
     }
 }
 

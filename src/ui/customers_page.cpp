@@ -1,5 +1,6 @@
 #include "ui/customers_page.h"
 
+#include "ui/customer_list.h"
 #include "ui/grid.h"
 
 #include <QLabel>
@@ -14,8 +15,7 @@ namespace lorvane::ui {
 CustomersPage::CustomersPage(QWidget* parent)
     : DesignedPage(parent)
 {
-    m_customers = place(new QListWidget(canvas()), QStringLiteral("C列表框_用户"), 16, 48, 160, 544);
-    m_customers->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_customers = place(new CustomerList(canvas()), QStringLiteral("C列表框_用户"), 16, 48, 160, 544);
 
     auto* grid = place(
         makeGrid(51, {QStringLiteral("号码"), QStringLiteral("金额"), QStringLiteral("结算")}, canvas()),

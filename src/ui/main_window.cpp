@@ -11,6 +11,8 @@
 #include "ui/tally_page.h"
 #include "ui/update_page.h"
 
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace lorvane::ui {
@@ -32,13 +34,21 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 {
     setWindowTitle(QStringLiteral("Lorvane build ") + QString::fromLatin1(BuildNumber.data(), BuildNumber.size()));
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    // The designed window may be larger than a small or scaled screen; the pages then scroll inside
+    // the window and every control keeps its designed place.
+    const QSize clientSize = DesignedTabsSize + QSize(2 * Margin, 2 * Margin);
+    auto* content = new QWidget;
+    content->setMinimumSize(clientSize);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(Margin, Margin, Margin, Margin);
-    m_tabs = new PageTabs(central);
+    m_tabs = new PageTabs(content);
     m_tabs->setObjectName(QStringLiteral("高级选择夹1"));
     layout->addWidget(m_tabs);
-    setCentralWidget(central);
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(content);
+    setCentralWidget(scroller);
 
     // One board for every page; page 1 shows it.
     m_board = new BoardPanel;
@@ -59,15 +69,31 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // The tally takes the keyword and auto-clear boxes as the user leaves them, saved or not.
     connect(m_settingsPage, &SettingsPage::tallyOptionsChanged, m_tallyPage, &TallyPage::setTallyOptions);
 
-    const QSize clientSize = DesignedTabsSize + QSize(2 * Margin, 2 * Margin);
-    setMinimumSize(clientSize);
-    resize(clientSize);
-    move(WindowPlace);
+    openWithinScreen(clientSize);
 
     startUp();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::openWithinScreen(QSize clientSize)
+{
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        resize(clientSize);
+        move(WindowPlace);
+        return;
+    }
+    // The frame is not known before the window is shown; leave room for a usual title bar and border.
+    const QRect available = shown->availableGeometry();
+    const QSize frameAllowance(16, 48);
+    const QSize room = available.size() - frameAllowance;
+    resize(clientSize.boundedTo(room));
+    const QPoint wanted = available.topLeft() + WindowPlace;
+    const bool fitsAtPlace = wanted.x() + width() + frameAllowance.width() <= available.right() + 1
+        && wanted.y() + height() + frameAllowance.height() <= available.bottom() + 1;
+    move(fitsAtPlace ? wanted : available.topLeft());
+}
 
 void MainWindow::startUp()
 {

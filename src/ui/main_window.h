@@ -27,6 +27,7 @@ public:
 
 private:
     void startUp();
+    void openWithinScreen(QSize clientSize);
 
     SettingsStore m_settings;
     PageTabs* m_tabs;

@@ -4,6 +4,7 @@
 #include "board/board_operations.h"
 #include "tally/tally_notices.h"
 #include "ui/board_panel.h"
+#include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
 
 #include <QGuiApplication>
@@ -50,8 +51,7 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
 {
     place(&m_board, QStringLiteral("boardPanel"), 0, 0, m_board.width(), m_board.height());
 
-    m_customers = place(new QListWidget(canvas()), QStringLiteral("A列表框_用户"), 500, 65, 108, 448);
-    m_customers->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_customers = place(new CustomerList(canvas()), QStringLiteral("A列表框_用户"), 500, 65, 108, 448);
     m_slip
         = place(new QPlainTextEdit(FormatHelp, canvas()), QStringLiteral("A编辑框_单子"), 616, 65, 296, 448);
 
