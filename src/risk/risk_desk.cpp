@@ -64,7 +64,8 @@ Text RiskDesk::reportUpText(const LocalTime& now) const
     return lorvane::reportUpText(m_grid, now);
 }
 
-ShownNotice RiskDesk::saveRiskParameters(SettingsStore& store, std::string_view oddsText, std::string_view rebateText)
+ShownNotice RiskDesk::saveRiskParameters(
+    SettingsStore& store, std::string_view oddsText, std::string_view rebateText)
 {
     return lorvane::saveRiskParameters(store, m_parameters, oddsText, rebateText);
 }

@@ -39,7 +39,8 @@ public:
     // 复制上报数据: the text for the clipboard, whatever the grid shows now.
     Text reportUpText(const LocalTime& now) const;
     // 保存赔率回水: does not re-assess; the grid keeps the figures of the last assessment.
-    ShownNotice saveRiskParameters(SettingsStore& store, std::string_view oddsText, std::string_view rebateText);
+    ShownNotice saveRiskParameters(
+        SettingsStore& store, std::string_view oddsText, std::string_view rebateText);
 
     // Empty until the first assessment.
     const RiskGrid& grid() const { return m_grid; }

@@ -103,7 +103,8 @@ const RiskLabels& riskLabelCaptions()
     return captions;
 }
 
-std::optional<ShownNotice> applyCustomKeep(RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount)
+std::optional<ShownNotice> applyCustomKeep(
+    RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount)
 {
     const std::int32_t limit = toInteger(keepText);
     if (limit < 1 || limit > largestAmount)
@@ -146,7 +147,9 @@ Text reportUpList(const RiskGrid& grid)
             text.append(twoDigit(number)).append("=").append(up).append("\r\n");
     }
     // As the grid shows it, even "0" or negative: the chat must say what the screen says.
-    text.append(totalOpen).append(grid.cell(RiskGrid::TotalsRow, RiskGrid::ReportTotalColumn)).append(lineClose);
+    text.append(totalOpen)
+        .append(grid.cell(RiskGrid::TotalsRow, RiskGrid::ReportTotalColumn))
+        .append(lineClose);
     return text;
 }
 
