@@ -117,6 +117,18 @@ bool SettingsStore::filterBracketsSetting() const
     return readSetting(keys[FilterBrackets].section, keys[FilterBrackets].key) == trueText();
 }
 
+bool SettingsStore::writeRiskOdds(std::string_view odds)
+{
+    const auto& keys = settingKeys();
+    return writeSetting(keys[Odds].section, keys[Odds].key, odds);
+}
+
+bool SettingsStore::writeRiskRebate(std::string_view rebate)
+{
+    const auto& keys = settingKeys();
+    return writeSetting(keys[Rebate].section, keys[Rebate].key, rebate);
+}
+
 Text keywordPreview(std::string_view keywordText)
 {
     static const Text lead = gbkText("效果：");

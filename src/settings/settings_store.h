@@ -34,6 +34,9 @@ public:
     Text restoreDefaultKeywords();
     // 过滤括号内容 as the file says now; only "真" is true.
     bool filterBracketsSetting() const;
+    // 风险参数/赔率 and 风险参数/回水, stored as typed; false when the file could not be written.
+    bool writeRiskOdds(std::string_view odds);
+    bool writeRiskRebate(std::string_view rebate);
 
 private:
     std::string m_path;

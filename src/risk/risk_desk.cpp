@@ -1,0 +1,73 @@
+#include "risk/risk_desk.h"
+
+#include "risk/risk_notices.h"
+
+namespace lorvane {
+
+std::optional<ShownNotice> checkRiskOdds(std::string_view oddsText)
+{
+    // Odds such as 0.5 are above 0 but count as 0 in the assessment, which divides by them.
+    if (!(toNumber(oddsText) > 1e-7) || toInteger(oddsText) == 0)
+        return ShownNotice{notices::BadOdds, {}};
+    return std::nullopt;
+}
+
+std::optional<ShownNotice> checkRiskRebate(std::string_view rebateText)
+{
+    // No upper bound: a rebate above 100 is the bookmaker's own affair and only makes the average negative.
+    if (toNumber(rebateText) < -1e-7)
+        return ShownNotice{notices::BadRebate, {}};
+    return std::nullopt;
+}
+
+ShownNotice saveRiskParameters(
+    SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText)
+{
+    if (std::optional<ShownNotice> refusal = checkRiskOdds(oddsText))
+        return *refusal;
+    // What is in use must be what is stored, so a failed write changes nothing in use either.
+    if (!store.writeRiskOdds(oddsText))
+        return {notices::RiskParametersNotSaved, {}};
+    working.odds = Text(oddsText);
+
+    if (std::optional<ShownNotice> refusal = checkRiskRebate(rebateText))
+        return *refusal;
+    if (!store.writeRiskRebate(rebateText))
+        return {notices::RiskParametersNotSaved, {}};
+    working.rebate = Text(rebateText);
+    return {notices::RiskParametersSaved, {}};
+}
+
+RiskDesk::RiskDesk()
+    : m_parameters{"40", "10"}
+{
+}
+
+std::optional<ShownNotice> RiskDesk::assessRisk(const BetLedger& ledger)
+{
+    RiskAssessment assessment = lorvane::assessRisk(ledger, m_parameters);
+    if (assessment.refusal)
+        return assessment.refusal;
+    m_grid = riskGrid(assessment.table);
+    m_labels = riskLabels(assessment.table.summary);
+    m_largestAmount = assessment.table.largestAmount;
+    return std::nullopt;
+}
+
+std::optional<ShownNotice> RiskDesk::applyCustomKeep(std::string_view keepText)
+{
+    return lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
+}
+
+Text RiskDesk::reportUpText(const LocalTime& now) const
+{
+    return lorvane::reportUpText(m_grid, now);
+}
+
+ShownNotice RiskDesk::saveRiskParameters(
+    SettingsStore& store, std::string_view oddsText, std::string_view rebateText)
+{
+    return lorvane::saveRiskParameters(store, m_parameters, oddsText, rebateText);
+}
+
+} // namespace lorvane

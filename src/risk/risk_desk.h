@@ -1,0 +1,58 @@
+#pragma once
+
+// Page 2 without its widgets: the odds and rebate in use and the last assessment. Every button of
+// the page is one call here; the page then copies grid() and labels() into its widgets and shows
+// the notice it is handed.
+
+#include "risk/risk_grid.h"
+#include "settings/settings_store.h"
+
+#include <optional>
+#include <string_view>
+
+namespace lorvane {
+
+// The checks of saving, on their own: the notice that refuses the text, or nothing.
+std::optional<ShownNotice> checkRiskOdds(std::string_view oddsText);
+std::optional<ShownNotice> checkRiskRebate(std::string_view rebateText);
+
+// Checks the odds and rebate as typed and stores each that passes, as typed, in the settings file
+// and in `working`. The odds must be above 0 with a whole part that is not 0 (the average divides
+// by it); the rebate must not be below 0. Odds that passed stay saved when the rebate is refused.
+// Always hands back the one notice to show.
+ShownNotice saveRiskParameters(
+    SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText);
+
+class RiskDesk {
+public:
+    // The odds and rebate of a new settings file until the saved ones are loaded.
+    RiskDesk();
+
+    // The saved odds and rebate as read at start-up.
+    void setParameters(RiskParameters parameters) { m_parameters = std::move(parameters); }
+    const RiskParameters& parameters() const { return m_parameters; }
+
+    // 风险评估: assesses the board at the parameters in use. On refusal nothing changes.
+    std::optional<ShownNotice> assessRisk(const BetLedger& ledger);
+    // 自定义吃码: re-splits the grid at the keep amount as typed. On refusal nothing changes.
+    std::optional<ShownNotice> applyCustomKeep(std::string_view keepText);
+    // 复制上报数据: the text for the clipboard, whatever the grid shows now.
+    Text reportUpText(const LocalTime& now) const;
+    // 保存赔率回水: does not re-assess; the grid keeps the figures of the last assessment.
+    ShownNotice saveRiskParameters(
+        SettingsStore& store, std::string_view oddsText, std::string_view rebateText);
+
+    // Empty until the first assessment.
+    const RiskGrid& grid() const { return m_grid; }
+    const RiskLabels& labels() const { return m_labels; }
+    // The upper bound of a custom keep amount: 0 until the first assessment.
+    std::int32_t largestAmount() const { return m_largestAmount; }
+
+private:
+    RiskParameters m_parameters;
+    RiskGrid m_grid;
+    RiskLabels m_labels;
+    std::int32_t m_largestAmount = 0;
+};
+
+} // namespace lorvane

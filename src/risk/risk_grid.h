@@ -1,0 +1,75 @@
+#pragma once
+
+// The risk grid B高级表格 and the six summary labels as plain texts, so that the page only copies
+// them into its widgets; and the two commands that work on the grid after an assessment: a keep
+// amount of the user's own, and the report-up list for the chat with the upper-level bookmaker.
+
+#include "risk/risk_table.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace lorvane {
+
+// The grid's cells below its fixed header row: designed row r is table row r − 1. Two blocks of
+// five columns (number, amount, risk, keep, report-up): numbers 01–25 on the left, 26–49 on the
+// right, and the totals in the last row of the right block.
+class RiskGrid {
+public:
+    static constexpr int Rows = 25;
+    static constexpr int Columns = 10;
+    static constexpr int BlockColumns = 5;
+    static constexpr int TotalsRow = 24;
+    static constexpr int TotalsCaptionColumn = 7;
+    static constexpr int KeepTotalColumn = 8;
+    static constexpr int ReportTotalColumn = 9;
+
+    // Where a number's five cells are: its row and the column of its ball.
+    struct Place {
+        int row;
+        int column;
+    };
+    enum Field { Ball = 0, Amount = 1, Risk = 2, Keep = 3, ReportUp = 4 };
+
+    static Place placeOf(int number);
+    // The number whose ball picture fills the cell, or 0 for a cell of text.
+    static int ballNumber(int row, int column);
+    // The captions of the fixed header row, left to right.
+    static const std::array<Text, Columns>& headerCaptions();
+
+    // Outside the grid a read gives the empty text and a write does nothing, as on the page.
+    const Text& cell(int row, int column) const;
+    void setCell(int row, int column, Text text);
+
+    const Text& field(int number, Field f) const;
+    void setField(int number, Field f, Text text);
+
+    bool operator==(const RiskGrid&) const = default;
+
+private:
+    std::array<Text, Rows * Columns> m_cells;
+};
+
+// The grid an assessment shows: every number's amount as it stands, its risk, keep and report-up,
+// and the totals row "合计", keep total, report-up total.
+RiskGrid riskGrid(const RiskTable& table);
+
+// The value texts of B标签_合计, B标签_个数, B标签_盈利, B标签_亏损, B标签_总风险, B标签_平均.
+using RiskLabels = std::array<Text, 6>;
+RiskLabels riskLabels(const RiskSummary& summary);
+// The captions beside them: "合计：" … "平均：".
+const RiskLabels& riskLabelCaptions();
+
+// Splits every number's amount cell at the keep amount the user typed: at most that much is kept,
+// the rest goes up. Refused, with the grid untouched, unless the amount is 1 to `largestAmount`.
+std::optional<ShownNotice> applyCustomKeep(
+    RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount);
+
+// The report-up list for the chat: the heading, "NN=amount" for every number with something to
+// pass up, and the total line; CR LF line ends.
+Text reportUpList(const RiskGrid& grid);
+// The list with the moment of copying as its last line.
+Text reportUpText(const RiskGrid& grid, const LocalTime& time);
+
+} // namespace lorvane

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the bookmaker wins or loses on each number if it is drawn, at the saved odds and rebate,
+// and how much of each number he keeps at the average.
+
+#include "platform/interaction.h"
+#include "tally/bet_ledger.h"
+#include "text/text.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace lorvane {
+
+// The odds and rebate an assessment works with: the texts as last saved, not as typed in the boxes.
+struct RiskParameters {
+    Text odds; // 风险参数/赔率
+    Text rebate; // 风险参数/回水, a percentage
+};
+
+struct RiskRow {
+    int number = 0;
+    Text amountText; // the entry as it stands, possibly empty
+    std::int32_t amount = 0;
+    std::int32_t risk = 0; // the result if this number is drawn; below 0 is a loss
+    Text keep; // 吃码
+    Text reportUp; // 上报, empty when nothing goes up
+};
+
+struct RiskSummary {
+    std::int32_t total = 0;
+    std::int32_t count = 0; // numbers with an amount above 0
+    std::int32_t profitCount = 0; // risk 0 or more
+    std::int32_t lossCount = 0;
+    std::int32_t worstRisk = 0; // the risk of the largest amount
+    std::int32_t average = 0; // the most one number may carry without paying out more than comes in
+};
+
+struct RiskTable {
+    std::array<RiskRow, BetLedger::Size> rows;
+    RiskSummary summary;
+    std::int32_t largestAmount = 0;
+    std::int64_t keepTotal = 0;
+    std::int64_t reportTotal = 0;
+};
+
+// A catalogue notice as it is to be shown, with the figure some of them end in.
+struct ShownNotice {
+    Notice notice;
+    Text tail; // GBK, follows the notice's text
+};
+
+Text shownText(const ShownNotice& shown);
+MessageAnswer showNotice(Prompter& prompter, const ShownNotice& shown);
+
+struct RiskAssessment {
+    std::optional<ShownNotice> refusal; // when set, `table` is empty and nothing is to change
+    RiskTable table;
+};
+
+// Assesses the board. Refused when its total is not above 0, and when the odds have no whole part
+// to divide by.
+RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& parameters);
+
+} // namespace lorvane

@@ -1,0 +1,177 @@
+#include "risk/risk_desk.h"
+#include "risk/risk_notices.h"
+#include "risk_test_support.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace lorvane {
+namespace {
+
+using test::boardOf;
+using test::FixedClock;
+using test::gbk;
+using test::ScriptedPrompter;
+using test::TempFolder;
+
+struct SaveCase {
+    const char* name;
+    const char* odds;
+    const char* rebate;
+    Notice expected;
+    const char* savedOdds; // in the file and in use afterwards
+    const char* savedRebate;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SaveCase saveCases[] = {
+    {"Whole", "45", "8", notices::RiskParametersSaved, "45", "8"},
+    {"StoredAsTyped", "40.5", "9.5元", notices::RiskParametersSaved, "40.5", "9.5元"},
+    {"FullWidthDigits", "４５", "０", notices::RiskParametersSaved, "４５", "０"},
+    {"RebateJustAboveTheCheck", "45", "-0.00000001", notices::RiskParametersSaved, "45", "-0.00000001"},
+    {"RebateAboveHundred", "45", "150", notices::RiskParametersSaved, "45", "150"},
+    {"OddsWithoutWholePart", "0.5", "8", notices::BadOdds, "40", "10"},
+    {"OddsZero", "0", "8", notices::BadOdds, "40", "10"},
+    {"OddsNegative", "-40", "8", notices::BadOdds, "40", "10"},
+    {"OddsNotANumber", "abc", "8", notices::BadOdds, "40", "10"},
+    {"OddsEmpty", "", "8", notices::BadOdds, "40", "10"},
+    // The odds are stored before the rebate is looked at, and stay stored.
+    {"RebateNegativeKeepsTheOdds", "45", "-1", notices::BadRebate, "45", "10"},
+    {"RebateNegativeFullWidth", "45", "－１", notices::BadRebate, "45", "10"},
+};
+
+class SaveRiskParametersTest : public testing::TestWithParam<SaveCase> { };
+
+TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
+{
+    const SaveCase& c = GetParam();
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    const SettingsValues loaded = store.loadSettings();
+    RiskDesk desk;
+    desk.setParameters({loaded.odds, loaded.rebate});
+    const std::string before = test::readBytes(store.filePath());
+
+    const ShownNotice shown = desk.saveRiskParameters(store, gbk(c.odds), gbk(c.rebate));
+    EXPECT_EQ(shown.notice.text, c.expected.text);
+    EXPECT_EQ(shown.notice.title, c.expected.title);
+    EXPECT_EQ(shown.notice.icon, c.expected.icon);
+
+    // Read back through a fresh load, as the next start would.
+    const SettingsValues reloaded = SettingsStore(store.filePath()).loadSettings();
+    EXPECT_EQ(reloaded.odds, gbk(c.savedOdds));
+    EXPECT_EQ(reloaded.rebate, gbk(c.savedRebate));
+    EXPECT_EQ(desk.parameters().odds, gbk(c.savedOdds));
+    EXPECT_EQ(desk.parameters().rebate, gbk(c.savedRebate));
+    if (c.expected.text == notices::BadOdds.text) {
+        EXPECT_EQ(test::readBytes(store.filePath()), before);
+    }
+    // Nothing but the two keys changes.
+    EXPECT_EQ(reloaded.keywords, loaded.keywords);
+    EXPECT_EQ(reloaded.settlementOdds, loaded.settlementOdds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRiskParametersTest, testing::ValuesIn(saveCases),
+    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+TEST(SaveRiskParameters, UnwritableFileIsReportedAndChangesNothingInUse)
+{
+    TempFolder folder;
+    // A plain file where the folder should be: no write can succeed, whoever runs the test.
+    test::writeBytes(folder.file("blocker"), "");
+    SettingsStore store(folder.file("blocker") + "/Voktolm.ini");
+    RiskDesk desk;
+    const ShownNotice shown = desk.saveRiskParameters(store, "45", "8");
+    EXPECT_EQ(shown.notice.text, notices::RiskParametersNotSaved.text);
+    EXPECT_EQ(noticeTitle(shown.notice), gbk("保存失败"));
+    EXPECT_EQ(shown.notice.icon, MessageIcon::Warning);
+    EXPECT_EQ(desk.parameters().odds, "40");
+    EXPECT_EQ(desk.parameters().rebate, "10");
+}
+
+TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    store.loadSettings();
+    RiskDesk desk;
+    EXPECT_EQ(desk.largestAmount(), 0);
+    EXPECT_EQ(desk.labels(), RiskLabels());
+    EXPECT_EQ(desk.grid(), RiskGrid());
+
+    const BetLedger board = boardOf({{7, "500"}, {13, "100"}, {20, "9400"}});
+    ASSERT_FALSE(desk.assessRisk(board));
+    EXPECT_EQ(desk.largestAmount(), 9400);
+    EXPECT_EQ(desk.labels(), (RiskLabels{"10000", "3", "47", "2", "-367000", "225"}));
+    EXPECT_EQ(desk.grid(), riskGrid(assessRisk(board, {"40", "10"}).table));
+    const RiskGrid atAverage = desk.grid();
+    const RiskLabels labels = desk.labels();
+
+    // Pressing the button again without changes gives the same page.
+    ASSERT_FALSE(desk.assessRisk(board));
+    EXPECT_EQ(desk.grid(), atAverage);
+
+    ASSERT_FALSE(desk.applyCustomKeep("100"));
+    EXPECT_EQ(desk.grid().cell(24, 9), "9700");
+    EXPECT_EQ(desk.labels(), labels);
+
+    // Saving does not re-assess; the next assessment uses the new odds and replaces the custom split.
+    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice.text, notices::RiskParametersSaved.text);
+    EXPECT_EQ(desk.grid().cell(24, 9), "9700");
+    ASSERT_FALSE(desk.assessRisk(board));
+    EXPECT_EQ(desk.labels()[5], "500");
+    EXPECT_EQ(desk.grid().field(20, RiskGrid::Keep), "500");
+
+    // A refused assessment changes nothing, not even the largest amount.
+    const RiskGrid shown = desk.grid();
+    const std::optional<ShownNotice> refusal = desk.assessRisk(BetLedger());
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->notice.text, notices::NoRiskData.text);
+    EXPECT_EQ(desk.grid(), shown);
+    EXPECT_EQ(desk.largestAmount(), 9400);
+
+    FixedClock clock;
+    EXPECT_EQ(desk.reportUpText(clock.now()), reportUpText(shown, clock.now()));
+}
+
+TEST(RiskDesk, HandEditedOddsWithoutWholePartAreRefusedAtAssessment)
+{
+    TempFolder folder;
+    const std::string path = settingsFilePath(folder.path());
+    test::writeBytes(path, gbk("[风险参数]\r\n赔率=0.5\r\n回水=10\r\n"));
+    SettingsStore store(path);
+    const SettingsValues values = store.loadSettings();
+    RiskDesk desk;
+    ASSERT_FALSE(desk.assessRisk(boardOf({{1, "100"}})));
+    const RiskGrid before = desk.grid();
+    desk.setParameters({values.odds, values.rebate});
+
+    ScriptedPrompter prompter;
+    const std::optional<ShownNotice> refusal = desk.assessRisk(boardOf({{1, "500"}}));
+    ASSERT_TRUE(refusal);
+    showNotice(prompter, *refusal);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, gbk("错误"));
+    EXPECT_EQ(prompter.messages[0].text, gbk("填写赔率错误，请重新填写。"));
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(desk.grid(), before);
+    EXPECT_EQ(desk.largestAmount(), 100);
+}
+
+TEST(RiskDesk, CustomKeepBeforeAnyAssessmentIsRefused)
+{
+    RiskDesk desk;
+    const std::optional<ShownNotice> refusal = desk.applyCustomKeep("100");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(shownText(*refusal), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
+    EXPECT_EQ(desk.grid(), RiskGrid());
+    EXPECT_EQ(desk.reportUpText({2024, 2, 10, 9, 5, 3}),
+        gbk("【上报数据如下】\r\n〖合计：〗\r\n〖2024/02/10 09:05:03〗\r\n"));
+}
+
+} // namespace
+} // namespace lorvane
