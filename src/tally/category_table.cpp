@@ -110,13 +110,14 @@ constexpr RowSource kRows[] = {
 };
 
 // The signs in the order of the years, 2020 being a year of the rat.
-constexpr const char* kSignsByYear[12] = {"鼠", "牛", "虎", "兔", "龙", "蛇", "马", "羊", "猴", "鸡", "狗", "猪"};
+constexpr const char* kSignsByYear[12]
+    = {"鼠", "牛", "虎", "兔", "龙", "蛇", "马", "羊", "猴", "鸡", "狗", "猪"};
 constexpr int kRatYear = 2020;
 
 // The element of the 纳音 of each pair of years of the sexagenary cycle, from 甲子 (1984) on.
-constexpr const char* kNayinElements[30] = {"金", "火", "木", "土", "金", "火", "水", "土", "金", "木", "水",
-    "土", "火", "木", "水", "金", "火", "木", "土", "金", "火", "水", "土", "金", "木", "水", "土", "火", "木",
-    "水"};
+constexpr const char* kNayinElements[30]
+    = {"金", "火", "木", "土", "金", "火", "水", "土", "金", "木", "水", "土", "火", "木", "水", "金", "火",
+        "木", "土", "金", "火", "水", "土", "金", "木", "水", "土", "火", "木", "水"};
 constexpr int kCycleStartYear = 1984;
 
 constexpr int kZodiacRows = 12;

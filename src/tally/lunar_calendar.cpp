@@ -75,7 +75,8 @@ std::optional<int> lunarYearOf(const LocalTime& time)
         return std::nullopt;
     // Every new year falls in January or February, so a date belongs to its own Gregorian year's
     // lunar year from that year's new year on, and to the one before until then.
-    const bool reached = time.month != newYear->month ? time.month > newYear->month : time.day >= newYear->day;
+    const bool reached
+        = time.month != newYear->month ? time.month > newYear->month : time.day >= newYear->day;
     if (reached)
         return time.year;
     if (time.year - 1 < FirstLunarNewYear)

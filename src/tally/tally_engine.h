@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/interaction.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
-#include "platform/interaction.h"
 #include "text/text.h"
 
 namespace lorvane {
