@@ -11,13 +11,20 @@ namespace {
 constexpr int FirstListedYear = 2020;
 constexpr int LastListedYear = 2040;
 
-// The year a valid stored value names, or 0 for empty and "自动".
+// The year four ASCII digits name, or 0 for any other text. Plain digits only: the value is
+// written by the program, and a hand edit such as "+2026" or "2026年" is as likely a slip as a
+// wish.
 int yearOfValue(std::string_view value)
 {
+    if (value.size() != 4)
+        return 0;
     int year = 0;
-    for (char c : value)
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return 0;
         year = year * 10 + (c - '0');
-    return value == automaticZodiacYear() ? 0 : year;
+    }
+    return year;
 }
 
 } // namespace
@@ -30,19 +37,10 @@ const Text& automaticZodiacYear()
 
 Text validZodiacYearValue(std::string_view stored)
 {
-    if (stored == automaticZodiacYear())
-        return Text(stored);
-    // Plain digits only: the value is written by the program, and a hand edit such as "+2026" or
-    // "2026年" is as likely a slip as a wish.
-    if (stored.size() != 4)
-        return {};
-    for (char c : stored)
-        if (c < '0' || c > '9')
-            return {};
     const int year = yearOfValue(stored);
-    if (year < FirstZodiacYearSetting || year > LastZodiacYearSetting)
-        return {};
-    return Text(stored);
+    if (stored == automaticZodiacYear() || (year >= FirstZodiacYearSetting && year <= LastZodiacYearSetting))
+        return Text(stored);
+    return {};
 }
 
 int zodiacYearInForce(std::string_view stored, const Clock& clock)
