@@ -2,7 +2,8 @@
 """Computes the dates of the lunar new year (春节) for a range of Gregorian years.
 
 Prints one line "YYYY-MM-DD" per year, or with --cpp the rows of the table in
-src/tally/lunar_calendar.cpp (ten years a row, each date as month * 100 + day). Standard library only; run it to check or extend that table:
+src/tally/lunar_calendar.cpp (ten years a row, each date as month * 100 + day). Standard library
+only; run it to check or extend that table:
 
     python3 scripts/lunar_new_year.py 1900 2101 --cpp
 
@@ -21,7 +22,8 @@ them, with the astronomy of J. Meeus, "Astronomical Algorithms", 2nd ed., 1998):
 The solar longitude of ch. 25 is good to about 0.01 degree (about 15 minutes of time), the new
 moons to well under a minute. --check lists every year whose date moves when the solar terms
 are shifted by half an hour or the new moons by five minutes, so that such a year can be looked
-at with a finer ephemeris.
+at with a finer ephemeris. For 1900-2101 these are 1954, 1985 and 2027, each of which agrees
+with the dates in public use.
 """
 
 import math
