@@ -53,6 +53,37 @@ void BM_Tally(benchmark::State& state)
 }
 BENCHMARK(BM_Tally)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
+// The same with another lunar year's signs: the year's table is looked up, never rebuilt, so this
+// should cost what BM_Tally costs.
+void BM_TallyZodiacYear(benchmark::State& state)
+{
+    const std::string slip = slipFor(state);
+    SilentPrompter prompter;
+    TallyEngine engine(prompter);
+    for (auto _ : state) {
+        BetLedger ledger;
+        engine.run(slip, keywordText(), true, ledger, 2026);
+        benchmark::DoNotOptimize(ledger);
+    }
+    countBytes(state, slip.size());
+}
+BENCHMARK(BM_TallyZodiacYear)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+
+// A short slip, where a per-tally cost of the year would show most.
+void BM_ShortSlipPerYear(benchmark::State& state)
+{
+    const std::string slip = gbkText("马各10 金各1，01=5");
+    SilentPrompter prompter;
+    TallyEngine engine(prompter);
+    const int year = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        BetLedger ledger;
+        engine.run(slip, keywordText(), true, ledger, year);
+        benchmark::DoNotOptimize(ledger);
+    }
+}
+BENCHMARK(BM_ShortSlipPerYear)->Arg(2024)->Arg(2026)->Unit(benchmark::kMicrosecond);
+
 // The floor: the same bytes scanned by one plain find pass per category word.
 void BM_Floor88Finds(benchmark::State& state)
 {

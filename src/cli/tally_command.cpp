@@ -2,9 +2,9 @@
 
 #include "cli/cli_support.h"
 #include "settings/settings_store.h"
+#include "settings/zodiac_year.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
-
 
 namespace lorvane {
 
@@ -36,6 +36,10 @@ const char* usageText()
            "  --input-encoding utf-8|gbk\n"
            "                            how the slip's bytes are encoded (default: utf-8; gbk\n"
            "                            takes them as they are)\n"
+           "  --zodiac-year YEAR|自动   count the zodiac signs and the elements (金 木 水 火 土)\n"
+           "                            of lunar year YEAR (1900 to 2100: 01 has that year's\n"
+           "                            sign), or of the lunar year of today's date with 自动\n"
+           "                            (default: 2024, the year of the dragon)\n"
            "  -h, --help                show this text\n"
            "\n"
            "Output (UTF-8, LF line ends): the 49 lines 01=<entry> .. 49=<entry> (an untouched\n"
@@ -47,6 +51,7 @@ const char* usageText()
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
            "  lorvane tally --filter-brackets 假 --board before.txt slip.txt > after.txt\n"
+           "  echo '马各10' | lorvane tally --zodiac-year 2026\n"
            "\n"
            "Usage: lorvane risk --odds TEXT --rebate TEXT [--keep TEXT] [--report-up] [--board FILE]\n"
            "\n"
@@ -86,6 +91,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::string filter = "真";
     std::string boardPath;
     std::string encoding = "utf-8";
+    Text zodiacYear; // as the setting would hold it; empty is the fixed year
     std::string slipPath;
     bool haveSlipPath = false;
 
@@ -106,7 +112,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
                 hasValue = true;
             }
             if (name != "--keywords" && name != "--filter-brackets" && name != "--board"
-                && name != "--input-encoding")
+                && name != "--input-encoding" && name != "--zodiac-year")
                 return usageError(err, "unknown option '" + name + "'");
             if (!hasValue) {
                 if (i + 1 >= args.size())
@@ -121,6 +127,11 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
                 filter = value;
             } else if (name == "--board") {
                 boardPath = value;
+            } else if (name == "--zodiac-year") {
+                zodiacYear = validZodiacYearValue(utf8ToGbk(value));
+                if (zodiacYear.empty())
+                    return usageError(
+                        err, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '" + value + "'");
             } else {
                 if (value != "utf-8" && value != "gbk")
                     return usageError(err, "--input-encoding takes utf-8 or gbk, not '" + value + "'");
@@ -153,7 +164,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
 
     cli::StreamPrompter prompter(err);
     TallyEngine engine(prompter);
-    engine.run(slip, utf8ToGbk(keywords), filter == "真", ledger);
+    const int year = zodiacYearInForce(zodiacYear, SystemClock());
+    engine.run(slip, utf8ToGbk(keywords), filter == "真", ledger, year);
     cli::writeOut(out, cli::boardText(ledger));
     return 0;
 }

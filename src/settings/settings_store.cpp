@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include "settings/ini_file.h"
+#include "settings/zodiac_year.h"
 #include "text/gbk.h"
 
 #include <array>
@@ -31,6 +32,14 @@ const std::array<SettingKey, 6>& settingKeys()
         {gbkText("用户中心"), gbkText("结算赔率"), "40"},
     }};
     return keys;
+}
+
+// Not among the keys above: a new file is written, and an old one repaired, exactly as before the
+// zodiac year could be set, so that a file without the key keeps every result as it was.
+const SettingKey& zodiacYearKey()
+{
+    static const SettingKey key{gbkText("设置参数"), gbkText("生肖年份"), {}};
+    return key;
 }
 
 const Text& trueText()
@@ -90,10 +99,12 @@ SettingsValues SettingsStore::loadSettings()
     values.keywords = read(Keywords);
     values.odds = read(Odds);
     values.rebate = read(Rebate);
+    values.zodiacYear = zodiacYearSetting();
     return values;
 }
 
-void SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText)
+void SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText,
+    std::optional<std::string_view> zodiacYear)
 {
     const auto& keys = settingKeys();
     writeSetting(
@@ -102,6 +113,12 @@ void SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::strin
     // An empty keyword list would stop every each-format bet from being recognised.
     const std::string_view keywords = keywordText.empty() ? std::string_view(defaultKeywords()) : keywordText;
     writeSetting(keys[Keywords].section, keys[Keywords].key, keywords);
+    if (zodiacYear) {
+        const SettingKey& key = zodiacYearKey();
+        const Text value = validZodiacYearValue(*zodiacYear);
+        if (!value.empty() || !readSetting(key.section, key.key).empty())
+            writeSetting(key.section, key.key, value);
+    }
 }
 
 Text SettingsStore::restoreDefaultKeywords()
@@ -127,6 +144,12 @@ bool SettingsStore::writeRiskRebate(std::string_view rebate)
 {
     const auto& keys = settingKeys();
     return writeSetting(keys[Rebate].section, keys[Rebate].key, rebate);
+}
+
+Text SettingsStore::zodiacYearSetting() const
+{
+    const SettingKey& key = zodiacYearKey();
+    return validZodiacYearValue(readSetting(key.section, key.key));
 }
 
 Text keywordPreview(std::string_view keywordText)

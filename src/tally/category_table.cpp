@@ -3,6 +3,8 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace lorvane {
 
@@ -13,25 +15,27 @@ struct RowSource {
     const char* numbers;
 };
 
-// The order is the rule: every word that contains another word comes before it.
+// The order is the rule: every word that contains another word comes before it. The zodiac and
+// element rows keep their words and places in every year, but their numbers follow the lunar
+// year (the CategoryTable constructor fills them), so they carry none here.
 constexpr RowSource kRows[] = {
-    {"鼠", "05 17 29 41"},
-    {"牛", "04 16 28 40"},
-    {"虎", "03 15 27 39"},
-    {"兔", "02 14 26 38"},
-    {"龙", "01 13 25 37 49"},
-    {"蛇", "12 24 36 48"},
-    {"马", "11 23 35 47"},
-    {"羊", "10 22 34 46"},
-    {"猴", "09 21 33 45"},
-    {"鸡", "08 20 32 44"},
-    {"狗", "07 19 31 43"},
-    {"猪", "06 18 30 42"},
-    {"金", "02 03 10 11 24 25 32 33 40 41"},
-    {"木", "06 07 14 15 22 23 36 37 44 45"},
-    {"水", "12 13 20 21 28 29 42 43"},
-    {"火", "01 08 09 16 17 30 31 38 39 46 47"},
-    {"土", "04 05 18 19 26 27 34 35 48 49"},
+    {"鼠", nullptr},
+    {"牛", nullptr},
+    {"虎", nullptr},
+    {"兔", nullptr},
+    {"龙", nullptr},
+    {"蛇", nullptr},
+    {"马", nullptr},
+    {"羊", nullptr},
+    {"猴", nullptr},
+    {"鸡", nullptr},
+    {"狗", nullptr},
+    {"猪", nullptr},
+    {"金", nullptr},
+    {"木", nullptr},
+    {"水", nullptr},
+    {"火", nullptr},
+    {"土", nullptr},
     {"0尾", "10 20 30 40"},
     {"1尾", "01 11 21 31 41"},
     {"2尾", "02 12 22 32 42"},
@@ -105,47 +109,92 @@ constexpr RowSource kRows[] = {
     {"双", "02 04 06 08 10 12 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48"},
 };
 
-struct Table {
-    std::vector<CategoryRow> rows;
-    std::array<std::vector<int>, 256> rowsByFirstByte;
-    std::array<Text, 12> signCaptions;
+// The signs in the order of the years, 2020 being a year of the rat.
+constexpr const char* kSignsByYear[12]
+    = {"鼠", "牛", "虎", "兔", "龙", "蛇", "马", "羊", "猴", "鸡", "狗", "猪"};
+constexpr int kRatYear = 2020;
 
-    Table()
-    {
-        for (const RowSource& source : kRows) {
-            CategoryRow row;
-            row.word = gbkText(source.word);
-            row.replacement.push_back(' ');
-            const std::string_view numbers = source.numbers;
-            for (std::size_t pos = 0; pos < numbers.size(); pos += 3) {
-                row.numbers.push_back((numbers[pos] - '0') * 10 + (numbers[pos + 1] - '0'));
-                row.replacement.append(numbers.substr(pos, 2)).push_back(' ');
-            }
-            rowsByFirstByte[static_cast<unsigned char>(row.word[0])].push_back(static_cast<int>(rows.size()));
-            rows.push_back(std::move(row));
-        }
-        const char* captions[12] = {"龙", "兔", "虎", "牛", "鼠", "猪", "狗", "鸡", "猴", "羊", "马", "蛇"};
-        for (int k = 0; k < 12; ++k)
-            signCaptions[static_cast<std::size_t>(k)] = gbkText(captions[k]);
-    }
-};
+// The element of the 纳音 of each pair of years of the sexagenary cycle, from 甲子 (1984) on.
+constexpr const char* kNayinElements[30]
+    = {"金", "火", "木", "土", "金", "火", "水", "土", "金", "木", "水", "土", "火", "木", "水", "金", "火",
+        "木", "土", "金", "火", "水", "土", "金", "木", "水", "土", "火", "木", "水"};
+constexpr int kCycleStartYear = 1984;
 
-const Table& table()
+constexpr int kZodiacRows = 12;
+constexpr int kElementRows = 5;
+
+int floorMod(int value, int divisor)
 {
-    static const Table instance;
-    return instance;
+    const int r = value % divisor;
+    return r < 0 ? r + divisor : r;
+}
+
+int signIndexOfYear(int year)
+{
+    return floorMod(year - kRatYear, 12);
 }
 
 } // namespace
 
-const std::vector<CategoryRow>& categoryTable()
+// Number n carries the sign and the 纳音 element of the year n - 1 before the lunar year: the
+// numbers count back through the years, 01 being the year itself.
+CategoryTable::CategoryTable(int year)
 {
-    return table().rows;
+    m_rows.reserve(std::size(kRows));
+    for (const RowSource& source : kRows) {
+        CategoryRow row;
+        row.word = gbkText(source.word);
+        if (source.numbers != nullptr) {
+            const std::string_view numbers = source.numbers;
+            for (std::size_t pos = 0; pos < numbers.size(); pos += 3)
+                row.numbers.push_back((numbers[pos] - '0') * 10 + (numbers[pos + 1] - '0'));
+        }
+        m_rows.push_back(std::move(row));
+    }
+    for (int n = 1; n <= 49; ++n) {
+        const int numberYear = year - n + 1;
+        const Text sign = gbkText(kSignsByYear[signIndexOfYear(numberYear)]);
+        const Text element = gbkText(kNayinElements[floorMod(numberYear - kCycleStartYear, 60) / 2]);
+        for (std::size_t r = 0; r < kZodiacRows + kElementRows; ++r) {
+            if (m_rows[r].word == (r < kZodiacRows ? sign : element))
+                m_rows[r].numbers.push_back(n);
+        }
+    }
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        CategoryRow& row = m_rows[r];
+        row.replacement.push_back(' ');
+        for (int n : row.numbers)
+            row.replacement.append(twoDigit(n)).push_back(' ');
+        m_rowsByFirstByte[static_cast<unsigned char>(row.word[0])].push_back(static_cast<int>(r));
+    }
+    for (int k = 1; k <= 12; ++k)
+        m_signCaptions[static_cast<std::size_t>(k - 1)] = signOfYear(year - k + 1);
 }
 
-const std::array<Text, 12>& signCaptions()
+const CategoryTable& categoryTableFor(int year)
 {
-    return table().signCaptions;
+    // The table repeats every sixty years (twelve signs, thirty pairs of 纳音), so sixty slots
+    // hold every year there is, each built on first use and kept.
+    static std::array<std::once_flag, 60> built;
+    static std::array<std::unique_ptr<const CategoryTable>, 60> tables;
+    const auto slot = static_cast<std::size_t>(floorMod(year - kCycleStartYear, 60));
+    std::call_once(built[slot], [&] { tables[slot] = std::make_unique<const CategoryTable>(year); });
+    return *tables[slot];
+}
+
+Text signOfYear(int year)
+{
+    return gbkText(kSignsByYear[signIndexOfYear(year)]);
+}
+
+const std::vector<CategoryRow>& categoryTable()
+{
+    return categoryTableFor(FixedZodiacYear).rows();
+}
+
+const std::array<Text, 12>& signCaptions(int year)
+{
+    return categoryTableFor(year).signCaptions();
 }
 
 std::vector<int> numbersOfSign(int row)
@@ -158,16 +207,31 @@ std::vector<int> numbersOfSign(int row)
     return numbers;
 }
 
+// The toggle of a row stands for the numbers of the sign on its caption in that year; by the rule
+// of the signs these are always the numbers of the row, whatever the year.
+std::vector<int> numbersOfSign(int row, int year)
+{
+    if (row < 1 || row > 12)
+        return {};
+    const CategoryTable& table = categoryTableFor(year);
+    const Text& caption = table.signCaptions()[static_cast<std::size_t>(row - 1)];
+    for (std::size_t r = 0; r < kZodiacRows; ++r)
+        if (table.rows()[r].word == caption)
+            return table.rows()[r].numbers;
+    return {};
+}
+
 // The rows are applied in order, each as a replaceAll over the previous row's output. Because a
 // replacement holds only digits and blanks, begins and ends with a blank, and no word holds a
 // blank, no later word can ever match inside or across an earlier replacement. So the passes
 // equal this: find every occurrence of every word at a character start of the original text in
 // one scan, then let the rows claim occurrences in table order, each row leftmost first and
 // without overlapping its own earlier claims or any earlier row's, and write the text once.
-Text expandCategories(std::string_view text)
+Text expandCategories(std::string_view text, int year)
 {
-    const Table& t = table();
-    const std::size_t rowCount = t.rows.size();
+    const CategoryTable& t = categoryTableFor(year);
+    const std::vector<CategoryRow>& rows = t.rows();
+    const std::size_t rowCount = rows.size();
 
     struct Candidate {
         std::uint32_t pos;
@@ -177,8 +241,8 @@ Text expandCategories(std::string_view text)
     std::vector<std::uint32_t> perRow(rowCount + 1, 0);
     const char* data = text.data();
     for (std::size_t pos = 0; pos < text.size(); pos += charLengthAt(text, pos)) {
-        for (int row : t.rowsByFirstByte[static_cast<unsigned char>(data[pos])]) {
-            const Text& word = t.rows[static_cast<std::size_t>(row)].word;
+        for (int row : t.rowsStartingWith(static_cast<unsigned char>(data[pos]))) {
+            const Text& word = rows[static_cast<std::size_t>(row)].word;
             if (text.size() - pos < word.size())
                 continue;
             std::size_t i = 1;
@@ -209,7 +273,7 @@ Text expandCategories(std::string_view text)
             currentRow = c.row;
             lastEnd = 0;
         }
-        const std::size_t length = t.rows[c.row].word.size();
+        const std::size_t length = rows[c.row].word.size();
         if (c.pos < lastEnd)
             continue;
         bool free = true;
@@ -229,7 +293,7 @@ Text expandCategories(std::string_view text)
     out.reserve(text.size() + accepted.size() * 16);
     std::size_t pos = 0;
     for (const Candidate& c : accepted) {
-        const CategoryRow& row = t.rows[c.row];
+        const CategoryRow& row = rows[c.row];
         out.append(text.substr(pos, c.pos - pos));
         out.append(row.replacement);
         pos = c.pos + row.word.size();

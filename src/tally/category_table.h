@@ -13,16 +13,50 @@ struct CategoryRow {
     Text replacement; // " 05 17 29 41 "
 };
 
-// The 88 category words in the order they are applied; a word that contains another comes first.
+// The lunar year whose signs and elements this version counts with unless told otherwise: the
+// sign of 01 is 龙.
+inline constexpr int FixedZodiacYear = 2024;
+
+// The 88 category words of one lunar year, in the order they are applied; a word that contains
+// another comes first. Only the zodiac rows (1-12) and the element rows (13-17) change with the
+// year, and only in their numbers: number n carries the sign and the 纳音 element of the year
+// n - 1 before the table's year. Every other row, and the order of all rows, is the same in every
+// year.
+class CategoryTable {
+public:
+    explicit CategoryTable(int year);
+
+    const std::vector<CategoryRow>& rows() const { return m_rows; }
+    // Captions of the twelve board rows, in board order, GBK: row k has the sign of year - k + 1.
+    const std::array<Text, 12>& signCaptions() const { return m_signCaptions; }
+    // The indexes of the rows whose word starts with this byte, in table order.
+    const std::vector<int>& rowsStartingWith(unsigned char byte) const { return m_rowsByFirstByte[byte]; }
+
+private:
+    std::vector<CategoryRow> m_rows;
+    std::array<std::vector<int>, 256> m_rowsByFirstByte;
+    std::array<Text, 12> m_signCaptions;
+};
+
+// The table of a lunar year, built on first use and kept for the life of the program.
+const CategoryTable& categoryTableFor(int year);
+
+// The rows of the fixed year's table.
 const std::vector<CategoryRow>& categoryTable();
 
-// Rewrites every category word into its numbers, exactly as 88 ordered replaceAll passes would.
-Text expandCategories(std::string_view working);
+// Rewrites every category word into its numbers in the table of the year, exactly as 88 ordered
+// replaceAll passes would.
+Text expandCategories(std::string_view working, int year = FixedZodiacYear);
 
-// The numbers of board row `row` (1 = 龙 ... 12 = 蛇): row, row + 12, row + 24, row + 36, and 49 on row 1.
+// The numbers of board row `row` (1 to 12): row, row + 12, row + 24, row + 36, and 49 on row 1.
 std::vector<int> numbersOfSign(int row);
+// The numbers of the sign on row `row`'s toggle in the year, from that year's table.
+std::vector<int> numbersOfSign(int row, int year);
 
-// Captions of the twelve zodiac rows, in board order, GBK.
-const std::array<Text, 12>& signCaptions();
+// Captions of the twelve zodiac rows of the board in the year, in board order, GBK.
+const std::array<Text, 12>& signCaptions(int year = FixedZodiacYear);
+
+// The sign word of a year ("龙" for 2024), GBK.
+Text signOfYear(int year);
 
 } // namespace lorvane

@@ -13,12 +13,12 @@ TallyEngine::TallyEngine(Prompter& prompter)
 {
 }
 
-void TallyEngine::run(
-    std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger)
+void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
+    BetLedger& ledger, int zodiacYear)
 {
     static const RegexPattern pairPattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
 
-    m_working = expandCategories(preprocessSlip(slip, keywordText, filterBracketsOn));
+    m_working = expandCategories(preprocessSlip(slip, keywordText, filterBracketsOn), zodiacYear);
 
     // Pair bets are counted, then cut out of the text, so the each-format pass never sees
     // their digits again.

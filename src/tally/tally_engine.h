@@ -1,7 +1,8 @@
 #pragma once
 
-#include "tally/bet_ledger.h"
 #include "platform/interaction.h"
+#include "tally/bet_ledger.h"
+#include "tally/category_table.h"
 #include "text/text.h"
 
 namespace lorvane {
@@ -33,7 +34,9 @@ class TallyEngine {
 public:
     explicit TallyEngine(Prompter& prompter);
 
-    void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger);
+    // Counts the slip with the signs and elements of the lunar year `zodiacYear`.
+    void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
+        int zodiacYear = FixedZodiacYear);
 
     // The working text as the each-format pass saw it, for inspection.
     const Text& workingText() const { return m_working; }

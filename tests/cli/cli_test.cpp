@@ -1,3 +1,6 @@
+#include "tally/category_table.h"
+#include "tally/lunar_calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -128,6 +131,24 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
     }
 }
 
+TEST_F(CliTest, ZodiacYearMovesTheSignsAndElements)
+{
+    const ToolRun fixed = run("tally", "马各10");
+    EXPECT_EQ(fixed.out, board("11=10;23=10;35=10;47=10", "40"));
+    const ToolRun horse = run("tally --zodiac-year 2026", "马各10");
+    EXPECT_EQ(horse.exitCode, 0);
+    EXPECT_EQ(horse.out, board("01=10;13=10;25=10;37=10;49=10", "50"));
+    const ToolRun both = run("tally --zodiac-year=2026", "马各10 金各1");
+    EXPECT_EQ(
+        both.out, board("01=10;04=1;05=1;12=1;13=11;25=10;26=1;27=1;34=1;35=1;37=10;42=1;43=1;49=10", "60"));
+
+    // 自动 counts as the lunar year of today's date does.
+    const int today = lorvane::lunarYearOf(lorvane::SystemClock().now()).value_or(lorvane::FixedZodiacYear);
+    const ToolRun automatic = run("tally --zodiac-year 自动", "马各10 金各1");
+    EXPECT_EQ(automatic.exitCode, 0);
+    EXPECT_EQ(automatic.out, run("tally --zodiac-year " + std::to_string(today), "马各10 金各1").out);
+}
+
 TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
 {
     struct Case {
@@ -139,6 +160,10 @@ TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
         {"count", 2, "unknown command 'count'"},
         {"tally --filter-brackets yes", 2, "--filter-brackets takes 真 or 假"},
         {"tally --input-encoding latin1", 2, "--input-encoding takes utf-8 or gbk"},
+        {"tally --zodiac-year 2101", 2, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
+        {"tally --zodiac-year 马", 2, "--zodiac-year takes a year"},
+        {"tally --zodiac-year ''", 2, "--zodiac-year takes a year"},
+        {"tally --zodiac-year", 2, "needs a value"},
         {"tally --keywords", 2, "needs a value"},
         {"tally --frobnicate", 2, "unknown option"},
         {"tally a b", 2, "more than one slip file"},
@@ -154,6 +179,7 @@ TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
     const ToolRun help = run("tally --help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--board FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("--zodiac-year YEAR|自动"), std::string::npos);
 }
 
 } // namespace
