@@ -1,3 +1,4 @@
+#include "cli/book_command.h"
 #include "cli/tally_command.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ struct Subcommand {
 
 constexpr Subcommand Subcommands[] = {
     {"tally", lorvane::runTallyCommand},
+    {"book", lorvane::runBookCommand},
 };
 
 } // namespace
