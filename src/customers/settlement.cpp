@@ -1,9 +1,10 @@
 #include "customers/settlement.h"
 
 #include "customers/customer_notices.h"
-#include "customers/whole_number.h"
 #include "settings/settings_store.h"
 #include "text/gbk.h"
+
+#include <cmath>
 
 namespace lorvane {
 
@@ -97,7 +98,9 @@ SettleOutcome settle(const SettlementGrid& shown, std::string_view winningNumber
     const double stake = toInteger(shown.cell(row, SettlementGrid::AmountColumn));
     const double stakes = toInteger(shown.cell(SettlementGrid::TotalRow, SettlementGrid::AmountColumn));
 
-    const std::int64_t payout = truncateToInt32(stake * odds);
+    // Two 32-bit factors always fit 64 bits: a payout kept in 32 bits would turn a large payout
+    // into a small receipt.
+    const auto payout = static_cast<std::int64_t>(std::trunc(stake * odds));
     // The cell shows what the bookmaker pays, marked with a minus. A negative payout is money the
     // bookmaker receives, shown as that plain amount rather than behind two minus signs.
     outcome.settlement[static_cast<std::size_t>(row)]
