@@ -70,10 +70,12 @@ public:
                 const int amount = static_cast<int>(random() % 500) + 1;
                 total += amount;
                 const std::string text = std::to_string(amount);
-                sqlite3_bind_text(insert, n + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(
+                    insert, n + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             }
             const std::string totalText = std::to_string(total);
-            sqlite3_bind_text(insert, 51, totalText.data(), static_cast<int>(totalText.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(
+                insert, 51, totalText.data(), static_cast<int>(totalText.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 52, slip.data(), static_cast<int>(slip.size()), SQLITE_TRANSIENT);
             mustRun(db, sqlite3_step(insert));
             sqlite3_reset(insert);

@@ -59,8 +59,8 @@ bool CustomerDesk::confirmedFor(const notices::NamedQuestion& question, const Te
 PageCommandOutcome CustomerDesk::addCustomer()
 {
     PageCommandOutcome outcome;
-    const std::optional<Text> name = m_input.askText(utf8ToGbk(notices::AddCustomerPrompt.title),
-        utf8ToGbk(notices::AddCustomerPrompt.prompt), Text());
+    const std::optional<Text> name = m_input.askText(
+        utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text());
     if (!name || name->empty())
         return outcome;
     if (isKnownName(*name)) {

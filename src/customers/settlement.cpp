@@ -84,7 +84,8 @@ bool isValidSettlementOdds(std::string_view text)
     return toInteger(text) > 0;
 }
 
-SettleOutcome settle(const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText)
+SettleOutcome settle(
+    const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText)
 {
     SettleOutcome outcome;
     // Row 1 is the total row and rows past 50 are not there: settling such a number would write
@@ -114,7 +115,8 @@ void applySettlement(SettlementGrid& grid, const SettleOutcome& outcome)
     if (outcome.refusal)
         return;
     for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row)
-        grid.setCell(row, SettlementGrid::SettlementColumn, outcome.settlement[static_cast<std::size_t>(row)]);
+        grid.setCell(
+            row, SettlementGrid::SettlementColumn, outcome.settlement[static_cast<std::size_t>(row)]);
 }
 
 std::optional<Notice> checkWinningNumber(std::string_view text)

@@ -68,7 +68,8 @@ struct SettleOutcome {
 // Settles what the grid shows against the two box texts: the payout on the winning row, the
 // stakes minus the payout on the total row, every other settlement cell emptied. A winning number
 // outside 1 ... 49 is refused.
-SettleOutcome settle(const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText);
+SettleOutcome settle(
+    const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText);
 void applySettlement(SettlementGrid& grid, const SettleOutcome& outcome);
 
 bool isValidWinningNumber(std::string_view text);

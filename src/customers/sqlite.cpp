@@ -17,8 +17,6 @@ int openFlags(OpenMode mode)
     switch (mode) {
     case OpenMode::ReadWriteCreate:
         return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    case OpenMode::ReadWrite:
-        return SQLITE_OPEN_READWRITE;
     case OpenMode::ReadOnly:
         break;
     }

@@ -25,7 +25,6 @@ private:
 
 enum class OpenMode {
     ReadWriteCreate, // the program's own book: created when absent
-    ReadWrite,
     ReadOnly, // never creates, never writes
 };
 

@@ -69,7 +69,8 @@ const Sql& sql()
             = joined(0, count, [](const std::string& column, std::size_t) { return column + " TEXT"; });
         s.create = std::string("CREATE TABLE ") + TableName + " (" + columnList + ")";
 
-        const std::string allColumns = joined(0, count, [](const std::string& column, std::size_t) { return column; });
+        const std::string allColumns
+            = joined(0, count, [](const std::string& column, std::size_t) { return column; });
         std::string emptyValues;
         for (std::size_t i = 1; i < count; ++i)
             emptyValues += ", ''";
@@ -367,7 +368,7 @@ bool UserStore::backupInto(const std::string& targetPath)
         sqlite::Database target(targetPath, sqlite::OpenMode::ReadWriteCreate);
         sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
         if (!backup)
-            target.check(sqlite3_errcode(target.handle()));
+            throw sqlite::Error(sqlite3_errcode(target.handle()), sqlite3_errmsg(target.handle()));
         // One step copies every page under one read lock, so the copy is one consistent state.
         const int stepped = sqlite3_backup_step(backup, -1);
         // finish reports a failed step's error and leaves its message on the target connection;

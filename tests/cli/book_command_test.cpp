@@ -30,7 +30,9 @@ protected:
         book.createBook();
         book.insertCustomer(gbk("张三"), {{18, "100"}, {7, "1e3"}}, "1100", gbk("18=100\r\n"));
         book.insertCustomer(gbk("O'Neil 李"), {{18, "-10"}, {1, "12abc"}}, " 12", "");
-        book.insertCustomer("\xFF" "A", {}, "", ""); // bytes that are no GBK
+        book.insertCustomer("\xFF"
+                            "A",
+            {}, "", ""); // bytes that are no GBK
     }
 
     // Runs the real tool in the folder of the book.
@@ -76,7 +78,9 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
 
     const ToolRun list = run("book list");
     EXPECT_EQ(list.exitCode, 0) << list.err;
-    EXPECT_EQ(list.out, "张三\nO'Neil 李\n\xEF\xBF\xBD" "A\n");
+    EXPECT_EQ(list.out,
+        "张三\nO'Neil 李\n\xEF\xBF\xBD"
+        "A\n");
     EXPECT_EQ(list.err, "");
 
     // SQLite's sums: "1e3" counts 1000 and "12abc" 12; the total line is the board's own sum.
@@ -121,8 +125,10 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
         {"book settle --number 18 --odds abc", 1, "错误：填写结算赔率错误，请重新填写。\n"},
         {"book settle --number 18 --odds 40 --customer 王五", 1, "lorvane book: no customer named '王五'"},
         {"book --db missing.db list", 1, "lorvane book: no customer book at 'missing.db'"},
-        {"book --db ledger.txt total", 1, "lorvane book: cannot read the customer book 'ledger.txt': file is not"},
-        {"book --db other.db list", 1, "lorvane book: cannot read the customer book 'other.db': the file holds no"},
+        {"book --db ledger.txt total", 1,
+            "lorvane book: cannot read the customer book 'ledger.txt': file is not"},
+        {"book --db other.db list", 1,
+            "lorvane book: cannot read the customer book 'other.db': the file holds no"},
         {"book", 2, "lorvane book: no action given"},
         {"book count", 2, "lorvane book: unknown action 'count'"},
         {"book list total", 2, "lorvane book: more than one action"},

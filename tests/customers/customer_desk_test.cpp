@@ -25,7 +25,8 @@ using test::TempFolder;
 
 bool sameNotice(const std::optional<Notice>& shown, const Notice& expected)
 {
-    return shown && shown->icon == expected.icon && shown->title == expected.title && shown->text == expected.text;
+    return shown && shown->icon == expected.icon && shown->title == expected.title
+        && shown->text == expected.text;
 }
 
 #define EXPECT_NOTICE(outcome, expected) EXPECT_TRUE(sameNotice((outcome), (expected))) << #expected
@@ -192,9 +193,11 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     EXPECT_FALSE(m_desk.clearCustomerData(0).page);
     ASSERT_EQ(m_prompter.messages.size(), 2u);
     EXPECT_EQ(m_prompter.messages[0].title, gbk("清除数据"));
-    EXPECT_EQ(m_prompter.messages[0].text, gbk("请确认是否清除用户【张三】的所有数据？\r\n注意，清除数据后无法恢复！！！"));
+    EXPECT_EQ(m_prompter.messages[0].text,
+        gbk("请确认是否清除用户【张三】的所有数据？\r\n注意，清除数据后无法恢复！！！"));
     EXPECT_EQ(m_prompter.messages[1].title, gbk("清除全部用户数据"));
-    EXPECT_EQ(m_prompter.messages[1].text, gbk("请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！"));
+    EXPECT_EQ(m_prompter.messages[1].text,
+        gbk("请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！"));
     EXPECT_EQ(m_prompter.messages[1].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->slip, "a");
 

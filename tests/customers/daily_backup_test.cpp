@@ -81,8 +81,8 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
 TEST_F(BackupTest, KeepsTheNewestFourteenAndNothingElseIsTouched)
 {
     std::filesystem::create_directory(backups());
-    const std::vector<std::string> others = {"TolmUser-2024-1-1.db", "TolmUser-2024-01-01.db.bak", "notes.txt",
-        "TolmUser-old.db"};
+    const std::vector<std::string> others
+        = {"TolmUser-2024-1-1.db", "TolmUser-2024-01-01.db.bak", "notes.txt", "TolmUser-old.db"};
     for (const std::string& name : others)
         writeBytes(backups() + "/" + name, "keep me");
 
@@ -92,7 +92,8 @@ TEST_F(BackupTest, KeepsTheNewestFourteenAndNothingElseIsTouched)
 
     std::vector<std::string> expected = others;
     for (int d = 1; d <= 14; ++d)
-        expected.push_back(std::string("TolmUser-2024-02-") + (d < 10 ? "0" : "") + std::to_string(d) + ".db");
+        expected.push_back(
+            std::string("TolmUser-2024-02-") + (d < 10 ? "0" : "") + std::to_string(d) + ".db");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderNames(backups()), expected);
     for (const std::string& name : others)

@@ -88,7 +88,7 @@ public:
             for (int c = 0; c < sqlite3_column_count(statement); ++c) {
                 const auto* bytes = sqlite3_column_text(statement, c);
                 row.push_back(bytes ? std::string(reinterpret_cast<const char*>(bytes),
-                                          static_cast<std::size_t>(sqlite3_column_bytes(statement, c)))
+                                  static_cast<std::size_t>(sqlite3_column_bytes(statement, c)))
                                     : "<NULL>");
             }
         }

@@ -68,7 +68,9 @@ TEST_P(SettleTest, WinningRowAndBalance)
     applySettlement(grid, outcome);
     const int winningRow = SettlementGrid::rowOfNumber(toInteger(c.winning));
     for (int row = 1; row < SettlementGrid::Rows; ++row) {
-        const Text expected = row == winningRow ? c.winningCell : row == SettlementGrid::TotalRow ? c.balance : "";
+        const Text expected = row == winningRow ? c.winningCell
+            : row == SettlementGrid::TotalRow   ? c.balance
+                                                : "";
         EXPECT_EQ(grid.cell(row, Settlement), expected) << "row " << row;
         EXPECT_EQ(grid.cell(row, Amount), gridWith(c.amounts, c.total).cell(row, Amount));
     }

@@ -1,5 +1,5 @@
-#include "customers/user_store.h"
 #include "customers/foreign_client.h"
+#include "customers/user_store.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
@@ -37,7 +37,8 @@ TEST(UserStoreTest, StartUpWithoutFileCreatesTheBookAsEarlierVersionsDid)
     ASSERT_EQ(store.listNames(), TextList{"\xD5\xC5\xC8\xFD"}); // 张三
 
     ForeignClient other(folder.file("TolmUser.db"));
-    EXPECT_EQ(other.value("SELECT sql FROM sqlite_master WHERE name = 'Vokuser'"), ForeignClient::createStatement());
+    EXPECT_EQ(other.value("SELECT sql FROM sqlite_master WHERE name = 'Vokuser'"),
+        ForeignClient::createStatement());
     EXPECT_EQ(other.value("PRAGMA encoding"), "UTF-8");
     // The default customer: every column after the name a zero-length text, never NULL.
     const auto row = other.rows("SELECT * FROM Vokuser");
@@ -45,7 +46,9 @@ TEST(UserStoreTest, StartUpWithoutFileCreatesTheBookAsEarlierVersionsDid)
     ASSERT_EQ(row[0].size(), 52u);
     for (std::size_t c = 1; c < 52; ++c)
         EXPECT_EQ(row[0][c], "") << "column " << c;
-    EXPECT_EQ(other.value("SELECT count(*) FROM Vokuser WHERE typeof(heji) = 'text' AND typeof(H49) = 'text'"), "1");
+    EXPECT_EQ(
+        other.value("SELECT count(*) FROM Vokuser WHERE typeof(heji) = 'text' AND typeof(H49) = 'text'"),
+        "1");
 }
 
 std::string upperTableName(std::string create)
@@ -211,21 +214,9 @@ struct AwkwardName {
 };
 
 const AwkwardName AwkwardNames[] = {
-    {"O'Brien"},
-    {"''"},
-    {"say \"hi\""},
-    {"100%"},
-    {"a_b%c"},
-    {"C:\\path\\"},
-    {"第一行\r\n第二行"},
-    {"tab\there"},
-    {"'; DROP TABLE Vokuser; --"},
-    {"x' OR '1'='1"},
-    {"张三 "},
-    {" 张三"},
-    {"ZHANG"},
-    {"zhang"},
-    {"\x81\x5C\x82\x5C", true}, // GBK characters whose second byte is a backslash
+    {"O'Brien"}, {"''"}, {"say \"hi\""}, {"100%"}, {"a_b%c"}, {"C:\\path\\"}, {"第一行\r\n第二行"},
+    {"tab\there"}, {"'; DROP TABLE Vokuser; --"}, {"x' OR '1'='1"}, {"张三 "}, {" 张三"}, {"ZHANG"},
+    {"zhang"}, {"\x81\x5C\x82\x5C", true}, // GBK characters whose second byte is a backslash
     {"\xFF\x80\xFE", true}, // bytes that are no GBK text at all
 };
 
@@ -294,7 +285,8 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
     ForeignClient other(folder.file("TolmUser.db"));
     EXPECT_EQ(other.rows("SELECT yonghu, hex(yonghu), typeof(yonghu) FROM Vokuser")[1],
         (std::vector<std::string>{broken + chinese, "B5A5FFD6D0CEC4", "text"}));
-    EXPECT_EQ(other.value("SELECT hex(danzineirong) FROM Vokuser WHERE rowid = 1"), "CAF3B8F735D4AA0D0AB5A5FF");
+    EXPECT_EQ(
+        other.value("SELECT hex(danzineirong) FROM Vokuser WHERE rowid = 1"), "CAF3B8F735D4AA0D0AB5A5FF");
     EXPECT_EQ(other.value("SELECT typeof(danzineirong) FROM Vokuser WHERE rowid = 1"), "text");
     EXPECT_EQ(other.value("SELECT H02 FROM Vokuser WHERE rowid = 1"), chinese);
 }
