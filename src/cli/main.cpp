@@ -1,4 +1,5 @@
 #include "cli/risk_command.h"
+#include "cli/book_command.h"
 #include "cli/tally_command.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"tally", lorvane::runTallyCommand},
     {"risk", lorvane::runRiskCommand},
+    {"book", lorvane::runBookCommand},
 };
 
 } // namespace

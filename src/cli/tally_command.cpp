@@ -82,7 +82,30 @@ const char* usageText()
            "\n"
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally | lorvane risk --odds 40 --rebate 10\n"
-           "  lorvane risk --odds 40 --rebate 10 --keep 100 --report-up --board board.txt\n";
+           "  lorvane risk --odds 40 --rebate 10 --keep 100 --report-up --board board.txt\n"
+           "\n"
+           "Usage: lorvane book [--db FILE] list\n"
+           "       lorvane book [--db FILE] total\n"
+           "       lorvane book [--db FILE] settle --number N --odds K [--customer NAME]\n"
+           "\n"
+           "Reads the customer book without changing it. FILE is the book (default: TolmUser.db\n"
+           "in the current folder); it is opened read-only and never created.\n"
+           "\n"
+           "  list      the customer names, one a line, in the book's order\n"
+           "  total     the board the total slip shows: 01=<sum> .. 49=<sum>, every number with\n"
+           "            its sum over all customers, then 合计：<total of the 49 lines>\n"
+           "  settle    what the customer page shows after 结算 with winning number N at odds K\n"
+           "            (a fraction of K is dropped), for customer NAME or, without --customer,\n"
+           "            for the whole book: 49 lines NN<TAB><amount><TAB><settlement>, then\n"
+           "            合计<TAB><total><TAB><balance>; an empty cell stays empty\n"
+           "\n"
+           "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
+           "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"
+           "unknown, or N is outside 1..49 or K not above 0 (the window's message goes to\n"
+           "standard error); 2 for bad arguments.\n"
+           "\n"
+           "Example:\n"
+           "  lorvane book --db /srv/lorvane/TolmUser.db settle --number 18 --odds 40\n";
 }
 
 int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)

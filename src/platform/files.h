@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -58,5 +59,11 @@ bool renameFile(const std::string& from, const std::string& to);
 
 // Deletes a file; true when it is gone afterwards (also when it was never there).
 bool removeFile(const std::string& path);
+
+// Creates a folder (not its parents); true when a folder is there afterwards.
+bool makeDirectory(const std::string& path);
+
+// The names of the entries in a folder, in no particular order; nothing when it cannot be read.
+std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 
 } // namespace lorvane

@@ -1,0 +1,175 @@
+#include "cli/book_command.h"
+
+#include "cli/cli_support.h"
+#include "cli/tally_command.h"
+#include "customers/customer_notices.h"
+#include "customers/settlement.h"
+#include "customers/user_store.h"
+#include "platform/files.h"
+#include "text/gbk.h"
+
+#include <optional>
+
+namespace lorvane {
+
+namespace {
+
+int usageError(std::FILE* err, const std::string& message)
+{
+    std::fprintf(err, "lorvane book: %s\n\n%s", message.c_str(), usageText());
+    return 2;
+}
+
+int failure(std::FILE* err, const std::string& message)
+{
+    std::fprintf(err, "lorvane book: %s\n", message.c_str());
+    return 1;
+}
+
+struct BookArguments {
+    std::string database = "TolmUser.db";
+    std::string action;
+    std::optional<std::string> number;
+    std::optional<std::string> odds;
+    std::optional<std::string> customer;
+};
+
+int listNames(UserStore& store, std::FILE* out, std::FILE* err)
+{
+    const std::optional<TextList> names = store.listNames();
+    if (!names)
+        return failure(err, "cannot read the customer names: " + store.lastError());
+    std::string text;
+    for (const Text& name : *names)
+        text += gbkToUtf8(name) + "\n";
+    cli::writeOut(out, text);
+    return 0;
+}
+
+int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
+{
+    const std::optional<BookSums> sums = store.sumAll();
+    if (!sums)
+        return failure(err, "cannot sum the customer book: " + store.lastError());
+    BetLedger board;
+    for (int n = 1; n <= NumberCount; ++n)
+        board.setEntry(n, integerToText(sums->numbers[static_cast<std::size_t>(n - 1)]));
+    cli::writeOut(out, cli::boardText(board));
+    return 0;
+}
+
+int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
+{
+    cli::StreamPrompter prompter(err);
+    const Text number = utf8ToGbk(*args.number);
+    const Text odds = utf8ToGbk(*args.odds);
+    // The window warns about the odds as they are typed and settles anyway; a script gets the
+    // same message and a failed exit instead of a settlement at odds nobody meant.
+    if (!isValidWinningNumber(number)) {
+        showNotice(prompter, notices::BadWinningNumber);
+        return 1;
+    }
+    if (!isValidSettlementOdds(odds)) {
+        showNotice(prompter, notices::BadSettlementOdds);
+        return 1;
+    }
+
+    std::optional<CustomerPageView> page;
+    if (args.customer) {
+        page = customerPage(store, utf8ToGbk(*args.customer));
+        if (!page && store.lastError().empty())
+            return failure(err, "no customer named '" + *args.customer + "'");
+    } else {
+        page = totalPage(store);
+    }
+    if (!page)
+        return failure(err, "cannot read the customer book: " + store.lastError());
+
+    applySettlement(page->grid, settle(page->grid, number, odds));
+
+    const SettlementGrid& grid = page->grid;
+    std::string text;
+    auto line = [&](const std::string& head, int row) {
+        text += head + "\t" + gbkToUtf8(grid.cell(row, SettlementGrid::AmountColumn)) + "\t"
+            + gbkToUtf8(grid.cell(row, SettlementGrid::SettlementColumn)) + "\n";
+    };
+    for (int n = 1; n <= NumberCount; ++n)
+        line(twoDigit(n), SettlementGrid::rowOfNumber(n));
+    line("合计", SettlementGrid::TotalRow);
+    cli::writeOut(out, text);
+    return 0;
+}
+
+} // namespace
+
+int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* out, std::FILE* err)
+{
+    BookArguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(usageText(), out);
+            return 0;
+        }
+        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            std::string name = arg;
+            std::string value;
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+            }
+            std::optional<std::string>* target = nullptr;
+            std::string* path = nullptr;
+            if (name == "--db")
+                path = &parsed.database;
+            else if (name == "--number")
+                target = &parsed.number;
+            else if (name == "--odds")
+                target = &parsed.odds;
+            else if (name == "--customer")
+                target = &parsed.customer;
+            else
+                return usageError(err, "unknown option '" + name + "'");
+            if (eq == std::string::npos) {
+                if (i + 1 >= args.size())
+                    return usageError(err, "option '" + name + "' needs a value");
+                value = args[++i];
+            }
+            if (path)
+                *path = value;
+            else
+                *target = value;
+            continue;
+        }
+        if (!parsed.action.empty())
+            return usageError(err, "more than one action given ('" + parsed.action + "' and '" + arg + "')");
+        parsed.action = arg;
+    }
+
+    if (parsed.action.empty())
+        return usageError(err, "no action given: list, total or settle");
+    if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle")
+        return usageError(err, "unknown action '" + parsed.action + "'");
+    const bool settling = parsed.action == "settle";
+    if (settling && (!parsed.number || !parsed.odds))
+        return usageError(err, "settle needs --number and --odds");
+    if (!settling && (parsed.number || parsed.odds || parsed.customer))
+        return usageError(err, "--number, --odds and --customer belong to settle");
+    if (parsed.database.empty())
+        return usageError(err, "--db needs a file name");
+
+    if (fileState(parsed.database) == FileState::Missing)
+        return failure(err, "no customer book at '" + parsed.database + "'");
+    UserStore store;
+    if (!store.openReadOnly(parsed.database))
+        return failure(err, "cannot read the customer book '" + parsed.database + "': " + store.lastError());
+
+    if (parsed.action == "list")
+        return listNames(store, out, err);
+    if (parsed.action == "total")
+        return printTotal(store, out, err);
+    return printSettlement(store, parsed, out, err);
+}
+
+} // namespace lorvane

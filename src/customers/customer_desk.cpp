@@ -1,0 +1,211 @@
+#include "customers/customer_desk.h"
+
+#include "text/gbk.h"
+
+namespace lorvane {
+
+const Text& totalEntryText()
+{
+    static const Text text = gbkText("★总单★");
+    return text;
+}
+
+CustomerDesk::CustomerDesk(UserStore& store, Prompter& prompter, InputDialog& input)
+    : m_store(store)
+    , m_prompter(prompter)
+    , m_input(input)
+{
+}
+
+TextList CustomerDesk::fillCustomerLists()
+{
+    // A book that cannot be read leaves the total entry alone in the lists.
+    m_names = m_store.listNames().value_or(TextList());
+    TextList entries;
+    entries.reserve(m_names.size() + 1);
+    entries.push_back(totalEntryText());
+    entries.insert(entries.end(), m_names.begin(), m_names.end());
+    return entries;
+}
+
+std::optional<Text> CustomerDesk::nameAt(int position) const
+{
+    if (position < 1 || static_cast<std::size_t>(position) > m_names.size())
+        return std::nullopt;
+    return m_names[static_cast<std::size_t>(position - 1)];
+}
+
+bool CustomerDesk::isKnownName(const Text& name) const
+{
+    for (const Text& known : m_names) {
+        if (known == name)
+            return true;
+    }
+    return false;
+}
+
+bool CustomerDesk::confirmed(const Notice& question)
+{
+    return showNotice(m_prompter, question, MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
+bool CustomerDesk::confirmedFor(const notices::NamedQuestion& question, const Text& name)
+{
+    const Text text = utf8ToGbk(question.before) + name + utf8ToGbk(question.after);
+    return m_prompter.message(question.icon, utf8ToGbk(question.title), text, MessageButtons::OkCancel)
+        == MessageAnswer::Ok;
+}
+
+PageCommandOutcome CustomerDesk::addCustomer()
+{
+    PageCommandOutcome outcome;
+    const std::optional<Text> name = m_input.askText(
+        utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text());
+    if (!name || name->empty())
+        return outcome;
+    if (isKnownName(*name)) {
+        outcome.notice = notices::DuplicateName;
+        return outcome;
+    }
+    // A failed insert has no message of its own: the refilled list simply lacks the name.
+    m_store.insertCustomer(*name);
+    outcome.lists = fillCustomerLists();
+    // New rows come last, so the last entry is the new customer.
+    const int last = static_cast<int>(outcome.lists->size()) - 1;
+    outcome.select = last;
+    outcome.page = showCustomerPage(last);
+    return outcome;
+}
+
+PageCommandOutcome CustomerDesk::renameCustomer(int position)
+{
+    PageCommandOutcome outcome;
+    const std::optional<Text> oldName = nameAt(position);
+    if (!oldName)
+        return outcome;
+    const std::optional<Text> newName = m_input.askText(utf8ToGbk(notices::RenameCustomerPrompt.title),
+        utf8ToGbk(notices::RenameCustomerPrompt.prompt), *oldName);
+    if (!newName || newName->empty())
+        return outcome;
+    // The old name is in the list too, so keeping it unchanged counts as a duplicate.
+    if (isKnownName(*newName)) {
+        outcome.notice = notices::DuplicateName;
+        return outcome;
+    }
+    if (!m_store.renameCustomer(*oldName, *newName)) {
+        outcome.notice = notices::RenameFailed;
+        return outcome;
+    }
+    outcome.lists = fillCustomerLists();
+    outcome.select = position;
+    outcome.notice = notices::RenameDone;
+    return outcome;
+}
+
+PageCommandOutcome CustomerDesk::deleteCustomer(int position)
+{
+    PageCommandOutcome outcome;
+    const std::optional<Text> name = nameAt(position);
+    if (!name || !confirmedFor(notices::ConfirmDelete, *name))
+        return outcome;
+    if (!m_store.deleteCustomer(*name)) {
+        outcome.notice = notices::DeleteFailed;
+        return outcome;
+    }
+    outcome.lists = fillCustomerLists();
+    // The last entry: the total entry when no customer is left.
+    const int last = static_cast<int>(outcome.lists->size()) - 1;
+    outcome.select = last;
+    outcome.page = showCustomerPage(last);
+    outcome.notice = notices::DeleteDone;
+    return outcome;
+}
+
+PageCommandOutcome CustomerDesk::clearCustomerData(int position)
+{
+    PageCommandOutcome outcome;
+    if (position == 0) {
+        if (!confirmed(notices::ConfirmClearAll))
+            return outcome;
+        if (!m_store.clearAll()) {
+            outcome.notice = notices::ClearAllFailed;
+            return outcome;
+        }
+        outcome.notice = notices::ClearAllDone;
+    } else {
+        const std::optional<Text> name = nameAt(position);
+        if (!name || !confirmedFor(notices::ConfirmClear, *name))
+            return outcome;
+        if (!m_store.clearCustomer(*name)) {
+            outcome.notice = notices::ClearFailed;
+            return outcome;
+        }
+        outcome.notice = notices::ClearDone;
+    }
+    // Clearing keeps every name, so the lists stay as they are.
+    outcome.select = position;
+    outcome.page = showCustomerPage(position);
+    return outcome;
+}
+
+CustomerPageView CustomerDesk::showCustomerPage(int position)
+{
+    if (position == 0) {
+        if (std::optional<CustomerPageView> view = totalPage(m_store))
+            return std::move(*view);
+        // The total entry needs a whole number for every number; zeros serve.
+        CustomerPageView zeros;
+        for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row)
+            zeros.grid.setCell(row, SettlementGrid::AmountColumn, "0");
+        return zeros;
+    }
+    const std::optional<Text> name = nameAt(position);
+    if (!name)
+        return CustomerPageView();
+    if (std::optional<CustomerPageView> view = customerPage(m_store, *name))
+        return std::move(*view);
+    CustomerPageView empty;
+    empty.customerButtonsEnabled = true;
+    return empty;
+}
+
+std::optional<Notice> CustomerDesk::saveBoardToCustomer(
+    int position, const BetLedger& board, const Text& totalCaption, const Text& slip)
+{
+    // The total entry is a view of the whole book and no entry is nobody: neither takes a board.
+    const std::optional<Text> name = nameAt(position);
+    if (!name)
+        return std::nullopt;
+    if (!m_store.saveTally(*name, board.entries(), totalCaption, slip))
+        return notices::SaveFailed;
+    return std::nullopt;
+}
+
+std::optional<BoardFill> CustomerDesk::loadCustomerToBoard(int position)
+{
+    if (position == 0)
+        return showTotalSlip();
+    const std::optional<Text> name = nameAt(position);
+    if (!name)
+        return std::nullopt;
+    std::optional<CustomerRecord> record = m_store.loadCustomer(*name);
+    if (!record)
+        return std::nullopt;
+    BoardFill fill;
+    for (int n = 1; n <= NumberCount; ++n)
+        fill.ledger.setEntry(n, std::move(record->amounts[static_cast<std::size_t>(n - 1)]));
+    fill.slip = std::move(record->slip);
+    return fill;
+}
+
+BoardFill CustomerDesk::showTotalSlip()
+{
+    const BookSums sums = m_store.sumAll().value_or(BookSums());
+    BoardFill fill;
+    fill.totalSlip = true;
+    for (int n = 1; n <= NumberCount; ++n)
+        fill.ledger.setEntry(n, integerToText(sums.numbers[static_cast<std::size_t>(n - 1)]));
+    return fill;
+}
+
+} // namespace lorvane

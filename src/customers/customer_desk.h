@@ -1,0 +1,92 @@
+#pragma once
+
+// The customer commands of both pages. Each takes the selected position of a customer list and
+// returns what the page must show; the page gathers the position, calls one of these and applies
+// the outcome in the order its fields are listed. Names are looked up by position in the
+// known-name list, so they keep their exact stored bytes whatever a list widget makes of them.
+
+#include "customers/customer_notices.h"
+#include "customers/settlement.h"
+#include "customers/user_store.h"
+#include "platform/interaction.h"
+#include "tally/bet_ledger.h"
+#include "text/text.h"
+
+#include <optional>
+
+namespace lorvane {
+
+// Entry 0 of both customer lists: "★总单★", all customers together.
+const Text& totalEntryText();
+
+// What a customer-page command leaves behind, applied in this order.
+struct PageCommandOutcome {
+    // Both lists (`A列表框_用户`, `C列表框_用户`) get these entries and select entry 0; the
+    // board and the grid are left as they are.
+    std::optional<TextList> lists;
+    // Then this entry of `C列表框_用户` is selected, as the program selects: triggering nothing.
+    std::optional<int> select;
+    // Then the customer page shows this.
+    std::optional<CustomerPageView> page;
+    // Last, this message.
+    std::optional<Notice> notice;
+};
+
+// What the tally page's board becomes.
+struct BoardFill {
+    // The total slip: select entry 0 of `A列表框_用户` (triggering nothing) and switch every
+    // number button, zodiac button and 全选 off before writing the entries.
+    bool totalSlip = false;
+    BetLedger ledger; // the texts of `HMJE01` ... `HMJE49`
+    Text slip; // `A编辑框_单子`
+};
+
+class CustomerDesk {
+public:
+    CustomerDesk(UserStore& store, Prompter& prompter, InputDialog& input);
+
+    UserStore& store() { return m_store; }
+
+    // The entries of both lists, total entry first, then every name in row order; rebuilds the
+    // known-name list. Both lists select entry 0 afterwards.
+    TextList fillCustomerLists();
+    const TextList& knownNames() const { return m_names; }
+    // The customer at a list position (1 ... N); nothing for the total entry, no selection (-1)
+    // or a position past the end.
+    std::optional<Text> nameAt(int position) const;
+
+    // 删除用户 and 修改名称 are usable only while a customer is selected.
+    static bool customerButtonsEnabled(int position) { return position > 0; }
+
+    // The four buttons of the customer page, for the selected position of `C列表框_用户`.
+    PageCommandOutcome addCustomer();
+    PageCommandOutcome renameCustomer(int position);
+    PageCommandOutcome deleteCustomer(int position);
+    PageCommandOutcome clearCustomerData(int position);
+
+    // The page for an entry of `C列表框_用户`. A customer without a row (changed behind the
+    // program's back) shows empty cells; a book that cannot be read shows zeros for the total.
+    CustomerPageView showCustomerPage(int position);
+
+    // Stores the board for the selected entry of `A列表框_用户`: nothing is stored, and nothing
+    // shown, for the total entry or no entry. The failure message to show, if any.
+    std::optional<Notice> saveBoardToCustomer(
+        int position, const BetLedger& board, const Text& totalCaption, const Text& slip);
+    // The board for the entry selected by a click: the total slip for entry 0, the customer's
+    // stored amounts and slip otherwise; nothing (the board stays) when there is no such customer.
+    std::optional<BoardFill> loadCustomerToBoard(int position);
+    // Every number's sum over the book, "0" included; zeros when the book cannot be read.
+    BoardFill showTotalSlip();
+
+private:
+    bool confirmed(const Notice& question);
+    bool confirmedFor(const notices::NamedQuestion& question, const Text& name);
+    bool isKnownName(const Text& name) const;
+
+    UserStore& m_store;
+    Prompter& m_prompter;
+    InputDialog& m_input;
+    TextList m_names;
+};
+
+} // namespace lorvane

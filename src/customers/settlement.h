@@ -1,0 +1,84 @@
+#pragma once
+
+// The customer page: the settlement grid for one customer or for the whole book, the settlement
+// against a winning number, and the checks of the two boxes under the grid.
+
+#include "customers/user_store.h"
+#include "platform/interaction.h"
+#include "text/text.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace lorvane {
+
+class SettingsStore;
+
+// The grid `C高级表格` as designed, 51 rows by 3 columns, addressed by designed row and column:
+// row 0 the header ("号码", "金额", "结算"), row 1 the total row (shown bold), row n + 1 the
+// number n. Column 0 of rows 2 ... 50 shows the ball picture of its number and no text; column 1
+// holds amounts, column 2 settlement results.
+class SettlementGrid {
+public:
+    static constexpr int Rows = 51;
+    static constexpr int Columns = 3;
+    static constexpr int HeaderRow = 0;
+    static constexpr int TotalRow = 1;
+    static constexpr int PictureColumn = 0;
+    static constexpr int AmountColumn = 1;
+    static constexpr int SettlementColumn = 2;
+
+    // The designed state: the three header texts, every other cell empty.
+    SettlementGrid();
+
+    static constexpr int rowOfNumber(int number) { return number + 1; }
+    // The number whose ball picture column 0 of `row` shows; 0 for the header and total rows.
+    static constexpr int pictureNumber(int row) { return row >= 2 && row < Rows ? row - 1 : 0; }
+
+    // Outside the grid a read gives the empty text and a write does nothing.
+    const Text& cell(int row, int column) const;
+    void setCell(int row, int column, Text text);
+
+private:
+    std::array<std::array<Text, Columns>, Rows> m_cells;
+};
+
+// What the customer page shows for one entry of `C列表框_用户`.
+struct CustomerPageView {
+    SettlementGrid grid;
+    Text slip; // `C编辑框_单子内容`
+    bool customerButtonsEnabled = false; // `C超级按钮_删除用户` and `C超级按钮_修改名称`
+};
+
+// A customer's page: the stored amount and total texts unchanged, the stored slip. Nothing when
+// no row has that name or the book cannot be read.
+std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name);
+// The page of the total entry: every number's sum over the book ("0" included) and the sum of
+// the stored totals. Nothing when the book cannot be read.
+std::optional<CustomerPageView> totalPage(UserStore& store);
+
+struct SettleOutcome {
+    // When set, this is shown and nothing on the page changes.
+    std::optional<Notice> refusal;
+    // Otherwise the new text of every cell of column 2 in rows 1 ... 50, by row (index 0 unused).
+    std::array<Text, SettlementGrid::Rows> settlement;
+};
+
+// Settles what the grid shows against the two box texts: the payout on the winning row, the
+// stakes minus the payout on the total row, every other settlement cell emptied. A winning number
+// outside 1 ... 49 is refused.
+SettleOutcome settle(
+    const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText);
+void applySettlement(SettlementGrid& grid, const SettleOutcome& outcome);
+
+bool isValidWinningNumber(std::string_view text);
+bool isValidSettlementOdds(std::string_view text);
+
+// On every change of `C编辑框_开奖号码`: the error to show, if any. Nothing is stored.
+std::optional<Notice> checkWinningNumber(std::string_view text);
+// On every change of `C编辑框_结算赔率`: a valid text is stored as typed (用户中心/结算赔率);
+// otherwise the error to show, and nothing is stored.
+std::optional<Notice> checkSettlementOdds(std::string_view text, SettingsStore& settings);
+
+} // namespace lorvane

@@ -1,0 +1,82 @@
+#pragma once
+
+// A thin owner of the SQLite C handles. Every call that can fail is checked where it is made and
+// throws `sqlite::Error`; the store above catches it and hands its callers a plain success or
+// failure, so nothing of this layer's exceptions ever reaches a page or the command line.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lorvane::sqlite {
+
+class Error : public std::runtime_error {
+public:
+    Error(int code, const std::string& message);
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+enum class OpenMode {
+    ReadWriteCreate, // the program's own book: created when absent
+    ReadOnly, // never creates, never writes
+};
+
+class Database {
+public:
+    // Opens the file at `path` (UTF-8, as the file system spells it). A relative path is opened
+    // relative to the working folder, never read as a "file:" URI.
+    Database(const std::string& path, OpenMode mode);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+
+    // Throws the connection's current error unless `rc` is SQLITE_OK.
+    void check(int rc) const;
+
+    // Runs fixed SQL text (several statements allowed). Never for values from outside.
+    void execute(const char* sql);
+    void setBusyTimeout(int milliseconds);
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class Statement {
+public:
+    Statement(Database& db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the bytes as they are, with their length: no terminator needed, nothing converted.
+    // `index` is 1-based, as SQLite counts parameters.
+    void bind(int index, std::string_view text);
+
+    // True with a row to read, false when the statement has run to its end.
+    bool step();
+    // Runs a statement that returns no rows to its end.
+    void run();
+    void reset();
+
+    // The column's bytes as stored (0-based index); NULL reads as the empty text.
+    std::string text(int column) const;
+    bool isNull(int column) const;
+    bool isInteger(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+
+private:
+    Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace lorvane::sqlite

@@ -1,0 +1,156 @@
+#include "customers/foreign_client.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace lorvane {
+namespace {
+
+using test::FileStamp;
+using test::ForeignClient;
+using test::gbk;
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class BookCliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ForeignClient book(m_folder.file("TolmUser.db"));
+        book.createBook();
+        book.insertCustomer(gbk("张三"), {{18, "100"}, {7, "1e3"}}, "1100", gbk("18=100\r\n"));
+        book.insertCustomer(gbk("O'Neil 李"), {{18, "-10"}, {1, "12abc"}}, " 12", "");
+        book.insertCustomer("\xFF"
+                            "A",
+            {}, "", ""); // bytes that are no GBK
+    }
+
+    // Runs the real tool in the folder of the book.
+    ToolRun run(const std::string& args) const
+    {
+        const std::string command = "cd '" + m_folder.path() + "' && '" LORVANE_CLI_PATH "' " + args + " > '"
+            + m_output.file("out") + "' 2> '" + m_output.file("err") + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(m_output.file("out")),
+            readBytes(m_output.file("err"))};
+    }
+
+    TempFolder m_folder;
+    TempFolder m_output;
+};
+
+std::string boardLines(const std::map<int, std::string>& sums, const std::string& total)
+{
+    std::string out;
+    for (int n = 1; n <= 49; ++n)
+        out += (n < 10 ? "0" : "") + std::to_string(n) + "=" + (sums.count(n) ? sums.at(n) : "0") + "\n";
+    return out + "合计：" + total + "\n";
+}
+
+std::string settlementLines(
+    const std::map<int, std::pair<std::string, std::string>>& cells, const std::string& totalLine, bool zeros)
+{
+    std::string out;
+    for (int n = 1; n <= 49; ++n) {
+        const auto found = cells.find(n);
+        const std::string amount = found != cells.end() ? found->second.first : zeros ? "0" : "";
+        const std::string settled = found != cells.end() ? found->second.second : "";
+        out += std::string(n < 10 ? "0" : "") + std::to_string(n) + "\t" + amount + "\t" + settled + "\n";
+    }
+    return out + "合计\t" + totalLine + "\n";
+}
+
+TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
+{
+    const std::string path = m_folder.file("TolmUser.db");
+    const std::string bytes = readBytes(path);
+    const FileStamp stamp = FileStamp::of(path);
+
+    const ToolRun list = run("book list");
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out,
+        "张三\nO'Neil 李\n\xEF\xBF\xBD"
+        "A\n");
+    EXPECT_EQ(list.err, "");
+
+    // SQLite's sums: "1e3" counts 1000 and "12abc" 12; the total line is the board's own sum.
+    const ToolRun total = run("book --db TolmUser.db total");
+    EXPECT_EQ(total.exitCode, 0) << total.err;
+    EXPECT_EQ(total.out, boardLines({{1, "12"}, {7, "1000"}, {18, "90"}}, "1102"));
+
+    const ToolRun book = run("book settle --number 18 --odds 40.5");
+    EXPECT_EQ(book.exitCode, 0) << book.err;
+    EXPECT_EQ(book.out,
+        settlementLines({{1, {"12", ""}}, {7, {"1000", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
+
+    const ToolRun customer = run("book settle --customer 'O'\\''Neil 李' --number=18 --odds=40");
+    EXPECT_EQ(customer.exitCode, 0) << customer.err;
+    EXPECT_EQ(customer.out, settlementLines({{1, {"12abc", ""}}, {18, {"-10", "400"}}}, " 12\t412", false));
+
+    const ToolRun empty = run("book settle --customer 张三 --number 1 --odds 40");
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out,
+        settlementLines({{1, {"", "-0"}}, {7, {"1e3", ""}}, {18, {"100", ""}}}, "1100\t1100", false));
+
+    EXPECT_EQ(readBytes(path), bytes);
+    EXPECT_TRUE(FileStamp::of(path) == stamp);
+    EXPECT_EQ(m_folder.entryCount(), 1);
+}
+
+TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
+{
+    writeBytes(m_folder.file("ledger.txt"), "not a database, and never to be replaced by one");
+    {
+        ForeignClient other(m_folder.file("other.db"));
+        other.execute("CREATE TABLE notes (x TEXT)");
+    }
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {"book settle --number 50 --odds 40", 1, "错误：填写开奖号码错误，请重新填写。\n"},
+        {"book settle --number 0 --odds 40", 1, "错误：填写开奖号码错误，请重新填写。\n"},
+        {"book settle --number 18 --odds 0.9", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        {"book settle --number 18 --odds abc", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        {"book settle --number 18 --odds 40 --customer 王五", 1, "lorvane book: no customer named '王五'"},
+        {"book --db missing.db list", 1, "lorvane book: no customer book at 'missing.db'"},
+        {"book --db ledger.txt total", 1,
+            "lorvane book: cannot read the customer book 'ledger.txt': file is not"},
+        {"book --db other.db list", 1,
+            "lorvane book: cannot read the customer book 'other.db': the file holds no"},
+        {"book", 2, "lorvane book: no action given"},
+        {"book count", 2, "lorvane book: unknown action 'count'"},
+        {"book list total", 2, "lorvane book: more than one action"},
+        {"book settle --number 18", 2, "lorvane book: settle needs --number and --odds"},
+        {"book list --customer 张三", 2, "lorvane book: --number, --odds and --customer belong to settle"},
+        {"book --db", 2, "lorvane book: option '--db' needs a value"},
+        {"book --frobnicate list", 2, "lorvane book: unknown option '--frobnicate'"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder.file("missing.db")));
+    EXPECT_EQ(readBytes(m_folder.file("ledger.txt")), "not a database, and never to be replaced by one");
+
+    const ToolRun help = run("book --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("lorvane book [--db FILE] settle --number N --odds K [--customer NAME]"),
+        std::string::npos);
+}
+
+} // namespace
+} // namespace lorvane

@@ -1,0 +1,422 @@
+#include "customers/customer_desk.h"
+#include "customers/customer_notices.h"
+#include "customers/foreign_client.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lorvane {
+namespace {
+
+using test::FileStamp;
+using test::ForeignClient;
+using test::gbk;
+using test::readBytes;
+using test::RecordedMessage;
+using test::ScriptedInput;
+using test::ScriptedPrompter;
+using test::TempFolder;
+
+bool sameNotice(const std::optional<Notice>& shown, const Notice& expected)
+{
+    return shown && shown->icon == expected.icon && shown->title == expected.title
+        && shown->text == expected.text;
+}
+
+#define EXPECT_NOTICE(outcome, expected) EXPECT_TRUE(sameNotice((outcome), (expected))) << #expected
+
+AmountTexts amounts(std::initializer_list<std::pair<int, Text>> set)
+{
+    AmountTexts texts;
+    for (const auto& [number, text] : set)
+        texts[static_cast<std::size_t>(number - 1)] = text;
+    return texts;
+}
+
+TextList entries(std::initializer_list<const char*> names)
+{
+    TextList list{gbk("★总单★")};
+    for (const char* name : names)
+        list.push_back(gbk(name));
+    return list;
+}
+
+class DeskTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_store.open(m_folder.path()));
+        ASSERT_EQ(m_desk.fillCustomerLists(), entries({"张三"}));
+    }
+
+    // Adds customers through the add command, as the user would.
+    void add(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            m_input.answers.push_back(gbk(name));
+            ASSERT_TRUE(m_desk.addCustomer().lists);
+        }
+    }
+
+    TempFolder m_folder;
+    UserStore m_store;
+    ScriptedPrompter m_prompter;
+    ScriptedInput m_input;
+    CustomerDesk m_desk{m_store, m_prompter, m_input};
+};
+
+TEST_F(DeskTest, TotalEntryFirstThenNamesInRowOrder)
+{
+    EXPECT_EQ(gbk("★总单★"), "\xA1\xEF\xD7\xDC\xB5\xA5\xA1\xEF");
+    EXPECT_EQ(m_desk.knownNames(), TextList{gbk("张三")});
+    EXPECT_FALSE(m_desk.nameAt(0));
+    EXPECT_FALSE(m_desk.nameAt(-1));
+    EXPECT_FALSE(m_desk.nameAt(2));
+    EXPECT_EQ(m_desk.nameAt(1), gbk("张三"));
+    EXPECT_FALSE(CustomerDesk::customerButtonsEnabled(0));
+    EXPECT_FALSE(CustomerDesk::customerButtonsEnabled(-1));
+    EXPECT_TRUE(CustomerDesk::customerButtonsEnabled(1));
+}
+
+TEST_F(DeskTest, AddCustomer)
+{
+    // Cancel and an empty name stop silently.
+    m_input.answers = {std::nullopt, Text()};
+    for (int i = 0; i < 2; ++i) {
+        const PageCommandOutcome nothing = m_desk.addCustomer();
+        EXPECT_FALSE(nothing.lists || nothing.select || nothing.page || nothing.notice);
+    }
+    ASSERT_EQ(m_input.asked.size(), 2u);
+    EXPECT_EQ(m_input.asked[0].title, gbk("添加用户"));
+    EXPECT_EQ(m_input.asked[0].prompt, gbk("请输入需要添加的用户名称"));
+    EXPECT_EQ(m_input.asked[0].initial, "");
+
+    m_input.answers = {gbk("张三")};
+    const PageCommandOutcome duplicate = m_desk.addCustomer();
+    EXPECT_NOTICE(duplicate.notice, notices::DuplicateName);
+    EXPECT_FALSE(duplicate.lists);
+    EXPECT_EQ(m_store.listNames(), TextList{gbk("张三")});
+
+    // Bytes decide: another letter case or a trailing blank is another customer.
+    m_input.answers = {gbk("张三 "), gbk("Li"), gbk("LI")};
+    for (int i = 0; i < 3; ++i)
+        m_desk.addCustomer();
+    m_input.answers = {gbk("O'Neil \"Q\"")};
+    const PageCommandOutcome added = m_desk.addCustomer();
+    EXPECT_EQ(added.lists, entries({"张三", "张三 ", "Li", "LI", "O'Neil \"Q\""}));
+    EXPECT_EQ(added.select, 5);
+    ASSERT_TRUE(added.page);
+    EXPECT_TRUE(added.page->customerButtonsEnabled);
+    EXPECT_EQ(added.page->grid.cell(SettlementGrid::TotalRow, SettlementGrid::AmountColumn), "");
+    EXPECT_FALSE(added.notice);
+    EXPECT_TRUE(m_prompter.messages.empty());
+    EXPECT_EQ(m_desk.knownNames().size(), 5u);
+}
+
+TEST_F(DeskTest, RenameCustomer)
+{
+    add({"李四"});
+    m_input.answers = {gbk("张三")}; // its own name
+    EXPECT_NOTICE(m_desk.renameCustomer(1).notice, notices::DuplicateName);
+    m_input.answers = {gbk("李四")};
+    EXPECT_NOTICE(m_desk.renameCustomer(1).notice, notices::DuplicateName);
+    ASSERT_EQ(m_input.asked.size(), 3u);
+    EXPECT_EQ(m_input.asked[1].title, gbk("修改名称"));
+    EXPECT_EQ(m_input.asked[1].prompt, gbk("请输入当前用户新的名称"));
+    EXPECT_EQ(m_input.asked[1].initial, gbk("张三"));
+
+    m_input.answers = {std::nullopt, Text()};
+    EXPECT_FALSE(m_desk.renameCustomer(1).notice);
+    EXPECT_FALSE(m_desk.renameCustomer(1).notice);
+
+    // Nothing to rename for the total entry or no selection: not even a question.
+    const std::size_t asked = m_input.asked.size();
+    EXPECT_FALSE(m_desk.renameCustomer(0).notice);
+    EXPECT_FALSE(m_desk.renameCustomer(-1).notice);
+    EXPECT_EQ(m_input.asked.size(), asked);
+
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "50"}}), "50", "s"));
+    m_input.answers = {gbk("张三'")};
+    const PageCommandOutcome renamed = m_desk.renameCustomer(1);
+    EXPECT_NOTICE(renamed.notice, notices::RenameDone);
+    EXPECT_EQ(renamed.lists, entries({"张三'", "李四"}));
+    EXPECT_EQ(renamed.select, 1);
+    EXPECT_FALSE(renamed.page);
+    EXPECT_EQ(m_store.loadCustomer(gbk("张三'"))->amounts, amounts({{5, "50"}}));
+}
+
+TEST_F(DeskTest, DeleteCustomer)
+{
+    add({"李四", "王五"});
+    m_prompter.answers = {MessageAnswer::Cancel};
+    EXPECT_FALSE(m_desk.deleteCustomer(2).lists);
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    const RecordedMessage& question = m_prompter.messages[0];
+    EXPECT_EQ(question.icon, MessageIcon::Warning);
+    EXPECT_EQ(question.buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(question.title, gbk("删除用户"));
+    EXPECT_EQ(question.text, gbk("请确认是否删除用户【李四】？\r\n注意，删除后无法恢复数据！！！"));
+    EXPECT_EQ(m_store.listNames()->size(), 3u);
+
+    const PageCommandOutcome deleted = m_desk.deleteCustomer(2);
+    EXPECT_EQ(deleted.lists, entries({"张三", "王五"}));
+    EXPECT_EQ(deleted.select, 2);
+    ASSERT_TRUE(deleted.page);
+    EXPECT_TRUE(deleted.page->customerButtonsEnabled);
+    EXPECT_NOTICE(deleted.notice, notices::DeleteDone);
+
+    EXPECT_FALSE(m_desk.deleteCustomer(0).lists);
+    m_desk.deleteCustomer(2);
+    // The only customer left: both lists hold the total entry alone, selected, the buttons off.
+    const PageCommandOutcome last = m_desk.deleteCustomer(1);
+    EXPECT_EQ(last.lists, entries({}));
+    EXPECT_EQ(last.select, 0);
+    ASSERT_TRUE(last.page);
+    EXPECT_FALSE(last.page->customerButtonsEnabled);
+    EXPECT_EQ(last.page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "0");
+}
+
+TEST_F(DeskTest, ClearOneCustomerOrAll)
+{
+    add({"李四"});
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "10"}}), "10", "a"));
+    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{2, "20"}}), "20", "b"));
+
+    m_prompter.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
+    EXPECT_FALSE(m_desk.clearCustomerData(1).page);
+    EXPECT_FALSE(m_desk.clearCustomerData(0).page);
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[0].title, gbk("清除数据"));
+    EXPECT_EQ(m_prompter.messages[0].text,
+        gbk("请确认是否清除用户【张三】的所有数据？\r\n注意，清除数据后无法恢复！！！"));
+    EXPECT_EQ(m_prompter.messages[1].title, gbk("清除全部用户数据"));
+    EXPECT_EQ(m_prompter.messages[1].text,
+        gbk("请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！"));
+    EXPECT_EQ(m_prompter.messages[1].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->slip, "a");
+
+    const PageCommandOutcome one = m_desk.clearCustomerData(1);
+    EXPECT_FALSE(one.lists);
+    EXPECT_EQ(one.select, 1);
+    ASSERT_TRUE(one.page);
+    EXPECT_EQ(one.page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "");
+    EXPECT_NOTICE(one.notice, notices::ClearDone);
+    EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->slip, "b");
+
+    const PageCommandOutcome all = m_desk.clearCustomerData(0);
+    EXPECT_EQ(all.select, 0);
+    ASSERT_TRUE(all.page);
+    EXPECT_EQ(all.page->grid.cell(SettlementGrid::rowOfNumber(2), SettlementGrid::AmountColumn), "0");
+    EXPECT_NOTICE(all.notice, notices::ClearAllDone);
+    EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->amounts, AmountTexts());
+    EXPECT_EQ(m_store.listNames(), (TextList{gbk("张三"), gbk("李四")}));
+}
+
+TEST_F(DeskTest, CustomerPageShowsStoredTextsAndTheTotalEntrySums)
+{
+    add({"李四"});
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{18, "100"}, {7, "1e3"}}), "1000", gbk("龙各100")));
+    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{18, "-30"}}), " 12", ""));
+
+    const CustomerPageView customer = m_desk.showCustomerPage(1);
+    EXPECT_TRUE(customer.customerButtonsEnabled);
+    EXPECT_EQ(customer.slip, gbk("龙各100"));
+    EXPECT_EQ(customer.grid.cell(0, 0), gbk("号码"));
+    EXPECT_EQ(customer.grid.cell(0, 1), gbk("金额"));
+    EXPECT_EQ(customer.grid.cell(0, 2), gbk("结算"));
+    EXPECT_EQ(customer.grid.cell(1, 1), "1000");
+    EXPECT_EQ(customer.grid.cell(19, 1), "100");
+    EXPECT_EQ(customer.grid.cell(8, 1), "1e3") << "a customer's own texts are shown as stored";
+    EXPECT_EQ(customer.grid.cell(2, 1), "");
+    for (int row = 1; row < SettlementGrid::Rows; ++row) {
+        EXPECT_EQ(customer.grid.cell(row, 0), "");
+        EXPECT_EQ(customer.grid.cell(row, 2), "");
+    }
+    EXPECT_EQ(SettlementGrid::pictureNumber(2), 1);
+    EXPECT_EQ(SettlementGrid::pictureNumber(50), 49);
+    EXPECT_EQ(SettlementGrid::pictureNumber(1), 0);
+
+    const CustomerPageView total = m_desk.showCustomerPage(0);
+    EXPECT_FALSE(total.customerButtonsEnabled);
+    EXPECT_EQ(total.slip, "");
+    EXPECT_EQ(total.grid.cell(19, 1), "70");
+    EXPECT_EQ(total.grid.cell(8, 1), "1000");
+    EXPECT_EQ(total.grid.cell(2, 1), "0");
+    EXPECT_EQ(total.grid.cell(1, 1), "1012") << "the sum of the stored totals";
+
+    // A customer whose row went away behind the program's back: empty cells, the board usable.
+    ForeignClient(m_store.filePath()).execute("DELETE FROM Vokuser WHERE rowid = 2");
+    const CustomerPageView gone = m_desk.showCustomerPage(2);
+    EXPECT_TRUE(gone.customerButtonsEnabled);
+    EXPECT_EQ(gone.grid.cell(19, 1), "");
+    EXPECT_FALSE(m_desk.loadCustomerToBoard(2));
+}
+
+TEST_F(DeskTest, BoardSavedAndLoadedForTheSelectedCustomer)
+{
+    add({"李四"});
+    BetLedger board;
+    board.setEntry(1, "88");
+    board.setEntry(49, "-5");
+    const Text slip = gbk("01=88 它's \"ok\"\r\n49=-5\r\n");
+
+    EXPECT_FALSE(m_desk.saveBoardToCustomer(2, board, "83", slip));
+    const std::optional<BoardFill> loaded = m_desk.loadCustomerToBoard(2);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->totalSlip);
+    EXPECT_EQ(loaded->ledger.entries(), board.entries());
+    EXPECT_EQ(loaded->slip, slip);
+    EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->total, "83");
+
+    // A new customer loads as an empty board.
+    const std::optional<BoardFill> fresh = m_desk.loadCustomerToBoard(1);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->ledger.entries(), AmountTexts());
+    EXPECT_EQ(fresh->slip, "");
+
+    // The total entry and no entry take no board, and say nothing about it.
+    const auto before = ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser");
+    EXPECT_FALSE(m_desk.saveBoardToCustomer(0, board, "83", slip));
+    EXPECT_FALSE(m_desk.saveBoardToCustomer(-1, board, "83", slip));
+    EXPECT_EQ(ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser"), before);
+    EXPECT_FALSE(m_desk.loadCustomerToBoard(-1));
+}
+
+TEST_F(DeskTest, TotalSlip)
+{
+    const std::optional<BoardFill> empty = m_desk.loadCustomerToBoard(0);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->totalSlip);
+    for (int n = 1; n <= 49; ++n)
+        EXPECT_EQ(empty->ledger.entry(n), "0");
+    EXPECT_EQ(empty->ledger.total(), 0);
+
+    add({"李四"});
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{7, "100"}}), "100", "a"));
+    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{7, "-30"}}), "-30", "b"));
+    const BoardFill total = m_desk.showTotalSlip();
+    EXPECT_TRUE(total.totalSlip);
+    EXPECT_EQ(total.slip, "");
+    EXPECT_EQ(total.ledger.entry(7), "70");
+    EXPECT_EQ(total.ledger.entry(8), "0");
+    EXPECT_EQ(total.ledger.total(), 70);
+    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->amounts[6], "100") << "the view changes nothing stored";
+}
+
+// A book the program cannot use: it starts, every command reports its own failure, nothing
+// crashes and the file stays as it was.
+// `customers` is how many the lists showed before; `listedAfterAdd` how many the refill finds.
+void expectCommandsReportFailures(CustomerDesk& desk, ScriptedInput& input, int customers, int listedAfterAdd)
+{
+    BetLedger board;
+    board.setEntry(1, "5");
+    if (customers > 0) {
+        EXPECT_NOTICE(desk.saveBoardToCustomer(1, board, "5", "slip"), notices::SaveFailed);
+        input.answers = {gbk("新名字")};
+        EXPECT_NOTICE(desk.renameCustomer(1).notice, notices::RenameFailed);
+        EXPECT_NOTICE(desk.deleteCustomer(1).notice, notices::DeleteFailed);
+        EXPECT_NOTICE(desk.clearCustomerData(1).notice, notices::ClearFailed);
+    }
+    EXPECT_NOTICE(desk.clearCustomerData(0).notice, notices::ClearAllFailed);
+    // A failed insert is not reported: the name is simply missing from the refilled lists.
+    input.answers = {gbk("新客户")};
+    const PageCommandOutcome added = desk.addCustomer();
+    ASSERT_TRUE(added.lists);
+    EXPECT_EQ(added.lists->size(), static_cast<std::size_t>(listedAfterAdd + 1));
+    EXPECT_EQ(added.select, listedAfterAdd);
+    EXPECT_FALSE(added.notice);
+}
+
+TEST(DeskFaultTest, FileThatIsNotADatabase)
+{
+    TempFolder folder;
+    const std::string path = folder.file("TolmUser.db");
+    const std::string content(4096, 'Z');
+    test::writeBytes(path, content);
+    UserStore store;
+    store.open(folder.path());
+    ScriptedPrompter prompter;
+    ScriptedInput input;
+    CustomerDesk desk(store, prompter, input);
+    EXPECT_EQ(desk.fillCustomerLists(), entries({}));
+    expectCommandsReportFailures(desk, input, 0, 0);
+
+    const BoardFill zeros = desk.showTotalSlip();
+    EXPECT_EQ(zeros.ledger.entry(1), "0");
+    const CustomerPageView page = desk.showCustomerPage(0);
+    EXPECT_EQ(page.grid.cell(1, 1), "0");
+    EXPECT_EQ(page.grid.cell(50, 1), "0");
+    store.close();
+    EXPECT_EQ(readBytes(path), content);
+    EXPECT_EQ(folder.entryCount(), 1);
+}
+
+// Runs in a child process: dropping root's right to write anywhere is for good.
+void useReadOnlyBook(const std::string& folder)
+{
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        std::fprintf(stderr, "cannot drop privileges\n");
+        std::exit(2);
+    }
+    UserStore store(50);
+    if (!store.open(folder)) {
+        std::fprintf(stderr, "a read-only book must still open: %s\n", store.lastError().c_str());
+        std::exit(3);
+    }
+    ScriptedPrompter prompter;
+    ScriptedInput input;
+    CustomerDesk desk(store, prompter, input);
+    if (desk.fillCustomerLists() != entries({"甲"}))
+        std::exit(4);
+    if (desk.showCustomerPage(1).grid.cell(19, 1) != "100" || desk.loadCustomerToBoard(1)->slip != "slip")
+        std::exit(5);
+    expectCommandsReportFailures(desk, input, 1, 1);
+    std::exit(testing::Test::HasFailure() ? 6 : 0);
+}
+
+TEST(DeskFaultTest, ReadOnlyBook)
+{
+    TempFolder folder;
+    const std::string path = folder.file("TolmUser.db");
+    {
+        ForeignClient other(path);
+        other.createBook();
+        other.insertCustomer(gbk("甲"), {{18, "100"}}, "100", "slip");
+    }
+    const std::string before = readBytes(path);
+    ::chmod(path.c_str(), 0444);
+    ::chmod(folder.path().c_str(), 0555);
+    EXPECT_EXIT(useReadOnlyBook(folder.path()), testing::ExitedWithCode(0), "");
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(folder.entryCount(), 1);
+}
+
+TEST(DeskFaultTest, LockedBook)
+{
+    TempFolder folder;
+    UserStore store(50);
+    ASSERT_TRUE(store.open(folder.path()));
+    ScriptedPrompter prompter;
+    ScriptedInput input;
+    CustomerDesk desk(store, prompter, input);
+    desk.fillCustomerLists();
+    ForeignClient other(store.filePath());
+    other.execute("BEGIN EXCLUSIVE");
+    // Even the refill after the failed insert cannot read: the lists keep only the total entry.
+    expectCommandsReportFailures(desk, input, 1, 0);
+    EXPECT_EQ(desk.knownNames(), TextList{});
+    other.execute("ROLLBACK");
+    EXPECT_EQ(desk.fillCustomerLists(), entries({"张三"}));
+    EXPECT_EQ(store.loadCustomer(gbk("张三"))->slip, "");
+}
+
+} // namespace
+} // namespace lorvane

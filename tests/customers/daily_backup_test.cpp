@@ -1,0 +1,131 @@
+#include "customers/daily_backup.h"
+#include "customers/foreign_client.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace lorvane {
+namespace {
+
+using test::FileStamp;
+using test::FixedClock;
+using test::ForeignClient;
+using test::gbk;
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FixedClock day(int year, int month, int dayOfMonth)
+{
+    return FixedClock(LocalTime{year, month, dayOfMonth, 8, 30, 0});
+}
+
+class BackupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_store.open(m_folder.path()));
+        AmountTexts amounts;
+        amounts[17] = "100";
+        ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts, "100", gbk("18=100\r\n")));
+    }
+    std::string backups() const { return m_folder.file("备份"); }
+
+    TempFolder m_folder;
+    UserStore m_store;
+};
+
+TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
+{
+    EXPECT_EQ(backupFileName(LocalTime{2024, 2, 10, 23, 59, 59}), "TolmUser-2024-02-10.db");
+    const std::string live = m_store.filePath();
+    const std::string liveBytes = readBytes(live);
+    const FileStamp liveStamp = FileStamp::of(live);
+
+    const BackupOutcome made = backupDaily(m_store, day(2024, 2, 10));
+    ASSERT_EQ(made.result, BackupResult::Made) << made.reason;
+    EXPECT_EQ(made.path, backups() + "/TolmUser-2024-02-10.db");
+    EXPECT_EQ(folderNames(backups()), std::vector<std::string>{"TolmUser-2024-02-10.db"});
+    {
+        ForeignClient copy(made.path);
+        EXPECT_EQ(copy.rows("SELECT * FROM Vokuser"), ForeignClient(live).rows("SELECT * FROM Vokuser"));
+        EXPECT_EQ(copy.value("PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_EQ(readBytes(live), liveBytes);
+    EXPECT_TRUE(FileStamp::of(live) == liveStamp);
+
+    // Later the same day the copy of the first start stands.
+    AmountTexts changed;
+    changed[0] = "1";
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), changed, "1", ""));
+    const FileStamp copyStamp = FileStamp::of(made.path);
+    EXPECT_EQ(backupDaily(m_store, day(2024, 2, 10)).result, BackupResult::AlreadyMade);
+    EXPECT_TRUE(FileStamp::of(made.path) == copyStamp);
+    // And the store still works on the live book.
+    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->amounts[0], "1");
+}
+
+TEST_F(BackupTest, KeepsTheNewestFourteenAndNothingElseIsTouched)
+{
+    std::filesystem::create_directory(backups());
+    const std::vector<std::string> others
+        = {"TolmUser-2024-1-1.db", "TolmUser-2024-01-01.db.bak", "notes.txt", "TolmUser-old.db"};
+    for (const std::string& name : others)
+        writeBytes(backups() + "/" + name, "keep me");
+
+    for (int d = 1; d <= 17; ++d)
+        ASSERT_EQ(backupDaily(m_store, day(2024, d <= 3 ? 1 : 2, d <= 3 ? 29 + d - 1 : d - 3)).result,
+            BackupResult::Made);
+
+    std::vector<std::string> expected = others;
+    for (int d = 1; d <= 14; ++d)
+        expected.push_back(
+            std::string("TolmUser-2024-02-") + (d < 10 ? "0" : "") + std::to_string(d) + ".db");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderNames(backups()), expected);
+    for (const std::string& name : others)
+        EXPECT_EQ(readBytes(backups() + "/" + name), "keep me");
+}
+
+TEST_F(BackupTest, FailuresLeaveNoCopyAndTheLiveBookAlone)
+{
+    // A file where the folder should be.
+    writeBytes(backups(), "not a folder");
+    const BackupOutcome blocked = backupDaily(m_store, day(2024, 2, 10));
+    EXPECT_EQ(blocked.result, BackupResult::Failed);
+    EXPECT_NE(blocked.reason.find("备份"), std::string::npos) << blocked.reason;
+    EXPECT_EQ(readBytes(backups()), "not a folder");
+
+    UserStore closed;
+    EXPECT_EQ(backupDaily(closed, day(2024, 2, 10)).result, BackupResult::Failed);
+}
+
+TEST(BackupFaultTest, BookThatIsNotADatabase)
+{
+    TempFolder folder;
+    const std::string content(8192, '\x5A');
+    writeBytes(folder.file("TolmUser.db"), content);
+    UserStore store;
+    store.open(folder.path());
+    const BackupOutcome outcome = backupDaily(store, day(2024, 2, 10));
+    EXPECT_EQ(outcome.result, BackupResult::Failed);
+    EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_EQ(folderNames(folder.file("备份")), std::vector<std::string>{}) << "no copy, no leftover";
+    EXPECT_EQ(readBytes(folder.file("TolmUser.db")), content);
+}
+
+} // namespace
+} // namespace lorvane
