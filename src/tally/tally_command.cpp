@@ -11,7 +11,7 @@ TallyOutcome tallySlip(const TallyInput& input)
     outcome.ledger = input.ledger;
     MessageLog log;
     TallyEngine engine(log);
-    engine.run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger);
+    engine.run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger, input.zodiacYear);
     outcome.messages = std::move(log.messages);
 
     // The total entry stands for every customer at once, so a tally there belongs to nobody.

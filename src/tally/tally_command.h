@@ -5,6 +5,7 @@
 
 #include "platform/interaction.h"
 #include "tally/bet_ledger.h"
+#include "tally/category_table.h"
 #include "text/text.h"
 
 #include <vector>
@@ -19,6 +20,7 @@ struct TallyInput {
     int customerRow = 0; // the selected entry of the customer list: 0 the total entry, -1 none
     LocalTime time;
     BetLedger ledger; // the board before the tally
+    int zodiacYear = FixedZodiacYear; // the lunar year whose signs and elements count
 };
 
 struct TallyOutcome {

@@ -81,12 +81,13 @@ Control* placed(Control* control, const QString& objectName, int x, int y, int w
 
 BoardPanel::BoardPanel(QWidget* parent)
     : QWidget(parent)
+    , m_zodiacYear(FixedZodiacYear)
 {
     setObjectName(QStringLiteral("boardPanel"));
     resize(PanelSize);
     setStyleSheet(BoardToggleStyle);
 
-    const auto& captions = signCaptions();
+    const auto& captions = signCaptions(m_zodiacYear);
     for (int row = 1; row <= 12; ++row) {
         auto* sign = placed(new QPushButton(fromGbk(captions[static_cast<std::size_t>(row - 1)]), this),
             QStringLiteral("肖") + twoDigits(row), 16, BoardTop + RowHeight * (row - 1), 36, 36);
@@ -170,6 +171,16 @@ void BoardPanel::clearBoard()
 Text BoardPanel::totalCaption() const
 {
     return toGbk(m_total->text());
+}
+
+void BoardPanel::showZodiacYear(int year)
+{
+    if (year == m_zodiacYear)
+        return;
+    m_zodiacYear = year;
+    const auto& captions = signCaptions(year);
+    for (std::size_t row = 0; row < m_signs.size(); ++row)
+        m_signs[row]->setText(fromGbk(captions[row]));
 }
 
 void BoardPanel::recomputeTotal()

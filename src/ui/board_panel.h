@@ -34,6 +34,8 @@ public:
     void clearBoard();
     // The total label as shown.
     Text totalCaption() const;
+    // The zodiac toggles carry the signs of this lunar year; their rows and numbers never move.
+    void showZodiacYear(int year);
 
 signals:
     // Any entry changed, by the user or by a command.
@@ -50,6 +52,7 @@ private:
     std::array<QLineEdit*, BetLedger::Size> m_entries{};
     QCheckBox* m_selectAll;
     QLabel* m_total;
+    int m_zodiacYear;
 };
 
 } // namespace lorvane::ui

@@ -52,7 +52,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 
     // One board for every page; page 1 shows it.
     m_board = new BoardPanel;
-    m_settingsPage = new SettingsPage(m_settings);
+    m_settingsPage = new SettingsPage(m_settings, services.clock);
     m_tallyPage = new TallyPage(services, *m_board, m_settings);
     m_riskPage = new RiskPage;
     m_customersPage = new CustomersPage;
@@ -68,6 +68,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 
     // The tally takes the keyword and auto-clear boxes as the user leaves them, saved or not.
     connect(m_settingsPage, &SettingsPage::tallyOptionsChanged, m_tallyPage, &TallyPage::setTallyOptions);
+    connect(m_settingsPage, &SettingsPage::zodiacYearChanged, m_board, &BoardPanel::showZodiacYear);
 
     openWithinScreen(clientSize);
 
@@ -76,23 +77,22 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 
 MainWindow::~MainWindow() = default;
 
+QRect windowPlacement(QSize clientSize, const QRect& available)
+{
+    // The frame is not known before the window is shown; leave room for a usual title bar and border.
+    const QSize frameAllowance(16, 48);
+    const QSize size = clientSize.boundedTo(available.size() - frameAllowance);
+    const QPoint wanted = available.topLeft() + WindowPlace;
+    const bool fitsAtPlace = wanted.x() + size.width() + frameAllowance.width() <= available.right() + 1
+        && wanted.y() + size.height() + frameAllowance.height() <= available.bottom() + 1;
+    return {fitsAtPlace ? wanted : available.topLeft(), size};
+}
+
 void MainWindow::openWithinScreen(QSize clientSize)
 {
     const QScreen* shown = screen();
-    if (shown == nullptr) {
-        resize(clientSize);
-        move(WindowPlace);
-        return;
-    }
-    // The frame is not known before the window is shown; leave room for a usual title bar and border.
-    const QRect available = shown->availableGeometry();
-    const QSize frameAllowance(16, 48);
-    const QSize room = available.size() - frameAllowance;
-    resize(clientSize.boundedTo(room));
-    const QPoint wanted = available.topLeft() + WindowPlace;
-    const bool fitsAtPlace = wanted.x() + width() + frameAllowance.width() <= available.right() + 1
-        && wanted.y() + height() + frameAllowance.height() <= available.bottom() + 1;
-    move(fitsAtPlace ? wanted : available.topLeft());
+    setGeometry(shown != nullptr ? windowPlacement(clientSize, shown->availableGeometry())
+                                 : QRect(WindowPlace, clientSize));
 }
 
 void MainWindow::startUp()

@@ -16,6 +16,10 @@ class SettingsPage;
 class TallyPage;
 class UpdatePage;
 
+// Where the window opens: its designed client size and place, moved and shrunk as far as needed to
+// stay inside the screen's available area.
+QRect windowPlacement(QSize clientSize, const QRect& available);
+
 // The program's one window: the six tab pages, assembled and started in order.
 class MainWindow : public QMainWindow {
     Q_OBJECT

@@ -1,8 +1,11 @@
 #include "ui/settings_page.h"
 
+#include "settings/zodiac_year.h"
+#include "tally/category_table.h"
 #include "ui/gbk_bridge.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,9 +47,10 @@ QLabel* note(const QString& text, QWidget* parent)
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsStore& store, QWidget* parent)
+SettingsPage::SettingsPage(SettingsStore& store, const Clock& clock, QWidget* parent)
     : DesignedPage(parent)
     , m_store(store)
+    , m_clock(clock)
 {
     m_group = place(
         new QGroupBox(QStringLiteral("设置"), canvas()), QStringLiteral("D分组框1"), 16, 48, 440, 600);
@@ -74,6 +78,11 @@ SettingsPage::SettingsPage(SettingsStore& store, QWidget* parent)
     auto* save = inGroup(new QPushButton(QStringLiteral("保存设置"), g), QStringLiteral("D超级按钮_保存设置"),
         32, 552, 376, 40);
 
+    // The zodiac year stands beside the designed group box, which keeps its place.
+    place(new QLabel(QStringLiteral("生肖年份"), canvas()), QStringLiteral("D标签_生肖年份"), 480, 64, 200, 28);
+    m_zodiacYear = place(new QComboBox(canvas()), QStringLiteral("D组合框_生肖年份"), 480, 96, 200, 36);
+    m_zodiacNote = place(note(QString(), canvas()), QStringLiteral("D标签_生肖年份说明"), 480, 140, 420, 72);
+
     connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::updateKeywordPreview);
     connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::announceTallyOptions);
     connect(m_autoClear, &QCheckBox::toggled, this, &SettingsPage::announceTallyOptions);
@@ -89,6 +98,26 @@ void SettingsPage::showSettings(const SettingsValues& values)
     // The preview follows every setting of the box, also one that leaves its text as it was.
     updateKeywordPreview();
     announceTallyOptions();
+    showZodiacChoices(values.zodiacYear);
+    announceZodiacYear();
+}
+
+void SettingsPage::showZodiacChoices(const Text& stored)
+{
+    const std::vector<ZodiacYearChoice> choices = zodiacYearChoices(stored);
+    m_zodiacYear->clear();
+    for (const ZodiacYearChoice& choice : choices)
+        m_zodiacYear->addItem(fromGbk(choice.caption), fromGbk(choice.value));
+    m_zodiacYear->setCurrentIndex(static_cast<int>(zodiacYearChoiceIndex(choices, stored)));
+}
+
+void SettingsPage::announceZodiacYear()
+{
+    const int year = lorvane::zodiacYearInForce(m_store.zodiacYearSetting(), m_clock);
+    m_zodiacNote->setText(QStringLiteral("　　当前统计按 ") + fromGbk(zodiacYearCaption(year))
+        + QStringLiteral(" 计算：01 号属") + fromGbk(signOfYear(year))
+        + QStringLiteral("，生肖与五行的号码随之而定。选择后须“保存设置”才生效。"));
+    emit zodiacYearChanged(year);
 }
 
 Text SettingsPage::keywordText() const
@@ -114,7 +143,9 @@ void SettingsPage::restoreDefaultKeywords()
 
 void SettingsPage::saveSettings()
 {
-    m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText());
+    const Text zodiacYear = toGbk(m_zodiacYear->currentData().toString());
+    m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
+    announceZodiacYear();
 }
 
 } // namespace lorvane::ui

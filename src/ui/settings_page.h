@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/interaction.h"
 #include "settings/settings_store.h"
 #include "text/text.h"
 #include "ui/designed_page.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -17,7 +19,7 @@ class SettingsPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    SettingsPage(SettingsStore& store, QWidget* parent = nullptr);
+    SettingsPage(SettingsStore& store, const Clock& clock, QWidget* parent = nullptr);
 
     // Shows the values the settings file holds (start-up).
     void showSettings(const SettingsValues& values);
@@ -25,6 +27,8 @@ public:
 signals:
     // What the tally takes from this page as the user leaves it, saved or not.
     void tallyOptionsChanged(const Text& keywordText, bool autoClear);
+    // The lunar year whose signs the board shows and the tally counts, after start-up and each save.
+    void zodiacYearChanged(int year);
 
 private:
     Text keywordText() const;
@@ -32,8 +36,13 @@ private:
     void updateKeywordPreview();
     void restoreDefaultKeywords();
     void saveSettings();
+    void showZodiacChoices(const Text& stored);
+    void announceZodiacYear();
 
     SettingsStore& m_store;
+    const Clock& m_clock;
+    QComboBox* m_zodiacYear;
+    QLabel* m_zodiacNote;
     QGroupBox* m_group;
     QCheckBox* m_filterBrackets;
     QCheckBox* m_autoClear;

@@ -2,6 +2,7 @@
 
 #include "board/board_notices.h"
 #include "board/board_operations.h"
+#include "settings/zodiac_year.h"
 #include "tally/tally_notices.h"
 #include "ui/board_panel.h"
 #include "ui/customer_list.h"
@@ -111,12 +112,16 @@ void TallyPage::tally()
     m_tallying = true;
     setBusy(true);
 
+    // The saved zodiac year counts at once; with "自动" the lunar new year may have passed meanwhile.
+    const int zodiacYear = zodiacYearInForce(m_store.zodiacYearSetting(), m_services.clock);
+    m_board.showZodiacYear(zodiacYear);
     TallyInput input{multiLineToGbk(m_slip->toPlainText()), m_keywordText, m_autoClear,
-        m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger()};
+        m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger(),
+        zodiacYear};
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
-    m_tallyRun.setFuture(QtConcurrent::run([input = std::move(input)]() -> std::optional<TallyOutcome> {
+    m_tallyRun.setFuture(QtConcurrent::run([compute = m_compute, input = std::move(input)]() -> std::optional<TallyOutcome> {
         try {
-            return tallySlip(input);
+            return compute(input);
         } catch (const std::exception&) {
             return std::nullopt;
         }

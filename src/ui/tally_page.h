@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -36,6 +37,10 @@ public:
     // Whether a tally is under way (started and its outcome not yet fully applied).
     bool isTallying() const { return m_tallying; }
 
+    // The computation a tally runs, normally the core's tallySlip; a test hands in one that fails.
+    using TallyFunction = std::function<TallyOutcome(const TallyInput&)>;
+    void setTallyFunction(TallyFunction compute) { m_compute = std::move(compute); }
+
 signals:
     // A tally finished for the customer in this row of the list (never the total entry).
     void tallied(int customerRow);
@@ -61,6 +66,7 @@ private:
     Text m_keywordText;
     bool m_autoClear = true;
     bool m_tallying = false;
+    TallyFunction m_compute = tallySlip;
     QFutureWatcher<std::optional<TallyOutcome>> m_tallyRun;
 
     QListWidget* m_customers;

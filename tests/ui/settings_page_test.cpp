@@ -2,6 +2,7 @@
 
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QFile>
 
 namespace lorvane::test {
@@ -81,6 +82,41 @@ TEST_F(WindowTest, StartUpRepairsAPartialSettingsFile)
     EXPECT_EQ(textOf(QStringLiteral("B编辑框_回水")), QStringLiteral("10"));
     EXPECT_EQ(textOf(QStringLiteral("C编辑框_结算赔率")), QStringLiteral("40"));
     EXPECT_EQ(settingsFile().readSetting(gbk("设置参数"), gbk("统计后自动清空单子")), gbk("真"));
+}
+
+// The zodiac year chosen and saved on page 4 moves the sign captions of page 1 and the numbers a
+// tally counts; the key is written only by a save.
+TEST_F(WindowTest, ZodiacYearChosenSavedAndCounted)
+{
+    start();
+    auto* choice = control<QComboBox>(QStringLiteral("D组合框_生肖年份"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("默认（2024 龙年）"));
+    EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("龙"));
+    EXPECT_EQ(settingsFile().readSetting(gbk("设置参数"), gbk("生肖年份")), Text());
+
+    choice->setCurrentIndex(choice->findText(QStringLiteral("2026 马年")));
+    // Chosen but not saved: nothing moves yet.
+    EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("龙"));
+    click(QStringLiteral("D超级按钮_保存设置"));
+    EXPECT_EQ(settingsFile().readSetting(gbk("设置参数"), gbk("生肖年份")), gbk("2026"));
+    EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("马"));
+    EXPECT_EQ(textOf(QStringLiteral("肖02")), QStringLiteral("蛇"));
+    EXPECT_TRUE(textOf(QStringLiteral("D标签_生肖年份说明")).contains(QStringLiteral("2026 马年")));
+
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("马各10 金各1"));
+    click(QStringLiteral("A超级按钮_统计"));
+    for (const char* number : {"01", "25", "37", "49"})
+        EXPECT_EQ(textOf(QStringLiteral("HMJE") + QLatin1String(number)), QStringLiteral("10")) << number;
+    EXPECT_EQ(textOf(QStringLiteral("HMJE13")), QStringLiteral("11")); // 马 and 金 in 2026
+    EXPECT_EQ(textOf(QStringLiteral("HMJE04")), QStringLiteral("1"));
+    EXPECT_EQ(textOf(QStringLiteral("HMJE11")), QString());
+
+    // The next start shows the saved choice and the year's captions at once.
+    m_window.reset();
+    start();
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("D组合框_生肖年份"))->currentText(), QStringLiteral("2026 马年"));
+    EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("马"));
 }
 
 } // namespace
