@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev libpcre2-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
+    openssl
 )
 
 missing=()

@@ -24,7 +24,7 @@ public:
     virtual ~UpdateNetwork() = default;
 
     // One GET, waiting for the answer: the whole body, or nothing when the request fails, the
-    // server answers with an error status, or the body grows past maxBytes.
+    // answer is no success (2xx), or the body grows past maxBytes.
     virtual std::optional<std::string> get(const std::string& url, std::size_t maxBytes) = 0;
 
     // Starts downloading the URL into a new file at filePath and returns at once. The handler
