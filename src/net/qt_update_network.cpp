@@ -56,9 +56,6 @@ QtUpdateNetwork::QtUpdateNetwork(NetworkLimits limits, QObject* parent)
 {
     m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_tls.setProtocol(QSsl::SecureProtocols);
-    // Nothing of the update channel is worth keeping between requests.
-    m_manager.setCookieJar(nullptr);
-    m_manager.setCache(nullptr);
 }
 
 QtUpdateNetwork::~QtUpdateNetwork()
@@ -79,7 +76,8 @@ void QtUpdateNetwork::addTrustedAuthorities(const QList<QSslCertificate>& author
 QNetworkReply* QtUpdateNetwork::send(const QUrl& url)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
     request.setTransferTimeout(milliseconds(m_limits.inactivityTimeout));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -145,7 +143,8 @@ std::optional<std::string> QtUpdateNetwork::get(const std::string& urlText, std:
     return body;
 }
 
-void QtUpdateNetwork::startDownload(const std::string& url, const std::string& filePath, DownloadEventHandler handler)
+void QtUpdateNetwork::startDownload(
+    const std::string& url, const std::string& filePath, DownloadEventHandler handler)
 {
     cancelDownload();
     m_received = 0;

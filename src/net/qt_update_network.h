@@ -42,7 +42,8 @@ public:
     // Waits in a local event loop that leaves user input queued, so that the window cannot be
     // used while the GET runs but still repaints.
     std::optional<std::string> get(const std::string& url, std::size_t maxBytes) override;
-    void startDownload(const std::string& url, const std::string& filePath, DownloadEventHandler handler) override;
+    void startDownload(
+        const std::string& url, const std::string& filePath, DownloadEventHandler handler) override;
     std::int64_t bytesReceived() const override;
     void cancelDownload() override;
 

@@ -31,7 +31,9 @@ public:
     // hears the total length the server announces (kind 3) and then, exactly once, the end of the
     // task (kind 4): DownloadSucceeded only when every announced byte arrived and was written, and
     // never more. Events arrive on the thread that started the download, from its event loop.
-    virtual void startDownload(const std::string& url, const std::string& filePath, DownloadEventHandler handler) = 0;
+    virtual void startDownload(
+        const std::string& url, const std::string& filePath, DownloadEventHandler handler)
+        = 0;
 
     // The bytes the current download has received so far.
     virtual std::int64_t bytesReceived() const = 0;

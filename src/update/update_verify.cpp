@@ -35,8 +35,8 @@ std::optional<PublicKey> parsePublicKey(std::string_view hex)
     return key;
 }
 
-bool verifyRelease(
-    std::string_view buildNumber, std::string_view executable, std::string_view signature, const PublicKey& key)
+bool verifyRelease(std::string_view buildNumber, std::string_view executable, std::string_view signature,
+    const PublicKey& key)
 {
     if (!isBuildNumber(buildNumber) || signature.size() != SignatureBytes)
         return false;
@@ -49,7 +49,8 @@ bool verifyRelease(
         == 0;
 }
 
-DownloadVerdict verifyDownload(const std::string& filePath, const DownloadRecord& record, std::string_view keyHex)
+DownloadVerdict verifyDownload(
+    const std::string& filePath, const DownloadRecord& record, std::string_view keyHex)
 {
     if (!record.endedWithoutError)
         return DownloadVerdict::Unfinished;

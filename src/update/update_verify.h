@@ -23,8 +23,8 @@ using PublicKey = std::array<unsigned char, PublicKeyBytes>;
 std::optional<PublicKey> parsePublicKey(std::string_view hex);
 
 // True when `signature` is the publisher's signature over the build number and the executable.
-bool verifyRelease(
-    std::string_view buildNumber, std::string_view executable, std::string_view signature, const PublicKey& key);
+bool verifyRelease(std::string_view buildNumber, std::string_view executable, std::string_view signature,
+    const PublicKey& key);
 
 // What is known about this run's download when the program ends.
 struct DownloadRecord {
@@ -44,6 +44,7 @@ enum class DownloadVerdict {
 
 // Checks the downloaded file against the record and the publisher's key (its setting text). The
 // file is read once, after its size matched, so a file of any other size is never read.
-DownloadVerdict verifyDownload(const std::string& filePath, const DownloadRecord& record, std::string_view keyHex);
+DownloadVerdict verifyDownload(
+    const std::string& filePath, const DownloadRecord& record, std::string_view keyHex);
 
 } // namespace lorvane

@@ -22,7 +22,8 @@ std::optional<UpdateInfo> fetchUpdateInfo(UpdateNetwork& network, const std::str
 {
     if (base.empty())
         return std::nullopt;
-    const std::optional<std::string> body = network.get(base + std::string(UpdateInfoPath), MaxUpdateInfoBytes);
+    const std::optional<std::string> body
+        = network.get(base + std::string(UpdateInfoPath), MaxUpdateInfoBytes);
     if (!body)
         return std::nullopt;
     return parseUpdateInfo(*body);

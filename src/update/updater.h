@@ -67,16 +67,20 @@ struct ProgramLocation {
     std::string executableName;
 };
 
+// The network and the starter must outlive the updater: a running download is cancelled when
+// the updater goes.
 class Updater {
 public:
-    Updater(const SettingsStore& settings, UpdateNetwork& network, ProcessStarter& starter, ProgramLocation location);
+    Updater(const SettingsStore& settings, UpdateNetwork& network, ProcessStarter& starter,
+        ProgramLocation location);
     ~Updater();
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 
     // Once at start-up: asks the question when the server announces a newer build, and on Yes
     // runs the check and starts the download. `onDownloadEvent` is as for downloadUpdate.
-    StartupOutcome checkAtStartup(Prompter& prompter, std::function<void(const DownloadEventOutcome&)> onDownloadEvent);
+    StartupOutcome checkAtStartup(
+        Prompter& prompter, std::function<void(const DownloadEventOutcome&)> onDownloadEvent);
 
     // 检测更新.
     CheckOutcome checkForUpdate();

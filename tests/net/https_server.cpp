@@ -1,11 +1,11 @@
 #include "https_server.h"
 
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QPointer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -99,7 +99,8 @@ void HttpsServer::answer(QTcpSocket* socket, const QByteArray& head)
     const Response response = found != m_routes.end() ? found->second : Response("404 Not Found", "not here");
     QByteArray reply = "HTTP/1.1 " + response.status + "\r\n";
     if (!response.withoutLength)
-        reply += "Content-Length: " + QByteArray::number(response.announcedLength.value_or(response.body.size())) + "\r\n";
+        reply += "Content-Length: "
+            + QByteArray::number(response.announcedLength.value_or(response.body.size())) + "\r\n";
     for (const auto& [name, value] : response.headers)
         reply += name + ": " + value + "\r\n";
     reply += "Connection: close\r\n\r\n";

@@ -60,7 +60,8 @@ TEST(QtUpdateNetworkTest, speaksOnlyHttps)
     const auto network = trustingNetwork();
     const std::string port = std::to_string(server.port());
     for (const std::string& url : {plain.baseText() + "/soft/tlwinup.txt", "ftp://127.0.0.1:" + port + "/x",
-             "https://user:pw@127.0.0.1:" + port + "/x", "127.0.0.1:" + port + "/x", std::string("https:///x")})
+             "https://user:pw@127.0.0.1:" + port + "/x", "127.0.0.1:" + port + "/x",
+             std::string("https:///x")})
         EXPECT_FALSE(network->get(url, 1000)) << url;
     EXPECT_EQ(plain.connections, 0);
     EXPECT_TRUE(server.requests.isEmpty());
@@ -191,7 +192,8 @@ TEST_F(QtDownloadTest, wholeFileAnnouncedWrittenAndEnded)
     EXPECT_EQ(network->bytesReceived(), 200'000);
     EXPECT_EQ(test::readBytes(target()), text(release));
     // Progress was visible on the way, not only at the end.
-    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](std::int64_t n) { return n > 0 && n < 200'000; }), 2);
+    EXPECT_GE(
+        std::count_if(seen.begin(), seen.end(), [](std::int64_t n) { return n > 0 && n < 200'000; }), 2);
 }
 
 TEST_F(QtDownloadTest, failuresEndWithoutSuccess)

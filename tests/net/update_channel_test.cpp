@@ -40,7 +40,9 @@ public:
 
 QByteArray releaseBytes()
 {
-    QByteArray bytes("\x7f" "ELF", 4);
+    QByteArray bytes("\x7f"
+                     "ELF",
+        4);
     for (int i = 0; i < 150'000; ++i)
         bytes.append(static_cast<char>(i * 13 % 256));
     return bytes;
@@ -64,7 +66,8 @@ public:
         exe.parts = 6;
         exe.pauseMs = 40;
         server->route("/down/Voktolm.exe", exe);
-        server->route("/down/Voktolm.exe.sig", {"200 OK", bytesOf(publisher.signRelease("20991231", release.toStdString()))});
+        server->route("/down/Voktolm.exe.sig",
+            {"200 OK", bytesOf(publisher.signRelease("20991231", release.toStdString()))});
     }
 
     // 检测更新, 下载更新, the timer's ticks until the download's end closes the window, and the
@@ -72,9 +75,10 @@ public:
     ReplaceOutcome runUpdate()
     {
         const CheckOutcome check = updater.checkForUpdate();
-        if (!check.enableDownload || !updater.downloadUpdate([&](const DownloadEventOutcome& o) {
-                closed = closed || o.closeWindow;
-            }).started)
+        if (!check.enableDownload
+            || !updater
+                    .downloadUpdate([&](const DownloadEventOutcome& o) { closed = closed || o.closeWindow; })
+                    .started)
             return updater.replaceOnExit(prompter);
         EXPECT_TRUE(spinUntil([&] {
             percents.insert(updater.onProgressTimer().percent);
@@ -136,8 +140,8 @@ TEST_F(UpdateChannelTest, signedReleaseIsDetectedDownloadedAndInstalled)
 TEST_F(UpdateChannelTest, startupQuestionLeadsIntoTheDownload)
 {
     prompter.answers = {MessageAnswer::Yes};
-    const StartupOutcome outcome
-        = updater.checkAtStartup(prompter, [&](const DownloadEventOutcome& o) { closed = closed || o.closeWindow; });
+    const StartupOutcome outcome = updater.checkAtStartup(
+        prompter, [&](const DownloadEventOutcome& o) { closed = closed || o.closeWindow; });
     ASSERT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.check.notes, (TextList{"a", "b", "c"}));
     EXPECT_TRUE(outcome.download.started);
@@ -198,7 +202,8 @@ void replaceServer(UpdateChannelTest& t, HttpsServer::Identity identity)
     auto bad = std::make_unique<HttpsServer>(identity);
     bad->route("/soft/tlwinup.txt", {"200 OK", "20991231 a@b@c@"});
     bad->route("/down/Voktolm.exe", {"200 OK", t.release});
-    bad->route("/down/Voktolm.exe.sig", {"200 OK", bytesOf(t.publisher.signRelease("20991231", t.release.toStdString()))});
+    bad->route("/down/Voktolm.exe.sig",
+        {"200 OK", bytesOf(t.publisher.signRelease("20991231", t.release.toStdString()))});
     t.settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), bad->baseText());
     t.server = std::move(bad);
 }
@@ -211,10 +216,16 @@ const Tampering tamperings[] = {
             serveExe(t, cut);
         },
         true},
-    {"ExtraBytes", [](UpdateChannelTest& t) { serveExe(t, {"200 OK", t.release + "appended"}); }, true},
+    {"ExtraBytes",
+        [](UpdateChannelTest& t) {
+            serveExe(t, {"200 OK", t.release + "appended"});
+        },
+        true},
     {"WrongSignature", [](UpdateChannelTest& t) { serveSignature(t, std::string(64, 'w')); }, true},
     {"MissingSignature",
-        [](UpdateChannelTest& t) { t.server->route("/down/Voktolm.exe.sig", {"404 Not Found", "no signature"}); },
+        [](UpdateChannelTest& t) {
+            t.server->route("/down/Voktolm.exe.sig", {"404 Not Found", "no signature"});
+        },
         true},
     {"ShortSignature",
         [](UpdateChannelTest& t) {
@@ -222,13 +233,19 @@ const Tampering tamperings[] = {
         },
         true},
     {"ForeignKeySignature",
-        [](UpdateChannelTest& t) { serveSignature(t, PublisherKey().signRelease("20991231", t.release.toStdString())); },
+        [](UpdateChannelTest& t) {
+            serveSignature(t, PublisherKey().signRelease("20991231", t.release.toStdString()));
+        },
         true},
     {"SignatureForAnotherBuild",
-        [](UpdateChannelTest& t) { serveSignature(t, t.publisher.signRelease("20991230", t.release.toStdString())); },
+        [](UpdateChannelTest& t) {
+            serveSignature(t, t.publisher.signRelease("20991230", t.release.toStdString()));
+        },
         true},
-    {"UntrustedCertificate", [](UpdateChannelTest& t) { replaceServer(t, HttpsServer::Identity::Stranger); }, false},
-    {"WrongHostCertificate", [](UpdateChannelTest& t) { replaceServer(t, HttpsServer::Identity::OtherHost); }, false},
+    {"UntrustedCertificate", [](UpdateChannelTest& t) { replaceServer(t, HttpsServer::Identity::Stranger); },
+        false},
+    {"WrongHostCertificate", [](UpdateChannelTest& t) { replaceServer(t, HttpsServer::Identity::OtherHost); },
+        false},
     {"RedirectToHttp",
         [](UpdateChannelTest& t) {
             // The plain server has the genuine release: only the refused redirect keeps it out.
@@ -245,7 +262,10 @@ const Tampering tamperings[] = {
         },
         true},
     {"VersionTextIsAPath",
-        [](UpdateChannelTest& t) { t.server->route("/soft/tlwinup.txt", {"200 OK", "../../x1 a@b@"}); }, false},
+        [](UpdateChannelTest& t) {
+            t.server->route("/soft/tlwinup.txt", {"200 OK", "../../x1 a@b@"});
+        },
+        false},
 };
 
 TEST_P(UpdateChannelTamperTest, leavesEverythingInPlace)
@@ -259,9 +279,11 @@ TEST_P(UpdateChannelTamperTest, leavesEverythingInPlace)
     EXPECT_FALSE(outcome.endProcess);
     expectUntouched();
     EXPECT_EQ(prompter.messages.size(), t.downloads ? 1u : 0u);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.path()).parent_path().parent_path() / "x1"));
-    if (plain)
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(folder.path()).parent_path().parent_path() / "x1"));
+    if (plain) {
         EXPECT_EQ(plain->connections, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Update, UpdateChannelTamperTest, testing::ValuesIn(tamperings),
@@ -281,10 +303,12 @@ TEST_F(UpdateChannelTest, existingBackupDoesNotCostTheRunningExecutable)
 TEST_F(UpdateChannelTest, helpPageFromTheServerOrBuiltIn)
 {
     server->route("/soft/Help_Tolm.html",
-        {"200 OK", bytesOf(gbkText("<html><head><meta charset=\"gbk\"></head><body>服务器帮助</body></html>"))});
+        {"200 OK",
+            bytesOf(gbkText("<html><head><meta charset=\"gbk\"></head><body>服务器帮助</body></html>"))});
     EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("服务器帮助")));
 
-    server->route("/soft/Help_Tolm.html", {"200 OK", bytesOf(gbkText("<html><body>没有声明编码</body></html>"))});
+    server->route(
+        "/soft/Help_Tolm.html", {"200 OK", bytesOf(gbkText("<html><body>没有声明编码</body></html>"))});
     EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("没有声明编码")));
 
     server->route("/soft/Help_Tolm.html", {"200 OK", QStringLiteral("<p>UTF-8 帮助</p>").toUtf8()});

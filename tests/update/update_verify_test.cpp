@@ -83,7 +83,8 @@ TEST(UpdateVerifyTest, downloadVerdicts)
         {"longer", {true, 4999, "20991231", good}, publisher.hex(), DownloadVerdict::WrongLength},
         {"noKey", {true, 5000, "20991231", good}, "", DownloadVerdict::NoKey},
         {"badKey", {true, 5000, "20991231", good}, "00ff", DownloadVerdict::NoKey},
-        {"noSignature", {true, 5000, "20991231", std::nullopt}, publisher.hex(), DownloadVerdict::NotAuthentic},
+        {"noSignature", {true, 5000, "20991231", std::nullopt}, publisher.hex(),
+            DownloadVerdict::NotAuthentic},
         {"otherBuild", {true, 5000, "20991230", good}, publisher.hex(), DownloadVerdict::NotAuthentic},
     };
     for (const auto& c : cases)

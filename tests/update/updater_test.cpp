@@ -37,7 +37,8 @@ public:
         return it->second;
     }
 
-    void startDownload(const std::string& url, const std::string& filePath, DownloadEventHandler handler) override
+    void startDownload(
+        const std::string& url, const std::string& filePath, DownloadEventHandler handler) override
     {
         downloads.push_back({url, filePath});
         m_handler = std::move(handler);
@@ -201,9 +202,9 @@ TEST_F(UpdaterTest, newerBuildShowsNumberAndNotes)
 
 TEST_F(UpdaterTest, failedOrMalformedAnswerLeavesFieldsEmptyButTheBuildNumber)
 {
-    for (const std::optional<std::string>& body :
-        {std::optional<std::string>(), std::optional<std::string>("../../x1 a@b@"),
-            std::optional<std::string>("garbage"), std::optional<std::string>(std::string(MaxUpdateInfoBytes + 1, '2'))}) {
+    for (const std::optional<std::string>& body : {std::optional<std::string>(),
+             std::optional<std::string>("../../x1 a@b@"), std::optional<std::string>("garbage"),
+             std::optional<std::string>(std::string(MaxUpdateInfoBytes + 1, '2'))}) {
         if (body)
             network.bodies[InfoUrl] = *body;
         else
@@ -340,13 +341,14 @@ void PrintTo(const TamperCase& c, std::ostream* os)
 const TamperCase tamperCases[] = {
     {"Truncated", {}, [](const std::string& r) { return r.substr(0, r.size() - 1); }, 1, true,
         notices::UpdateDownloadFailed.text},
-    {"TruncatedAndAnnouncedShort", {}, [](const std::string& r) { return r.substr(0, r.size() - 1); }, 0, true,
+    {"TruncatedAndAnnouncedShort", {}, [](const std::string& r) { return r.substr(0, r.size() - 1); }, 0,
+        true, notices::UpdateNotAuthentic.text},
+    {"ExtraBytes", {}, [](const std::string& r) { return r + "MZ"; }, 0, true,
         notices::UpdateNotAuthentic.text},
-    {"ExtraBytes", {}, [](const std::string& r) { return r + "MZ"; }, 0, true, notices::UpdateNotAuthentic.text},
     {"MoreThanAnnounced", {}, [](const std::string& r) { return r + "MZ"; }, -2, true,
         notices::UpdateDownloadFailed.text},
-    {"FlippedByte",
-        {}, [](const std::string& r) {
+    {"FlippedByte", {},
+        [](const std::string& r) {
             std::string b = r;
             b[100] ^= 0x20;
             return b;
@@ -354,26 +356,28 @@ const TamperCase tamperCases[] = {
         0, true, notices::UpdateNotAuthentic.text},
     {"DownloadFailed", {}, same, 0, false, notices::UpdateDownloadFailed.text},
     {"NoLengthAnnounced", {}, same, -3000, true, notices::UpdateDownloadFailed.text},
-    {"WrongSignature",
-        [](ScriptedNetwork& n, UpdaterTest&) { n.bodies[SigUrl] = std::string(64, 'x'); }, same, 0, true,
-        notices::UpdateNotAuthentic.text},
+    {"WrongSignature", [](ScriptedNetwork& n, UpdaterTest&) { n.bodies[SigUrl] = std::string(64, 'x'); },
+        same, 0, true, notices::UpdateNotAuthentic.text},
     {"MissingSignature", [](ScriptedNetwork& n, UpdaterTest&) { n.bodies.erase(SigUrl); }, same, 0, true,
         notices::UpdateNotAuthentic.text},
     {"ShortSignature", [](ScriptedNetwork& n, UpdaterTest&) { n.bodies[SigUrl].pop_back(); }, same, 0, true,
         notices::UpdateNotAuthentic.text},
-    {"LongSignature", [](ScriptedNetwork& n, UpdaterTest&) { n.bodies[SigUrl].push_back('\0'); }, same, 0, true,
-        notices::UpdateNotAuthentic.text},
+    {"LongSignature", [](ScriptedNetwork& n, UpdaterTest&) { n.bodies[SigUrl].push_back('\0'); }, same, 0,
+        true, notices::UpdateNotAuthentic.text},
     {"ForeignKeySignature",
-        [](ScriptedNetwork& n, UpdaterTest&) { n.bodies[SigUrl] = PublisherKey().signRelease("20991231", releaseBytes()); },
+        [](ScriptedNetwork& n, UpdaterTest&) {
+            n.bodies[SigUrl] = PublisherKey().signRelease("20991231", releaseBytes());
+        },
         same, 0, true, notices::UpdateNotAuthentic.text},
     {"SignatureForAnotherBuild",
-        [](ScriptedNetwork& n, UpdaterTest& t) { n.bodies[SigUrl] = t.publisher.signRelease("20991230", t.NewExe); },
+        [](ScriptedNetwork& n, UpdaterTest& t) {
+            n.bodies[SigUrl] = t.publisher.signRelease("20991230", t.NewExe);
+        },
         same, 0, true, notices::UpdateNotAuthentic.text},
-    {"NoPublicKey", [](ScriptedNetwork&, UpdaterTest& t) { t.setSetting("公钥", ""); },
-        same, 0, true, notices::UpdateKeyMissing.text},
-    {"MalformedPublicKey",
-        [](ScriptedNetwork&, UpdaterTest& t) { t.setSetting("公钥", "abc"); },
-        same, 0, true, notices::UpdateKeyMissing.text},
+    {"NoPublicKey", [](ScriptedNetwork&, UpdaterTest& t) { t.setSetting("公钥", ""); }, same, 0, true,
+        notices::UpdateKeyMissing.text},
+    {"MalformedPublicKey", [](ScriptedNetwork&, UpdaterTest& t) { t.setSetting("公钥", "abc"); }, same, 0,
+        true, notices::UpdateKeyMissing.text},
 };
 
 TEST_P(UpdaterTamperTest, isDeletedAndNothingMoves)
@@ -543,8 +547,8 @@ TEST_F(UpdaterTest, helpPageFromTheServerOrBuiltIn)
     EXPECT_TRUE(network.gets.empty());
 
     // The built-in page explains what the bookmaker needs without a server.
-    for (const char* topic : {"格式一", "格式二", "01=58", "各80", "Voktolm.ini", "服务器", "公钥", "用户中心",
-             "风险评估", "结算", "自定义吃码"})
+    for (const char* topic : {"格式一", "格式二", "01=58", "各80", "Voktolm.ini", "服务器", "公钥",
+             "用户中心", "风险评估", "结算", "自定义吃码"})
         EXPECT_NE(builtInHelpPage().find(topic), std::string_view::npos) << topic;
 }
 
