@@ -187,10 +187,11 @@ void QtUpdateNetwork::startDownload(
         d.handler(DownloadEventTotalLength, static_cast<double>(total));
     };
     const auto receive = [this, announce] {
-        Download& d = *m_download;
         announce();
-        if (d.failed || d.ended)
+        // The length's handler may have cancelled the download.
+        if (!m_download || m_download->failed || m_download->ended)
             return;
+        Download& d = *m_download;
         const QByteArray chunk = d.reply->readAll();
         if (d.announced < 0)
             return; // the body of a redirect
@@ -206,7 +207,8 @@ void QtUpdateNetwork::startDownload(
     connect(d.reply, &QNetworkReply::finished, this, [this, receive] {
         if (!m_download->failed && m_download->reply->bytesAvailable() > 0)
             receive();
-        finishDownload();
+        if (m_download)
+            finishDownload();
     });
     d.deadline.setSingleShot(true);
     connect(&d.deadline, &QTimer::timeout, this, [this] {
