@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n
     xvfb xauth fonts-noto-cjk
+    openssl
 )
 
 missing=()

@@ -135,6 +135,22 @@ bool renameFile(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool renameFileNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link fails on an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool removeFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -171,6 +187,32 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path)
     if (failed)
         return std::nullopt;
     return names;
+}
+
+bool makeExecutable(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    const mode_t mode = info.st_mode & 07777;
+    return ::chmod(path.c_str(), mode | ((mode & 0444) >> 2)) == 0;
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string pathInDirectory(const std::string& dir, std::string_view name)
+{
+    std::string path = dir;
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    path.append(name);
+    return path;
 }
 
 } // namespace lorvane

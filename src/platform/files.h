@@ -3,6 +3,7 @@
 // The program's file operations, in one place so that another system's calls go here and
 // nowhere else. Paths are UTF-8.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,11 @@ bool replaceFileContent(const std::string& path, std::string_view content);
 // Renames, replacing an existing target. False when the system refuses.
 bool renameFile(const std::string& from, const std::string& to);
 
+// Renames only when nothing exists under the new name, as the rename of the Windows system does;
+// false when the name is taken or the system refuses. Used where replacing could destroy the one
+// copy of something, like a running executable or its backup.
+bool renameFileNoReplace(const std::string& from, const std::string& to);
+
 // Deletes a file; true when it is gone afterwards (also when it was never there).
 bool removeFile(const std::string& path);
 
@@ -65,5 +71,14 @@ bool makeDirectory(const std::string& path);
 
 // The names of the entries in a folder, in no particular order; nothing when it cannot be read.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
+
+// Gives the file the run bit wherever it has a read bit, so whoever may read it may start it.
+bool makeExecutable(const std::string& path);
+
+// The file's size in bytes, or nothing when it cannot be examined.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// A file name inside a directory, joined with this system's separator.
+std::string pathInDirectory(const std::string& dir, std::string_view name);
 
 } // namespace lorvane

@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include "platform/build_info.h"
+#include "platform/build_number.h"
 #include "ui/board_panel.h"
 #include "ui/customers_page.h"
 #include "ui/designed_page.h"

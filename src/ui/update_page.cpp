@@ -1,6 +1,6 @@
 #include "ui/update_page.h"
 
-#include "platform/build_info.h"
+#include "platform/build_number.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,0 +1,58 @@
+#include "net/help_document.h"
+
+#include "text/gbk.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace lorvane::net {
+
+namespace {
+
+QString fromUtf8(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool declaresCharset(const QByteArray& html)
+{
+    return html.left(4096).toLower().contains("charset");
+}
+
+} // namespace
+
+QString decodeHelpPage(const HelpPageSource& source)
+{
+    if (source.builtIn)
+        return fromUtf8(source.html);
+    const QByteArray bytes(source.html.data(), static_cast<qsizetype>(source.html.size()));
+    if (declaresCharset(bytes)) {
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+        if (decoder.isValid()) {
+            QString text = decoder.decode(bytes);
+            if (!decoder.hasError())
+                return text;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromUtf8(gbkToUtf8(source.html));
+}
+
+QString helpPageHtml(UpdateNetwork& network, const SettingsStore& settings)
+{
+    return decodeHelpPage(loadHelpPage(network, settings));
+}
+
+ProgramLocation currentProgramLocation()
+{
+    const QFileInfo executable(QCoreApplication::applicationFilePath());
+    return {QFile::encodeName(executable.absolutePath()).toStdString(),
+        QFile::encodeName(executable.fileName()).toStdString()};
+}
+
+} // namespace lorvane::net
