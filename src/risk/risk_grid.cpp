@@ -48,18 +48,28 @@ const std::array<Text, RiskGrid::Columns>& RiskGrid::headerCaptions()
     return captions;
 }
 
+namespace {
+
+// Checked against the grid's bounds by the callers, so the product never leaves int.
+std::size_t cellIndex(int row, int column)
+{
+    return static_cast<std::size_t>(row) * RiskGrid::Columns + static_cast<std::size_t>(column);
+}
+
+} // namespace
+
 const Text& RiskGrid::cell(int row, int column) const
 {
     if (row < 0 || row >= Rows || column < 0 || column >= Columns)
         return emptyText();
-    return m_cells[static_cast<std::size_t>(row * Columns + column)];
+    return m_cells[cellIndex(row, column)];
 }
 
 void RiskGrid::setCell(int row, int column, Text text)
 {
     if (row < 0 || row >= Rows || column < 0 || column >= Columns)
         return;
-    m_cells[static_cast<std::size_t>(row * Columns + column)] = std::move(text);
+    m_cells[cellIndex(row, column)] = std::move(text);
 }
 
 const Text& RiskGrid::field(int number, Field f) const
