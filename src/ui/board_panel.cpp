@@ -140,6 +140,12 @@ void BoardPanel::showLedger(const BetLedger& after)
     }
 }
 
+void BoardPanel::loadLedger(const BetLedger& stored)
+{
+    showLedger(stored);
+    recomputeTotal();
+}
+
 NumberSelection BoardPanel::selection() const
 {
     NumberSelection selected{};
