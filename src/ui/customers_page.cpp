@@ -19,8 +19,11 @@ namespace lorvane::ui {
 
 namespace {
 
+// The designed font height of 22 is a Windows cell height, leading included; the same letters
+// are about 16 pixels as Qt measures a font, and fit the designed rows of 26.
 constexpr int CellFontPixels = 16;
-constexpr QSize BallSize(22, 22);
+// As large as a designed row of 26 allows beside its grid line, so the digits stay readable.
+constexpr QSize BallSize(24, 24);
 
 // The grid's designed rows below the header; designed row r is table row r - 1.
 constexpr int tableRow(int designedRow)
@@ -62,8 +65,8 @@ CustomersPage::CustomersPage(WindowServices services, SettingsStore& settings, Q
 
     m_slip = place(new QPlainTextEdit(canvas()), QStringLiteral("C编辑框_单子内容"), 560, 48, 352, 544);
 
-    auto* add = place(new QPushButton(QStringLiteral("添加用户"), canvas()), QStringLiteral("C超级按钮_添加用户"),
-        16, 608, 112, 40);
+    auto* add = place(new QPushButton(QStringLiteral("添加用户"), canvas()),
+        QStringLiteral("C超级按钮_添加用户"), 16, 608, 112, 40);
     m_delete = place(new QPushButton(QStringLiteral("删除用户"), canvas()),
         QStringLiteral("C超级按钮_删除用户"), 144, 608, 112, 40);
     m_rename = place(new QPushButton(QStringLiteral("修改名称"), canvas()),

@@ -32,7 +32,8 @@ public:
         if (style != nullptr)
             style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
         if (!picture.isNull())
-            picture.paint(painter, QStyle::alignedRect(cell.direction, Qt::AlignCenter, m_pictureSize, option.rect));
+            picture.paint(
+                painter, QStyle::alignedRect(cell.direction, Qt::AlignCenter, m_pictureSize, option.rect));
     }
 
 private:

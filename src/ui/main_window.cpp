@@ -84,7 +84,8 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // The customer commands change the book; both lists follow it.
     connect(m_customersPage, &CustomersPage::customerSelected, this,
         [this](int row) { m_customersPage->showPage(m_desk.showCustomerPage(row)); });
-    connect(m_customersPage, &CustomersPage::addCustomerClicked, this, [this] { apply(m_desk.addCustomer()); });
+    connect(
+        m_customersPage, &CustomersPage::addCustomerClicked, this, [this] { apply(m_desk.addCustomer()); });
     connect(m_customersPage, &CustomersPage::renameCustomerClicked, this,
         [this](int row) { apply(m_desk.renameCustomer(row)); });
     connect(m_customersPage, &CustomersPage::deleteCustomerClicked, this,

@@ -139,8 +139,8 @@ void TallyPage::tally()
     m_tallying = true;
     setBusy(true);
 
-    TallyInput input{slipText(), m_keywordText, m_autoClear,
-        m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger()};
+    TallyInput input{slipText(), m_keywordText, m_autoClear, m_store.filterBracketsSetting(),
+        selectedCustomerRow(), m_services.clock.now(), m_board.ledger()};
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
     m_tallyRun.setFuture(QtConcurrent::run([input = std::move(input)]() -> std::optional<TallyOutcome> {
         try {

@@ -145,7 +145,8 @@ protected:
     }
 
     // Amount column by number, others empty; the total row's amount.
-    void expectGridAmounts(const std::map<int, QString>& amounts, const QString& total, const QString& others = {})
+    void expectGridAmounts(
+        const std::map<int, QString>& amounts, const QString& total, const QString& others = {})
     {
         EXPECT_EQ(cellText(1, 1), total);
         for (int n = 1; n <= 49; ++n) {
@@ -184,8 +185,8 @@ protected:
         m_prompter.messages.clear();
     }
 
-    void expectOneMessage(MessageIcon icon, const char* title, const char* text,
-        MessageButtons buttons = MessageButtons::Ok)
+    void expectOneMessage(
+        MessageIcon icon, const char* title, const char* text, MessageButtons buttons = MessageButtons::Ok)
     {
         expectMessages({{icon, {title, text}}}, buttons);
     }
@@ -274,8 +275,8 @@ TEST_F(CustomersPageTest, AddRenameAndDeleteThroughTheInputDialogAndConfirmation
     // Delete asks first, naming the customer; Cancel keeps it.
     m_prompter.answers = {MessageAnswer::Cancel};
     click(QStringLiteral("C超级按钮_删除用户"));
-    expectOneMessage(MessageIcon::Warning, "删除用户", "请确认是否删除用户【王五】？\r\n注意，删除后无法恢复数据！！！",
-        MessageButtons::OkCancel);
+    expectOneMessage(MessageIcon::Warning, "删除用户",
+        "请确认是否删除用户【王五】？\r\n注意，删除后无法恢复数据！！！", MessageButtons::OkCancel);
     EXPECT_EQ(storedRows().size(), 4u);
 
     click(QStringLiteral("C超级按钮_删除用户"));
@@ -323,8 +324,9 @@ TEST_F(CustomersPageTest, ClearEmptiesOneCustomerOrTheWholeBook)
     EXPECT_EQ(m_prompter.messages[1].icon, MessageIcon::Information);
     EXPECT_EQ(m_prompter.messages[1].text, gbk("清除当前用户数据成功"));
     m_prompter.messages.clear();
-    EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("张三"), {{7, "100"}}, "100", gbk("七号100")},
-                                {gbk("李四"), {}, "", ""}}));
+    EXPECT_EQ(storedRows(),
+        (std::vector<StoredRow>{
+            {gbk("张三"), {{7, "100"}}, "100", gbk("七号100")}, {gbk("李四"), {}, "", ""}}));
     // The name stays selected and is shown again, empty.
     expectLists({QStringLiteral("张三"), QStringLiteral("李四")}, 2);
     expectGridAmounts({}, QString());
@@ -343,8 +345,7 @@ TEST_F(CustomersPageTest, ClearEmptiesOneCustomerOrTheWholeBook)
     ASSERT_EQ(m_prompter.messages.size(), 2u);
     EXPECT_EQ(m_prompter.messages[1].text, gbk("清除全部用户的所有数据成功"));
     m_prompter.messages.clear();
-    EXPECT_EQ(storedRows(),
-        (std::vector<StoredRow>{{gbk("张三"), {}, "", ""}, {gbk("李四"), {}, "", ""}}));
+    EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("张三"), {}, "", ""}, {gbk("李四"), {}, "", ""}}));
     expectLists({QStringLiteral("张三"), QStringLiteral("李四")}, 0);
     expectGridAmounts({}, QStringLiteral("0"), QStringLiteral("0"));
 }
@@ -368,7 +369,8 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     type(QStringLiteral("A编辑框_单子"), slip);
     click(QStringLiteral("A超级按钮_统计"));
     EXPECT_TRUE(m_prompter.messages.empty());
-    const std::map<int, Text> firstTally{{1, "68"}, {2, "68"}, {13, "10"}, {25, "10"}, {37, "10"}, {49, "10"}};
+    const std::map<int, Text> firstTally{
+        {1, "68"}, {2, "68"}, {13, "10"}, {25, "10"}, {37, "10"}, {49, "10"}};
     EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), firstTally, "176", gbk("01=58 02=68\r\n'龙'各10")}));
     EXPECT_TRUE(textOf(QStringLiteral("A编辑框_单子")).startsWith(slip + QStringLiteral("\n\n【此单已统计")));
 
@@ -380,7 +382,8 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     control<QPushButton>(QStringLiteral("A超级按钮_统计"))->click();
     ASSERT_TRUE(page->isTallying());
     EXPECT_FALSE(control<QListWidget>(TallyList)->isEnabled());
-    for (const char16_t* name : {u"A超级按钮_显示总单", u"A超级按钮_增加", u"A超级按钮_减少", u"A超级按钮_全清"})
+    for (const char16_t* name :
+        {u"A超级按钮_显示总单", u"A超级按钮_增加", u"A超级按钮_减少", u"A超级按钮_全清"})
         EXPECT_FALSE(enabled(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(control<QListWidget>(TallyList)->isEnabled());
@@ -412,7 +415,8 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("04=1"));
     const std::vector<StoredRow> before = storedRows();
     click(QStringLiteral("A超级按钮_统计"));
-    expectOneMessage(MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。");
+    expectOneMessage(
+        MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。");
     EXPECT_EQ(storedRows(), before);
 }
 
