@@ -141,6 +141,12 @@ void BoardPanel::showLedger(const BetLedger& after)
     }
 }
 
+void BoardPanel::loadLedger(const BetLedger& stored)
+{
+    showLedger(stored);
+    recomputeTotal();
+}
+
 NumberSelection BoardPanel::selection() const
 {
     NumberSelection selected{};

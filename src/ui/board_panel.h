@@ -28,6 +28,9 @@ public:
     BetLedger ledger() const;
     // Writes the entries whose text differs from `after`; each write updates the total on its own.
     void showLedger(const BetLedger& after);
+    // Puts a stored board in place of the entries, as loading a customer does: the total is shown
+    // afterwards even when no entry had to change.
+    void loadLedger(const BetLedger& stored);
     NumberSelection selection() const;
     void clearSelection();
     // Empties every entry and the selection.

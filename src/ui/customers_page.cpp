@@ -1,66 +1,189 @@
 #include "ui/customers_page.h"
 
+#include "customers/customer_desk.h"
 #include "ui/customer_list.h"
+#include "ui/gbk_bridge.h"
 #include "ui/grid.h"
+#include "ui/number_ball.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace lorvane::ui {
 
-CustomersPage::CustomersPage(QWidget* parent)
+namespace {
+
+// The designed font height of 22 is a Windows cell height, leading included; the same letters
+// are about 16 pixels as Qt measures a font, and fit the designed rows of 26.
+constexpr int CellFontPixels = 16;
+// As large as a designed row of 26 allows beside its grid line, so the digits stay readable.
+constexpr QSize BallSize(24, 24);
+
+// The grid's designed rows below the header; designed row r is table row r - 1.
+constexpr int tableRow(int designedRow)
+{
+    return designedRow - 1;
+}
+
+} // namespace
+
+CustomersPage::CustomersPage(WindowServices services, SettingsStore& settings, QWidget* parent)
     : DesignedPage(parent)
+    , m_services(services)
+    , m_settings(settings)
 {
     m_customers = place(new CustomerList(canvas()), QStringLiteral("C列表框_用户"), 16, 48, 160, 544);
 
-    auto* grid = place(
-        makeGrid(51, {QStringLiteral("号码"), QStringLiteral("金额"), QStringLiteral("结算")}, canvas()),
+    m_grid = place(makeGrid(SettlementGrid::Rows,
+                       {QStringLiteral("号码"), QStringLiteral("金额"), QStringLiteral("结算")}, canvas()),
         QStringLiteral("C高级表格"), 192, 48, 352, 544);
-    grid->setColumnWidth(0, 80);
-    grid->setColumnWidth(1, 120);
-    grid->setColumnWidth(2, 120);
+    m_grid->setColumnWidth(SettlementGrid::PictureColumn, 80);
+    m_grid->setColumnWidth(SettlementGrid::AmountColumn, 120);
+    m_grid->setColumnWidth(SettlementGrid::SettlementColumn, 120);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    makePictureColumn(m_grid, SettlementGrid::PictureColumn, BallSize);
+    QFont cellFont = m_grid->font();
+    cellFont.setPixelSize(CellFontPixels);
+    m_grid->horizontalHeader()->setFont(cellFont);
+    QFont totalFont = cellFont;
+    totalFont.setBold(true);
+    for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row) {
+        for (int column = 0; column < SettlementGrid::Columns; ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setFont(row == SettlementGrid::TotalRow ? totalFont : cellFont);
+            if (column != SettlementGrid::PictureColumn)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(tableRow(row), column, item);
+        }
+    }
 
-    place(new QPlainTextEdit(canvas()), QStringLiteral("C编辑框_单子内容"), 560, 48, 352, 544);
+    m_slip = place(new QPlainTextEdit(canvas()), QStringLiteral("C编辑框_单子内容"), 560, 48, 352, 544);
 
-    struct Command {
-        const char16_t* caption;
-        const char16_t* name;
-        int x;
-    };
-    static constexpr Command Commands[] = {
-        {u"添加用户", u"C超级按钮_添加用户", 16},
-        {u"删除用户", u"C超级按钮_删除用户", 144},
-        {u"修改名称", u"C超级按钮_修改名称", 272},
-        {u"清除数据", u"C超级按钮_清除数据", 400},
-    };
-    for (const Command& command : Commands)
-        place(new QPushButton(QString::fromUtf16(command.caption), canvas()),
-            QString::fromUtf16(command.name), command.x, 608, 112, 40);
+    auto* add = place(new QPushButton(QStringLiteral("添加用户"), canvas()),
+        QStringLiteral("C超级按钮_添加用户"), 16, 608, 112, 40);
+    m_delete = place(new QPushButton(QStringLiteral("删除用户"), canvas()),
+        QStringLiteral("C超级按钮_删除用户"), 144, 608, 112, 40);
+    m_rename = place(new QPushButton(QStringLiteral("修改名称"), canvas()),
+        QStringLiteral("C超级按钮_修改名称"), 272, 608, 112, 40);
+    auto* clear = place(new QPushButton(QStringLiteral("清除数据"), canvas()),
+        QStringLiteral("C超级按钮_清除数据"), 400, 608, 112, 40);
 
     place(new QLabel(QStringLiteral("赔率："), canvas()), QStringLiteral("C标签1"), 528, 608, 56, 40);
     m_settlementOdds = place(
         new QLineEdit(QStringLiteral("40"), canvas()), QStringLiteral("C编辑框_结算赔率"), 584, 608, 56, 40);
     place(new QLabel(QStringLiteral("开奖号码："), canvas()), QStringLiteral("C标签2"), 656, 608, 72, 40);
-    place(
+    m_winningNumber = place(
         new QLineEdit(QStringLiteral("18"), canvas()), QStringLiteral("C编辑框_开奖号码"), 728, 608, 56, 40);
-    place(new QPushButton(QStringLiteral("结算"), canvas()), QStringLiteral("C超级按钮_结算"), 800, 608, 112,
-        40);
+    auto* settleButton = place(new QPushButton(QStringLiteral("结算"), canvas()),
+        QStringLiteral("C超级按钮_结算"), 800, 608, 112, 40);
+
+    // The total entry is selected from the start, so the two commands that need a customer wait.
+    setCustomerButtonsEnabled(CustomerDesk::customerButtonsEnabled(0));
+
+    connect(m_customers, &QListWidget::itemSelectionChanged, this, [this] {
+        if (selectedRow() >= 0)
+            emit customerSelected(selectedRow());
+    });
+    connect(add, &QPushButton::clicked, this, &CustomersPage::addCustomerClicked);
+    connect(m_rename, &QPushButton::clicked, this, [this] { emit renameCustomerClicked(selectedRow()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteCustomerClicked(selectedRow()); });
+    connect(clear, &QPushButton::clicked, this, [this] { emit clearCustomerDataClicked(selectedRow()); });
+    connect(settleButton, &QPushButton::clicked, this, &CustomersPage::settle);
+    connect(m_winningNumber, &QLineEdit::textChanged, this, &CustomersPage::checkWinningNumber);
+    connect(m_settlementOdds, &QLineEdit::textChanged, this, &CustomersPage::checkSettlementOdds);
 }
 
 void CustomersPage::showCustomerNames(const QStringList& names)
 {
+    const QSignalBlocker quiet(m_customers);
     m_customers->clear();
     m_customers->addItems(names);
     m_customers->setCurrentRow(0);
+    setCustomerButtonsEnabled(CustomerDesk::customerButtonsEnabled(0));
+}
+
+void CustomersPage::selectCustomer(int row)
+{
+    const QSignalBlocker quiet(m_customers);
+    m_customers->setCurrentRow(row);
+    setCustomerButtonsEnabled(CustomerDesk::customerButtonsEnabled(row));
+}
+
+void CustomersPage::showPage(const CustomerPageView& view)
+{
+    m_shown = view;
+    for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row) {
+        const int number = SettlementGrid::pictureNumber(row);
+        QTableWidgetItem* picture = m_grid->item(tableRow(row), SettlementGrid::PictureColumn);
+        picture->setIcon(number > 0 ? NumberBallPicture::icon(number) : QIcon());
+        picture->setToolTip(number > 0 ? QString::asprintf("%02d", number) : QString());
+        m_grid->item(tableRow(row), SettlementGrid::AmountColumn)
+            ->setText(fromGbk(view.grid.cell(row, SettlementGrid::AmountColumn)));
+    }
+    showSettlementColumn();
+    m_slip->setPlainText(multiLineFromGbk(view.slip));
+    setCustomerButtonsEnabled(view.customerButtonsEnabled);
 }
 
 void CustomersPage::showSettlementOdds(const QString& odds)
 {
-    m_settlementOdds->setText(odds);
+    // Filled as the file holds it and then checked once, as a typed change is: a stored text that
+    // is no valid odds is reported, a valid one is written back unchanged.
+    {
+        const QSignalBlocker quiet(m_settlementOdds);
+        m_settlementOdds->setText(odds);
+    }
+    checkSettlementOdds();
+}
+
+int CustomersPage::selectedRow() const
+{
+    const QList<QListWidgetItem*> selected = m_customers->selectedItems();
+    return selected.isEmpty() ? -1 : m_customers->row(selected.first());
+}
+
+void CustomersPage::setCustomerButtonsEnabled(bool enabled)
+{
+    m_delete->setEnabled(enabled);
+    m_rename->setEnabled(enabled);
+}
+
+void CustomersPage::showSettlementColumn()
+{
+    for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row)
+        m_grid->item(tableRow(row), SettlementGrid::SettlementColumn)
+            ->setText(fromGbk(m_shown.grid.cell(row, SettlementGrid::SettlementColumn)));
+}
+
+void CustomersPage::settle()
+{
+    const SettleOutcome outcome
+        = lorvane::settle(m_shown.grid, toGbk(m_winningNumber->text()), toGbk(m_settlementOdds->text()));
+    if (outcome.refusal) {
+        showNotice(m_services.prompter, *outcome.refusal);
+        return;
+    }
+    applySettlement(m_shown.grid, outcome);
+    showSettlementColumn();
+}
+
+void CustomersPage::checkWinningNumber()
+{
+    if (const std::optional<Notice> notice = lorvane::checkWinningNumber(toGbk(m_winningNumber->text())))
+        showNotice(m_services.prompter, *notice);
+}
+
+void CustomersPage::checkSettlementOdds()
+{
+    if (const std::optional<Notice> notice
+        = lorvane::checkSettlementOdds(toGbk(m_settlementOdds->text()), m_settings))
+        showNotice(m_services.prompter, *notice);
 }
 
 } // namespace lorvane::ui

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "customers/daily_backup.h"
 #include "platform/build_number.h"
 #include "ui/board_panel.h"
 #include "ui/customers_page.h"
@@ -23,14 +24,14 @@ namespace {
 constexpr int Margin = 24;
 constexpr QPoint WindowPlace(50, 50);
 
-// Until the customer database arrives, the total entry is the lists' only entry.
-const QString TotalEntry = QStringLiteral("★总单★");
-
 } // namespace
 
 MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidget* parent)
     : QMainWindow(parent)
+    , m_services(services)
+    , m_programDir(programDir)
     , m_settings(settingsFilePath(programDir.toStdString()))
+    , m_desk(m_store, services.prompter, services.input)
 {
     setWindowTitle(QStringLiteral("Lorvane build ") + QString::fromLatin1(BuildNumber.data(), BuildNumber.size()));
 
@@ -55,7 +56,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_settingsPage = new SettingsPage(m_settings, services.clock);
     m_tallyPage = new TallyPage(services, *m_board, m_settings);
     m_riskPage = new RiskPage;
-    m_customersPage = new CustomersPage;
+    m_customersPage = new CustomersPage(services, m_settings);
     m_updatePage = new UpdatePage;
     m_helpPage = new HelpPage;
     m_tabs->addPage(m_tallyPage, QStringLiteral(" 报单统计 "));
@@ -70,12 +71,38 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     connect(m_settingsPage, &SettingsPage::tallyOptionsChanged, m_tallyPage, &TallyPage::setTallyOptions);
     connect(m_settingsPage, &SettingsPage::zodiacYearChanged, m_board, &BoardPanel::showZodiacYear);
 
+    // The board belongs to the customer selected on page 1: selecting one loads it, and every
+    // change a command makes to it is stored back for that customer.
+    connect(m_tallyPage, &TallyPage::customerSelected, this, [this](int row) {
+        if (const std::optional<BoardFill> fill = m_desk.loadCustomerToBoard(row))
+            m_tallyPage->showBoardFill(*fill);
+    });
+    connect(m_tallyPage, &TallyPage::totalSlipRequested, this,
+        [this] { m_tallyPage->showBoardFill(m_desk.showTotalSlip()); });
+    connect(m_tallyPage, &TallyPage::tallied, this, &MainWindow::saveBoard);
+    connect(m_tallyPage, &TallyPage::adjusted, this, &MainWindow::saveBoard);
+
+    // The customer commands change the book; both lists follow it.
+    connect(m_customersPage, &CustomersPage::customerSelected, this,
+        [this](int row) { m_customersPage->showPage(m_desk.showCustomerPage(row)); });
+    connect(
+        m_customersPage, &CustomersPage::addCustomerClicked, this, [this] { apply(m_desk.addCustomer()); });
+    connect(m_customersPage, &CustomersPage::renameCustomerClicked, this,
+        [this](int row) { apply(m_desk.renameCustomer(row)); });
+    connect(m_customersPage, &CustomersPage::deleteCustomerClicked, this,
+        [this](int row) { apply(m_desk.deleteCustomer(row)); });
+    connect(m_customersPage, &CustomersPage::clearCustomerDataClicked, this,
+        [this](int row) { apply(m_desk.clearCustomerData(row)); });
+
     openWithinScreen(clientSize);
 
     startUp();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_store.close();
+}
 
 QRect windowPlacement(QSize clientSize, const QRect& available)
 {
@@ -101,8 +128,42 @@ void MainWindow::startUp()
     m_settingsPage->showSettings(values);
     m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
     m_riskPage->showRiskParameters(fromGbk(values.odds), fromGbk(values.rebate));
-    m_tallyPage->showCustomerNames({TotalEntry});
-    m_customersPage->showCustomerNames({TotalEntry});
+
+    // The program starts whatever the book file is: one that cannot be opened leaves the lists
+    // with the total entry alone, and every command then reports its own failure. The day's copy
+    // of the book is made before anything can change it.
+    (void)m_store.open(m_programDir.toStdString());
+    (void)backupDaily(m_store, m_services.clock);
+    showCustomerLists(m_desk.fillCustomerLists());
+}
+
+void MainWindow::showCustomerLists(const TextList& entries)
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Text& entry : entries)
+        names.push_back(fromGbk(entry));
+    m_tallyPage->showCustomerNames(names);
+    m_customersPage->showCustomerNames(names);
+}
+
+void MainWindow::apply(const PageCommandOutcome& outcome)
+{
+    if (outcome.lists)
+        showCustomerLists(*outcome.lists);
+    if (outcome.select)
+        m_customersPage->selectCustomer(*outcome.select);
+    if (outcome.page)
+        m_customersPage->showPage(*outcome.page);
+    if (outcome.notice)
+        showNotice(m_services.prompter, *outcome.notice);
+}
+
+void MainWindow::saveBoard(int customerRow)
+{
+    if (const std::optional<Notice> failed = m_desk.saveBoardToCustomer(
+            customerRow, m_board->ledger(), m_board->totalCaption(), m_tallyPage->slipText()))
+        showNotice(m_services.prompter, *failed);
 }
 
 } // namespace lorvane::ui

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "customers/customer_desk.h"
+#include "customers/user_store.h"
 #include "settings/settings_store.h"
 #include "ui/window_services.h"
 
 #include <QMainWindow>
+#include <QString>
 
 namespace lorvane::ui {
 
@@ -25,7 +28,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `programDir` holds the settings file (normally the executable's directory).
+    // `programDir` holds the settings file and the customer book (normally the executable's
+    // directory).
     MainWindow(WindowServices services, const QString& programDir, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -33,7 +37,15 @@ private:
     void startUp();
     void openWithinScreen(QSize clientSize);
 
+    void showCustomerLists(const TextList& entries);
+    void apply(const PageCommandOutcome& outcome);
+    void saveBoard(int customerRow);
+
+    WindowServices m_services;
+    QString m_programDir;
     SettingsStore m_settings;
+    UserStore m_store;
+    CustomerDesk m_desk;
     PageTabs* m_tabs;
     BoardPanel* m_board;
     SettingsPage* m_settingsPage;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace lorvane::ui {
@@ -67,13 +68,23 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
         840, 533, 72, 40);
     auto* copy = place(new QPushButton(QStringLiteral("复制"), canvas()), QStringLiteral("A超级按钮_复制"),
         500, 589, 96, 40);
-    place(new QPushButton(QStringLiteral("显示总单"), canvas()), QStringLiteral("A超级按钮_显示总单"), 605,
-        589, 96, 40);
+    auto* totalSlip = place(new QPushButton(QStringLiteral("显示总单"), canvas()),
+        QStringLiteral("A超级按钮_显示总单"), 605, 589, 96, 40);
     auto* paste = place(new QPushButton(QStringLiteral("粘贴单子"), canvas()),
         QStringLiteral("A超级按钮_粘贴单子"), 710, 589, 96, 40);
     m_tallyButton = place(new QPushButton(QStringLiteral("统计"), canvas()), QStringLiteral("A超级按钮_统计"),
         816, 589, 96, 40);
 
+    // A tally applies its outcome to the board and saves it for the entry selected when it ends:
+    // loading another customer or changing the board meanwhile would be overwritten by it, or
+    // would have one customer's board stored under another's name.
+    m_boardWriters = {m_customers, clearAll, subtract, add, totalSlip};
+
+    connect(m_customers, &QListWidget::itemSelectionChanged, this, [this] {
+        if (selectedCustomerRow() >= 0)
+            emit customerSelected(selectedCustomerRow());
+    });
+    connect(totalSlip, &QPushButton::clicked, this, &TallyPage::totalSlipRequested);
     connect(clearAll, &QPushButton::clicked, this, &TallyPage::clearBoard);
     connect(clearSlipButton, &QPushButton::clicked, this, &TallyPage::clearSlip);
     connect(subtract, &QPushButton::clicked, this, [this] { adjust(false); });
@@ -92,9 +103,26 @@ TallyPage::~TallyPage()
 
 void TallyPage::showCustomerNames(const QStringList& names)
 {
+    const QSignalBlocker quiet(m_customers);
     m_customers->clear();
     m_customers->addItems(names);
     m_customers->setCurrentRow(0);
+}
+
+void TallyPage::showBoardFill(const BoardFill& fill)
+{
+    if (fill.totalSlip) {
+        const QSignalBlocker quiet(m_customers);
+        m_customers->setCurrentRow(0);
+        m_board.clearBoard();
+    }
+    m_board.loadLedger(fill.ledger);
+    m_slip->setPlainText(multiLineFromGbk(fill.slip));
+}
+
+Text TallyPage::slipText() const
+{
+    return multiLineToGbk(m_slip->toPlainText());
 }
 
 void TallyPage::setTallyOptions(const Text& keywordText, bool autoClear)
@@ -115,7 +143,7 @@ void TallyPage::tally()
     // The saved zodiac year counts at once; with "自动" the lunar new year may have passed meanwhile.
     const int zodiacYear = zodiacYearInForce(m_store.zodiacYearSetting(), m_services.clock);
     m_board.showZodiacYear(zodiacYear);
-    TallyInput input{multiLineToGbk(m_slip->toPlainText()), m_keywordText, m_autoClear,
+    TallyInput input{slipText(), m_keywordText, m_autoClear,
         m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger(),
         zodiacYear};
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
@@ -153,6 +181,8 @@ void TallyPage::setBusy(bool busy)
 {
     m_tallyButton->setEnabled(!busy);
     m_board.setEnabled(!busy);
+    for (QWidget* writer : m_boardWriters)
+        writer->setEnabled(!busy);
     m_slip->setReadOnly(busy);
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -166,6 +196,7 @@ void TallyPage::adjust(bool upward)
     adjustSelected(after, m_board.selection(), toGbk(m_amount->text()), upward);
     m_board.showLedger(after);
     m_board.clearSelection();
+    emit adjusted(selectedCustomerRow());
 }
 
 void TallyPage::clearBoard()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "customers/customer_desk.h"
 #include "settings/settings_store.h"
 #include "tally/tally_command.h"
 #include "ui/designed_page.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -29,8 +31,12 @@ public:
     TallyPage(WindowServices services, BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
     ~TallyPage() override;
 
-    // Fills the customer list and selects entry 0, the total entry.
+    // Fills the customer list and selects entry 0, the total entry, triggering nothing.
     void showCustomerNames(const QStringList& names);
+    // Puts a customer's stored board, or the total slip, on the board and into the slip box.
+    void showBoardFill(const BoardFill& fill);
+    // The slip box as the core holds texts: GBK with CR LF.
+    Text slipText() const;
     // The keyword box and the auto-clear box of the settings page, as the user left them.
     void setTallyOptions(const Text& keywordText, bool autoClear);
 
@@ -42,8 +48,15 @@ public:
     void setTallyFunction(TallyFunction compute) { m_compute = std::move(compute); }
 
 signals:
-    // A tally finished for the customer in this row of the list (never the total entry).
+    // The user selected this entry of the customer list.
+    void customerSelected(int row);
+    // 显示总单 was clicked.
+    void totalSlipRequested();
+    // A tally finished for the customer in this row of the list (never the total entry); the
+    // slip box still holds the tallied slip.
     void tallied(int customerRow);
+    // +增加 or -减少 changed the board; `row` is the selected entry of the list, whatever it is.
+    void adjusted(int row);
     // A tally's outcome has been applied and its messages shown (or its failure reported).
     void tallyFinished();
 
@@ -73,6 +86,8 @@ private:
     QPlainTextEdit* m_slip;
     QLineEdit* m_amount;
     QPushButton* m_tallyButton;
+    // What writes the board or says whose board it is; held still while a tally runs.
+    std::vector<QWidget*> m_boardWriters;
 };
 
 } // namespace lorvane::ui

@@ -251,10 +251,12 @@ TEST_F(WindowTest, FirstStartCreatesTheSettingsFileAndShowsDefaults)
         QStringLiteral("效果：各号、各数、各码、各买、各下、各压、"));
 
     EXPECT_EQ(control<QTabWidget>(QStringLiteral("高级选择夹1"))->currentIndex(), 0);
+    // The new customer book holds its default customer after the total entry.
     for (const QString& name : {QStringLiteral("A列表框_用户"), QStringLiteral("C列表框_用户")}) {
         auto* list = control<QListWidget>(name);
-        ASSERT_EQ(list->count(), 1);
+        ASSERT_EQ(list->count(), 2);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral("★总单★"));
+        EXPECT_EQ(list->item(1)->text(), QStringLiteral("张三"));
         EXPECT_TRUE(list->item(0)->isSelected());
     }
     // Until the first recomputation the total label stays empty.

@@ -1,0 +1,649 @@
+// The customer book through the window: the lists, the four customer commands, a tally stored for
+// the selected customer and loaded back, the total slip and the settlement grid, against a real
+// book file in the temporary program directory.
+
+#include "window_fixture.h"
+
+#include "customers/foreign_client.h"
+#include "support/temp_folder.h"
+#include "ui/tally_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include <map>
+
+namespace lorvane::test {
+namespace {
+
+const QString TallyList = QStringLiteral("A列表框_用户");
+const QString CustomerList = QStringLiteral("C列表框_用户");
+const QString Total = QStringLiteral("★总单★");
+
+Text gbkOf(const QString& text)
+{
+    return gbk(text.toStdString());
+}
+
+QString entryName(int number)
+{
+    return QStringLiteral("HMJE%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+// One stored row as another program reads it: name, H01 ... H49, heji, danzineirong.
+struct StoredRow {
+    Text name;
+    std::map<int, Text> amounts; // the non-empty ones
+    Text total;
+    Text slip;
+
+    bool operator==(const StoredRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoredRow& row)
+{
+    out << "{" << row.name << ":";
+    for (const auto& [number, amount] : row.amounts)
+        out << " " << number << "=" << amount;
+    return out << " heji=" << row.total << " slip=" << row.slip << "}";
+}
+
+class CustomersPageTest : public WindowTest {
+protected:
+    std::string bookPath() const { return m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString(); }
+
+    // Writes a book before the window starts, as an earlier version of the program left it.
+    void writeBook(const std::vector<StoredRow>& rows)
+    {
+        ForeignClient book(bookPath());
+        book.createBook();
+        for (const StoredRow& row : rows) {
+            std::map<int, std::string> amounts(row.amounts.begin(), row.amounts.end());
+            book.insertCustomer(row.name, amounts, row.total, row.slip);
+        }
+    }
+
+    std::vector<StoredRow> storedRows() const
+    {
+        ForeignClient book(bookPath());
+        std::vector<StoredRow> result;
+        for (const std::vector<std::string>& columns : book.rows("SELECT * FROM Vokuser ORDER BY rowid")) {
+            StoredRow& row = result.emplace_back();
+            row.name = columns[0];
+            for (int n = 1; n <= 49; ++n) {
+                if (!columns[static_cast<std::size_t>(n)].empty())
+                    row.amounts[n] = columns[static_cast<std::size_t>(n)];
+            }
+            row.total = columns[50];
+            row.slip = columns[51];
+        }
+        return result;
+    }
+
+    QStringList entriesOf(const QString& listName) const
+    {
+        QStringList entries;
+        auto* list = control<QListWidget>(listName);
+        for (int row = 0; row < list->count(); ++row)
+            entries.push_back(list->item(row)->text());
+        return entries;
+    }
+
+    int selectedRowOf(const QString& listName) const
+    {
+        const QList<QListWidgetItem*> selected = control<QListWidget>(listName)->selectedItems();
+        return selected.size() == 1 ? control<QListWidget>(listName)->row(selected.first()) : -1;
+    }
+
+    // Both lists hold the total entry and these names; a refill leaves page 1 on the total entry.
+    void expectLists(const QStringList& names, int selectedOnCustomerPage, int selectedOnTallyPage = 0)
+    {
+        const QStringList entries = QStringList{Total} + names;
+        EXPECT_EQ(entriesOf(TallyList), entries);
+        EXPECT_EQ(entriesOf(CustomerList), entries);
+        EXPECT_EQ(selectedRowOf(TallyList), selectedOnTallyPage);
+        EXPECT_EQ(selectedRowOf(CustomerList), selectedOnCustomerPage);
+    }
+
+    // Clicks an entry of a list as the user does.
+    void choose(const QString& listName, int row)
+    {
+        auto* list = control<QListWidget>(listName);
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(row, list->count());
+        showPageOf(list);
+        QListWidgetItem* item = list->item(row);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        ASSERT_EQ(selectedRowOf(listName), row);
+    }
+
+    bool enabled(const QString& name) const { return control<QPushButton>(name)->isEnabled(); }
+
+    void expectCustomerButtons(bool usable)
+    {
+        EXPECT_EQ(enabled(QStringLiteral("C超级按钮_删除用户")), usable);
+        EXPECT_EQ(enabled(QStringLiteral("C超级按钮_修改名称")), usable);
+        EXPECT_TRUE(enabled(QStringLiteral("C超级按钮_添加用户")));
+        EXPECT_TRUE(enabled(QStringLiteral("C超级按钮_清除数据")));
+    }
+
+    // A cell of the settlement grid by its designed row (row 0 is the header).
+    QTableWidgetItem* cell(int designedRow, int column) const
+    {
+        return control<QTableWidget>(QStringLiteral("C高级表格"))->item(designedRow - 1, column);
+    }
+    QString cellText(int designedRow, int column) const
+    {
+        const QTableWidgetItem* item = cell(designedRow, column);
+        return item != nullptr ? item->text() : QString();
+    }
+
+    // Amount column by number, others empty; the total row's amount.
+    void expectGridAmounts(
+        const std::map<int, QString>& amounts, const QString& total, const QString& others = {})
+    {
+        EXPECT_EQ(cellText(1, 1), total);
+        for (int n = 1; n <= 49; ++n) {
+            const auto it = amounts.find(n);
+            EXPECT_EQ(cellText(n + 1, 1), it == amounts.end() ? others : it->second) << "number " << n;
+        }
+    }
+
+    // Settlement column: only these rows hold a text.
+    void expectSettlement(const std::map<int, QString>& byDesignedRow)
+    {
+        for (int row = 1; row <= 50; ++row) {
+            const auto it = byDesignedRow.find(row);
+            EXPECT_EQ(cellText(row, 2), it == byDesignedRow.end() ? QString() : it->second) << "row " << row;
+        }
+    }
+
+    void expectBoard(const std::map<int, QString>& amounts, const QString& others = {})
+    {
+        for (int n = 1; n <= 49; ++n) {
+            const auto it = amounts.find(n);
+            EXPECT_EQ(textOf(entryName(n)), it == amounts.end() ? others : it->second) << "number " << n;
+        }
+    }
+
+    void expectMessages(const std::vector<std::pair<MessageIcon, std::pair<const char*, const char*>>>& shown,
+        MessageButtons buttons = MessageButtons::Ok)
+    {
+        ASSERT_EQ(m_prompter.messages.size(), shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(m_prompter.messages[i].icon, shown[i].first) << i;
+            EXPECT_EQ(m_prompter.messages[i].title, gbk(shown[i].second.first)) << i;
+            EXPECT_EQ(m_prompter.messages[i].text, gbk(shown[i].second.second)) << i;
+            EXPECT_EQ(m_prompter.messages[i].buttons, buttons) << i;
+        }
+        m_prompter.messages.clear();
+    }
+
+    void expectOneMessage(
+        MessageIcon icon, const char* title, const char* text, MessageButtons buttons = MessageButtons::Ok)
+    {
+        expectMessages({{icon, {title, text}}}, buttons);
+    }
+};
+
+TEST_F(CustomersPageTest, FirstStartCreatesTheBookWithItsDefaultCustomerAndTodaysCopy)
+{
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(bookPath())));
+    start();
+
+    EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("张三"), {}, "", ""}}));
+    expectLists({QStringLiteral("张三")}, 0);
+    expectCustomerButtons(false);
+    // Until an entry is shown the grid stays as designed: no pictures, no figures.
+    for (int row = 1; row <= 50; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(cellText(row, column), QString());
+            EXPECT_TRUE(cell(row, column)->icon().isNull());
+        }
+    }
+    EXPECT_TRUE(m_prompter.messages.empty());
+
+    const QDir backups(m_dir.filePath(QStringLiteral("备份")));
+    EXPECT_EQ(backups.entryList(QDir::Files), QStringList{QStringLiteral("TolmUser-2024-02-10.db")});
+
+    // Closing the window closes the book; the next start finds it as it was left.
+    m_window.reset();
+    start();
+    expectLists({QStringLiteral("张三")}, 0);
+    EXPECT_EQ(storedRows().size(), 1u);
+}
+
+TEST_F(CustomersPageTest, AddRenameAndDeleteThroughTheInputDialogAndConfirmations)
+{
+    start();
+
+    // Cancel and an empty name change nothing and say nothing.
+    m_input.answers = {std::nullopt, Text()};
+    click(QStringLiteral("C超级按钮_添加用户"));
+    click(QStringLiteral("C超级按钮_添加用户"));
+    ASSERT_EQ(m_input.asked.size(), 2u);
+    EXPECT_EQ(m_input.asked[0].title, gbk("添加用户"));
+    EXPECT_EQ(m_input.asked[0].prompt, gbk("请输入需要添加的用户名称"));
+    EXPECT_EQ(m_input.asked[0].initial, Text());
+    expectLists({QStringLiteral("张三")}, 0);
+
+    m_input.answers = {gbk("张三")};
+    click(QStringLiteral("C超级按钮_添加用户"));
+    expectOneMessage(MessageIcon::Warning, "用户名称重复", "所输入的用户名称已经存在，请重新输入。");
+    EXPECT_EQ(storedRows().size(), 1u);
+
+    // A trailing blank makes another name; quotes, backslashes and percent signs are names too.
+    const QString odd = QStringLiteral("O'Neil \"Q\" 50%\\");
+    for (const QString& name : {QStringLiteral("张三 "), QStringLiteral("李四"), odd}) {
+        m_input.answers = {gbkOf(name)};
+        click(QStringLiteral("C超级按钮_添加用户"));
+    }
+    EXPECT_TRUE(m_prompter.messages.empty());
+    // The new customer is selected on the customer page and shown, empty; page 1 shows the total.
+    expectLists({QStringLiteral("张三"), QStringLiteral("张三 "), QStringLiteral("李四"), odd}, 4);
+    expectCustomerButtons(true);
+    expectGridAmounts({}, QString());
+    EXPECT_EQ(storedRows().back().name, gbkOf(odd));
+
+    // Rename: its own name and another's are duplicates; Cancel stops.
+    choose(CustomerList, 3);
+    m_input.answers = {gbk("李四"), gbk("张三"), std::nullopt};
+    const std::size_t askedBefore = m_input.asked.size();
+    for (int i = 0; i < 3; ++i)
+        click(QStringLiteral("C超级按钮_修改名称"));
+    ASSERT_EQ(m_input.asked.size(), askedBefore + 3);
+    EXPECT_EQ(m_input.asked[askedBefore].title, gbk("修改名称"));
+    EXPECT_EQ(m_input.asked[askedBefore].prompt, gbk("请输入当前用户新的名称"));
+    EXPECT_EQ(m_input.asked[askedBefore].initial, gbk("李四"));
+    expectMessages({{MessageIcon::Warning, {"用户名称重复", "所输入的用户名称已经存在，请重新输入。"}},
+        {MessageIcon::Warning, {"用户名称重复", "所输入的用户名称已经存在，请重新输入。"}}});
+
+    m_input.answers = {gbk("王五")};
+    click(QStringLiteral("C超级按钮_修改名称"));
+    expectOneMessage(MessageIcon::Information, "成功", "修改当前用户名称成功");
+    // The customer keeps its place and its commands.
+    expectLists({QStringLiteral("张三"), QStringLiteral("张三 "), QStringLiteral("王五"), odd}, 3);
+    expectCustomerButtons(true);
+    EXPECT_EQ(storedRows()[2].name, gbk("王五"));
+
+    // Delete asks first, naming the customer; Cancel keeps it.
+    m_prompter.answers = {MessageAnswer::Cancel};
+    click(QStringLiteral("C超级按钮_删除用户"));
+    expectOneMessage(MessageIcon::Warning, "删除用户",
+        "请确认是否删除用户【王五】？\r\n注意，删除后无法恢复数据！！！", MessageButtons::OkCancel);
+    EXPECT_EQ(storedRows().size(), 4u);
+
+    click(QStringLiteral("C超级按钮_删除用户"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[1].title, gbk("成功"));
+    EXPECT_EQ(m_prompter.messages[1].text, gbk("删除当前用户成功"));
+    m_prompter.messages.clear();
+    // The last entry is selected and shown afterwards.
+    expectLists({QStringLiteral("张三"), QStringLiteral("张三 "), odd}, 3);
+    EXPECT_EQ(storedRows().size(), 3u);
+
+    // Deleting every customer leaves the total entry alone, selected, with its commands off.
+    for (int left = 3; left > 0; --left) {
+        choose(CustomerList, 1);
+        click(QStringLiteral("C超级按钮_删除用户"));
+    }
+    expectLists({}, 0);
+    expectCustomerButtons(false);
+    expectGridAmounts({}, QStringLiteral("0"), QStringLiteral("0"));
+    EXPECT_TRUE(storedRows().empty());
+
+    // The next start finds an empty book and puts the default customer back.
+    m_window.reset();
+    start();
+    expectLists({QStringLiteral("张三")}, 0);
+}
+
+TEST_F(CustomersPageTest, ClearEmptiesOneCustomerOrTheWholeBook)
+{
+    writeBook({{gbk("张三"), {{7, "100"}}, "100", gbk("七号100")},
+        {gbk("李四"), {{7, "-30"}, {8, "5"}}, "-25", "08=5"}});
+    start();
+    choose(CustomerList, 2);
+    expectGridAmounts({{7, QStringLiteral("-30")}, {8, QStringLiteral("5")}}, QStringLiteral("-25"));
+    EXPECT_EQ(textOf(QStringLiteral("C编辑框_单子内容")), QStringLiteral("08=5"));
+
+    m_prompter.answers = {MessageAnswer::Cancel};
+    click(QStringLiteral("C超级按钮_清除数据"));
+    expectOneMessage(MessageIcon::Warning, "清除数据",
+        "请确认是否清除用户【李四】的所有数据？\r\n注意，清除数据后无法恢复！！！", MessageButtons::OkCancel);
+    EXPECT_EQ(storedRows()[1].total, "-25");
+
+    click(QStringLiteral("C超级按钮_清除数据"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[1].icon, MessageIcon::Information);
+    EXPECT_EQ(m_prompter.messages[1].text, gbk("清除当前用户数据成功"));
+    m_prompter.messages.clear();
+    EXPECT_EQ(storedRows(),
+        (std::vector<StoredRow>{
+            {gbk("张三"), {{7, "100"}}, "100", gbk("七号100")}, {gbk("李四"), {}, "", ""}}));
+    // The name stays selected and is shown again, empty.
+    expectLists({QStringLiteral("张三"), QStringLiteral("李四")}, 2);
+    expectGridAmounts({}, QString());
+    EXPECT_EQ(textOf(QStringLiteral("C编辑框_单子内容")), QString());
+
+    // With the total entry, every customer is emptied after its own question.
+    choose(CustomerList, 0);
+    expectGridAmounts({{7, QStringLiteral("100")}}, QStringLiteral("100"), QStringLiteral("0"));
+    m_prompter.answers = {MessageAnswer::Cancel};
+    click(QStringLiteral("C超级按钮_清除数据"));
+    expectOneMessage(MessageIcon::Warning, "清除全部用户数据",
+        "请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！", MessageButtons::OkCancel);
+    EXPECT_EQ(storedRows()[0].total, "100");
+
+    click(QStringLiteral("C超级按钮_清除数据"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[1].text, gbk("清除全部用户的所有数据成功"));
+    m_prompter.messages.clear();
+    EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("张三"), {}, "", ""}, {gbk("李四"), {}, "", ""}}));
+    expectLists({QStringLiteral("张三"), QStringLiteral("李四")}, 0);
+    expectGridAmounts({}, QStringLiteral("0"), QStringLiteral("0"));
+}
+
+TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
+{
+    writeBook({{gbk("张三"), {}, "", ""}, {gbk("李四"), {{1, "1"}, {9, "12abc"}}, "13", gbk("旧单")}});
+    start();
+    click(QStringLiteral("D选择框_统计后自动清空单子")); // keep the slip, stamped
+
+    // A customer without amounts loads as an empty board that totals 0, also onto the untouched
+    // board, whose total has never been shown.
+    ASSERT_EQ(textOf(QStringLiteral("A标签_总金额")), QString());
+    choose(TallyList, 1);
+    expectBoard({});
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+
+    // Line breaks and apostrophes are stored as the slip holds them, without the stamp.
+    const QString slip = QStringLiteral("01=58 02=68\n'龙'各10");
+    type(QStringLiteral("A编辑框_单子"), slip);
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+    const std::map<int, Text> firstTally{
+        {1, "68"}, {2, "68"}, {13, "10"}, {25, "10"}, {37, "10"}, {49, "10"}};
+    EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), firstTally, "176", gbk("01=58 02=68\r\n'龙'各10")}));
+    EXPECT_TRUE(textOf(QStringLiteral("A编辑框_单子")).startsWith(slip + QStringLiteral("\n\n【此单已统计")));
+
+    // The next slip adds to the board; the stored slip is the new one alone. While it runs, nothing
+    // can load another board or change this one under it.
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("03=10"));
+    auto* page = m_window->findChild<ui::TallyPage*>();
+    QSignalSpy finished(page, &ui::TallyPage::tallyFinished);
+    control<QPushButton>(QStringLiteral("A超级按钮_统计"))->click();
+    ASSERT_TRUE(page->isTallying());
+    EXPECT_FALSE(control<QListWidget>(TallyList)->isEnabled());
+    for (const char16_t* name :
+        {u"A超级按钮_显示总单", u"A超级按钮_增加", u"A超级按钮_减少", u"A超级按钮_全清"})
+        EXPECT_FALSE(enabled(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(control<QListWidget>(TallyList)->isEnabled());
+    EXPECT_TRUE(enabled(QStringLiteral("A超级按钮_显示总单")));
+    std::map<int, Text> secondTally = firstTally;
+    secondTally[3] = "10";
+    EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), secondTally, "186", "03=10"}));
+
+    // Another customer's stored texts come back as they are, then 张三's again.
+    choose(TallyList, 2);
+    expectBoard({{1, QStringLiteral("1")}, {9, QStringLiteral("12abc")}});
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("13"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("旧单"));
+    choose(TallyList, 1);
+    std::map<int, QString> shown;
+    for (const auto& [number, amount] : secondTally)
+        shown[number] = QString::fromStdString(amount);
+    expectBoard(shown);
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("186"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("03=10"));
+
+    // The customer page shows what was stored.
+    choose(CustomerList, 1);
+    expectGridAmounts(shown, QStringLiteral("186"));
+    EXPECT_EQ(textOf(QStringLiteral("C编辑框_单子内容")), QStringLiteral("03=10"));
+
+    // A tally on the total entry stores nothing and says so.
+    choose(TallyList, 0);
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("04=1"));
+    const std::vector<StoredRow> before = storedRows();
+    click(QStringLiteral("A超级按钮_统计"));
+    expectOneMessage(
+        MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。");
+    EXPECT_EQ(storedRows(), before);
+}
+
+TEST_F(CustomersPageTest, AdjustmentsAreStoredForACustomerOnly)
+{
+    writeBook({{gbk("张三"), {{5, "10"}}, "10", "05=10"}});
+    start();
+    choose(TallyList, 1);
+
+    click(QStringLiteral("H05"));
+    click(QStringLiteral("H06"));
+    type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("7"));
+    click(QStringLiteral("A超级按钮_增加"));
+    EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), {{5, "17"}, {6, "7"}}, "24", "05=10"}));
+
+    // The slip box as it stands is stored with the board.
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("改过"));
+    click(QStringLiteral("H06"));
+    type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("3"));
+    click(QStringLiteral("A超级按钮_减少"));
+    EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), {{5, "17"}, {6, "4"}}, "21", gbk("改过")}));
+
+    // On the total entry the adjustment changes the board alone, silently.
+    choose(TallyList, 0);
+    click(QStringLiteral("H05"));
+    click(QStringLiteral("A超级按钮_增加"));
+    EXPECT_EQ(textOf(entryName(5)), QStringLiteral("20"));
+    EXPECT_EQ(storedRows()[0].amounts.at(5), "17");
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(CustomersPageTest, TotalSlipShowsTheWholeBookOnTheBoard)
+{
+    writeBook({{gbk("张三"), {{7, "100"}}, "100", gbk("张三的单")}, {gbk("李四"), {{7, "-30"}}, "-30", ""}});
+    start();
+    choose(TallyList, 1);
+    click(QStringLiteral("H01"));
+    click(QStringLiteral("肖02"));
+
+    click(QStringLiteral("A超级按钮_显示总单"));
+    EXPECT_EQ(selectedRowOf(TallyList), 0);
+    expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("70"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_FALSE(isOn(QStringLiteral("H01")));
+    EXPECT_FALSE(isOn(QStringLiteral("肖02")));
+    EXPECT_FALSE(isOn(QStringLiteral("H14")));
+    EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), {{7, "100"}}, "100", gbk("张三的单")}));
+
+    // Selecting the total entry shows the same after a customer was loaded.
+    choose(TallyList, 2);
+    expectBoard({{7, QStringLiteral("-30")}});
+    choose(TallyList, 0);
+    expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
+
+    // A change of the lists selects the total entry again but leaves the board alone.
+    choose(TallyList, 1);
+    m_input.answers = {gbk("王五")};
+    click(QStringLiteral("C超级按钮_添加用户"));
+    EXPECT_EQ(selectedRowOf(TallyList), 0);
+    expectBoard({{7, QStringLiteral("100")}});
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("张三的单"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(CustomersPageTest, SettlementGridShowsTheEntryAndSettlesIt)
+{
+    writeBook({{gbk("张三"), {{18, "100"}, {19, "-5"}}, "1000", ""}, {gbk("李四"), {{18, "50"}}, "50", ""}});
+    start();
+    choose(CustomerList, 1);
+    expectCustomerButtons(true);
+    expectGridAmounts({{18, QStringLiteral("100")}, {19, QStringLiteral("-5")}}, QStringLiteral("1000"));
+    expectSettlement({});
+
+    // Designed row r is table row r - 1: the header row is the table's own, the total row bold,
+    // every number row its ball picture and no text.
+    auto* grid = control<QTableWidget>(QStringLiteral("C高级表格"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("号码"));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("金额"));
+    EXPECT_TRUE(cell(1, 0)->icon().isNull());
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(cell(1, column)->font().bold());
+    for (int n = 1; n <= 49; ++n) {
+        EXPECT_FALSE(cell(n + 1, 0)->icon().isNull()) << n;
+        EXPECT_EQ(cell(n + 1, 0)->toolTip(), QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(cell(n + 1, 0)->text(), QString());
+        EXPECT_FALSE(cell(n + 1, 1)->font().bold());
+        EXPECT_TRUE(cell(n + 1, 1)->textAlignment() & Qt::AlignRight);
+    }
+    EXPECT_EQ(grid->columnWidth(0), 80);
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    EXPECT_EQ(grid->columnWidth(2), 120);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // The worked example: 100 on 18 at odds 40 pays 4000 against stakes of 1000.
+    EXPECT_EQ(textOf(QStringLiteral("C编辑框_开奖号码")), QStringLiteral("18"));
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("-3000")}, {19, QStringLiteral("-4000")}});
+
+    // A second settlement leaves only its own result; a negative stake is money received.
+    type(QStringLiteral("C编辑框_开奖号码"), QStringLiteral("19"));
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("1200")}, {20, QStringLiteral("200")}});
+    // Nothing staked on the winning number: nothing paid.
+    type(QStringLiteral("C编辑框_开奖号码"), QStringLiteral("49"));
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("1000")}, {50, QStringLiteral("-0")}});
+    EXPECT_TRUE(m_prompter.messages.empty());
+
+    // A number outside 1 ... 49 is reported as it is typed and refused by 结算, which changes nothing.
+    for (const QString& wrong : {QStringLiteral("50"), QStringLiteral("0"), QString()}) {
+        type(QStringLiteral("C编辑框_开奖号码"), wrong);
+        click(QStringLiteral("C超级按钮_结算"));
+        expectMessages({{MessageIcon::Error, {"错误", "填写开奖号码错误，请重新填写。"}},
+            {MessageIcon::Error, {"错误", "填写开奖号码错误，请重新填写。"}}});
+        expectSettlement({{1, QStringLiteral("1000")}, {50, QStringLiteral("-0")}});
+    }
+
+    // Odds are stored as typed when valid; a fraction settles at its whole part.
+    type(QStringLiteral("C编辑框_开奖号码"), QStringLiteral("18"));
+    type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("40.5"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+    EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "40.5");
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("-3000")}, {19, QStringLiteral("-4000")}});
+    for (const QString& wrong : {QString(), QStringLiteral("0"), QStringLiteral("x")}) {
+        type(QStringLiteral("C编辑框_结算赔率"), wrong);
+        expectOneMessage(MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。");
+        EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "40.5");
+    }
+    type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("10"));
+
+    // Another entry empties the settlement column; the total entry settles the whole book.
+    choose(CustomerList, 0);
+    expectCustomerButtons(false);
+    expectSettlement({});
+    expectGridAmounts({{18, QStringLiteral("150")}, {19, QStringLiteral("-5")}}, QStringLiteral("1050"),
+        QStringLiteral("0"));
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("-450")}, {19, QStringLiteral("-1500")}});
+    EXPECT_TRUE(m_prompter.messages.empty());
+
+    // The odds come back at the next start.
+    m_window.reset();
+    start();
+    EXPECT_EQ(textOf(QStringLiteral("C编辑框_结算赔率")), QStringLiteral("10"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(CustomersPageTest, StoredSettlementOddsAreCheckedAtStartUp)
+{
+    {
+        SettingsStore file = settingsFile();
+        ASSERT_TRUE(file.writeSetting(gbk("用户中心"), gbk("结算赔率"), "abc"));
+    }
+    start();
+    expectOneMessage(MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。");
+    EXPECT_EQ(textOf(QStringLiteral("C编辑框_结算赔率")), QStringLiteral("abc"));
+    EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "abc");
+}
+
+TEST_F(CustomersPageTest, AFileThatIsNoBookIsLeftAloneAndEveryCommandSaysSo)
+{
+    const std::string garbage = "This is a letter, not a customer book.\n" + std::string(3000, 'x');
+    writeBytes(bookPath(), garbage);
+    start();
+    EXPECT_TRUE(m_prompter.messages.empty());
+    expectLists({}, 0);
+
+    // An add that cannot be stored has no message of its own: the name is simply not listed.
+    m_input.answers = {gbk("李四")};
+    click(QStringLiteral("C超级按钮_添加用户"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+    expectLists({}, 0);
+    expectGridAmounts({}, QStringLiteral("0"), QStringLiteral("0"));
+
+    click(QStringLiteral("C超级按钮_清除数据"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[0].title, gbk("清除全部用户数据"));
+    EXPECT_EQ(m_prompter.messages[1].icon, MessageIcon::Error);
+    EXPECT_EQ(m_prompter.messages[1].title, gbk("失败"));
+    EXPECT_EQ(m_prompter.messages[1].text, gbk("清除全部用户的所有数据失败，请重试。"));
+    m_prompter.messages.clear();
+
+    click(QStringLiteral("A超级按钮_显示总单"));
+    expectBoard({}, QStringLiteral("0"));
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("0")}, {19, QStringLiteral("-0")}});
+
+    m_window.reset();
+    EXPECT_EQ(readBytes(bookPath()), garbage);
+    const QDir backups(m_dir.filePath(QStringLiteral("备份")));
+    EXPECT_TRUE(backups.entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
+{
+    start();
+    m_input.answers = {gbk("李四")};
+    click(QStringLiteral("C超级按钮_添加用户"));
+    choose(TallyList, 2);
+    // Another program takes the table away while the window is open.
+    ForeignClient(bookPath()).execute("DROP TABLE Vokuser");
+
+    click(QStringLiteral("H01"));
+    click(QStringLiteral("A超级按钮_增加"));
+    expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5"));
+    click(QStringLiteral("A超级按钮_统计"));
+    expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
+    EXPECT_EQ(textOf(entryName(1)), QStringLiteral("5"));
+
+    choose(CustomerList, 2);
+    m_input.answers = {gbk("王五")};
+    click(QStringLiteral("C超级按钮_修改名称"));
+    expectOneMessage(MessageIcon::Error, "失败", "修改当前用户名称失败，请重试。");
+    click(QStringLiteral("C超级按钮_删除用户"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[1].text, gbk("删除当前用户失败，请重试。"));
+    m_prompter.messages.clear();
+    click(QStringLiteral("C超级按钮_清除数据"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[1].text, gbk("清除当前用户数据失败，请重试。"));
+    m_prompter.messages.clear();
+    // The lists keep what they showed.
+    expectLists({QStringLiteral("张三"), QStringLiteral("李四")}, 2, 2);
+}
+
+} // namespace
+} // namespace lorvane::test
