@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 
 class QTableWidget;
@@ -10,5 +11,12 @@ namespace lorvane::ui {
 // A grid as designed: `designedRows` counts the fixed header row, which is the table's
 // horizontal header, so designed row r is table row r - 1.
 QTableWidget* makeGrid(int designedRows, const QStringList& headerCaptions, QWidget* parent);
+
+// The item data that names the number (1..49) whose ball picture fills a cell of a picture column.
+inline constexpr int BallNumberRole = Qt::UserRole + 1;
+
+// Makes `column` a picture column: a cell whose item holds a number under BallNumberRole shows that
+// number's ball stretched to the cell, over the item's own background.
+void makeBallColumn(QTableWidget* grid, int column);
 
 } // namespace lorvane::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "risk/risk_desk.h"
+
+#include <QChartView>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QBarCategoryAxis;
+class QBarSet;
+class QLineSeries;
+class QValueAxis;
+
+namespace lorvane::ui {
+
+// The 49 risks of the last assessment as one bar per number in the colour of its ball: profits
+// above the zero line, losses below it, and the keep line across. Hovering a bar names its number
+// and risk.
+class RiskChart : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit RiskChart(QWidget* parent = nullptr);
+
+    // risks[n − 1] is number n's risk.
+    void showRisks(const std::array<std::int32_t, BetLedger::Size>& risks, const RiskKeepLine& keepLine);
+
+    // What a hovered bar tells, by number 1..49.
+    QString hoverText(int number) const;
+
+private:
+    void showHovered(bool inside, int index);
+
+    QChart* m_chart;
+    // One set per ball colour; a set holds its numbers' risks and 0 for every other number, so the
+    // stack of each number is that number's one bar.
+    std::vector<QBarSet*> m_waves;
+    QLineSeries* m_keepLine;
+    QLineSeries* m_zeroLine;
+    QBarCategoryAxis* m_numbers;
+    QValueAxis* m_values;
+    std::array<std::int32_t, BetLedger::Size> m_risks{};
+};
+
+} // namespace lorvane::ui
