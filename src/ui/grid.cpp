@@ -2,8 +2,10 @@
 
 #include "ui/number_ball.h"
 
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -27,7 +29,48 @@ public:
     }
 };
 
+// Room a cell leaves for its text: the style's margin on either side.
+int textRoom(const QStyleOptionViewItem& option)
+{
+    const QStyle* style = option.widget != nullptr ? option.widget->style() : nullptr;
+    const int margin
+        = style != nullptr ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, option.widget) + 1 : 3;
+    return option.rect.width() - 2 * margin;
+}
+
+class FittingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // Only when painting is the cell's rectangle known; a size hint keeps the font as it is.
+        if (option->rect.isEmpty() || option->text.isEmpty())
+            return;
+        option->font = fontToFit(option->font, option->text, textRoom(*option));
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+};
+
 } // namespace
+
+QFont fontToFit(QFont font, const QString& text, int width)
+{
+    if (QFontMetrics(font).horizontalAdvance(text) <= width)
+        return font;
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(QFontInfo(font).pixelSize());
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+void makeTextsFit(QTableWidget* grid)
+{
+    grid->setItemDelegate(new FittingDelegate(grid));
+}
 
 QTableWidget* makeGrid(int designedRows, const QStringList& headerCaptions, QWidget* parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QStringList>
 
 class QTableWidget;
@@ -18,5 +19,12 @@ inline constexpr int BallNumberRole = Qt::UserRole + 1;
 // Makes `column` a picture column: a cell whose item holds a number under BallNumberRole shows that
 // number's ball stretched to the cell, over the item's own background.
 void makeBallColumn(QTableWidget* grid, int column);
+
+// Makes every text cell of the grid show its whole text: a figure wider than its cell is drawn in a
+// smaller font rather than cut to "…", which would show a different number.
+void makeTextsFit(QTableWidget* grid);
+
+// `font`, made smaller if need be, so that `text` is no wider than `width` pixels.
+QFont fontToFit(QFont font, const QString& text, int width);
 
 } // namespace lorvane::ui

@@ -4,11 +4,13 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
-#include <QCursor>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QStackedBarSeries>
-#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -48,12 +50,14 @@ RiskChart::RiskChart(QWidget* parent)
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
     m_chart->setTitleFont(titleFont);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    // Every pixel of width goes to the 49 bars.
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->setBackgroundRoundness(0);
     // A snapshot is read, not watched: bars that grow in would show figures that are not there yet.
     m_chart->setAnimationOptions(QChart::NoAnimation);
 
-    auto* bars = new QStackedBarSeries;
-    bars->setBarWidth(0.75);
+    m_bars = new QStackedBarSeries;
+    m_bars->setBarWidth(0.75);
     for (int number = 1; number <= Numbers; ++number) {
         const QColor colour = NumberBallPicture::colourOf(number);
         const auto same = std::find_if(
@@ -65,11 +69,11 @@ RiskChart::RiskChart(QWidget* parent)
         wave->setBorderColor(colour.darker(130));
         for (int i = 0; i < Numbers; ++i)
             wave->append(0);
-        bars->append(wave);
+        m_bars->append(wave);
         m_waves.push_back(wave);
         connect(wave, &QBarSet::hovered, this, &RiskChart::showHovered);
     }
-    m_chart->addSeries(bars);
+    m_chart->addSeries(m_bars);
 
     QPen zeroPen(QColor(60, 60, 60));
     zeroPen.setWidthF(1.2);
@@ -88,12 +92,12 @@ RiskChart::RiskChart(QWidget* parent)
     for (int number = 1; number <= Numbers; ++number)
         categories << twoDigits(number);
     m_numbers->append(categories);
+    m_numbers->setGridLineVisible(false);
+    // The axis would cut every label to "…": it allows each little more than a bar's width less a
+    // padding on either side. The numbers are written under their bars here instead.
+    m_numbers->setLabelsVisible(false);
     QFont small = font();
     small.setPixelSize(11);
-    m_numbers->setLabelsFont(small);
-    m_numbers->setLabelsAngle(-90);
-    m_numbers->setGridLineVisible(false);
-    m_numbers->setTitleText(QStringLiteral("号码"));
     m_values->setLabelFormat(QStringLiteral("%.0f"));
     m_values->setLabelsFont(small);
     m_values->setTitleText(QStringLiteral("风险"));
@@ -105,8 +109,35 @@ RiskChart::RiskChart(QWidget* parent)
         series->attachAxis(m_values);
     }
 
-    // Only the keep line needs explaining; the colours are the balls' own.
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // Odd numbers in the upper row, even ones in the lower, so that each label has two bars' width.
+    QFont labelFont = font();
+    labelFont.setPixelSize(12);
+    const int labelRow = QFontMetrics(labelFont).height();
+    for (int number = 1; number <= Numbers; ++number) {
+        auto* label = new QGraphicsSimpleTextItem(twoDigits(number), m_chart);
+        label->setFont(labelFont);
+        label->setBrush(NumberBallPicture::colourOf(number).darker(120));
+        m_numberLabels[static_cast<std::size_t>(number - 1)] = label;
+    }
+    m_chart->setMargins(QMargins(4, 4, 8, 2 * labelRow + 4));
+
+    // Hovering a bar shows a note beside it, drawn in the chart so it is there whatever the window
+    // system does with tooltips.
+    m_callout = new QGraphicsRectItem(m_chart);
+    m_callout->setBrush(QColor(255, 255, 225));
+    m_callout->setPen(QPen(QColor(120, 120, 120)));
+    m_callout->setZValue(10);
+    m_calloutText = new QGraphicsSimpleTextItem(m_callout);
+    QFont calloutFont = font();
+    calloutFont.setPixelSize(14);
+    calloutFont.setBold(true);
+    m_calloutText->setFont(calloutFont);
+    m_callout->hide();
+    connect(m_chart, &QChart::plotAreaChanged, this, &RiskChart::placeNumberLabels);
+
+    // Only the keep line needs explaining; the colours are the balls' own. It stands above the plot,
+    // out of the way of the numbers.
+    m_chart->legend()->setAlignment(Qt::AlignTop);
     for (QLegendMarker* marker : m_chart->legend()->markers()) {
         if (marker->series() != m_keepLine)
             marker->setVisible(false);
@@ -116,16 +147,18 @@ RiskChart::RiskChart(QWidget* parent)
 
 void RiskChart::showRisks(const std::array<std::int32_t, Numbers>& risks, const RiskKeepLine& keepLine)
 {
+    // A note about a bar of the figures before would now be wrong.
+    m_callout->hide();
     m_risks = risks;
     for (int number = 1; number <= Numbers; ++number) {
         const QColor colour = NumberBallPicture::colourOf(number);
         for (QBarSet* wave : m_waves)
-            wave->replace(number - 1, wave->color() == colour ? risks[static_cast<std::size_t>(number - 1)] : 0);
+            wave->replace(
+                number - 1, wave->color() == colour ? risks[static_cast<std::size_t>(number - 1)] : 0);
     }
 
-    m_keepLine->replace(
-        QList<QPointF>{QPointF(LeftEdge, keepLine.risk), QPointF(RightEdge, keepLine.risk)});
-    m_keepLine->setName(QStringLiteral("吃码线：吃码 %1 的风险 %2，线下的号码有上报")
+    m_keepLine->replace(QList<QPointF>{QPointF(LeftEdge, keepLine.risk), QPointF(RightEdge, keepLine.risk)});
+    m_keepLine->setName(QStringLiteral("吃码线：吃码 %1 的风险 %2，线以下的号码有上报")
                             .arg(keepLine.keep)
                             .arg(keepLine.risk));
     m_keepLine->setVisible(true);
@@ -142,22 +175,69 @@ void RiskChart::showRisks(const std::array<std::int32_t, Numbers>& risks, const 
         top = bottom + 1;
     const qreal room = (top - bottom) * 0.05;
     m_values->setRange(bottom < 0 ? bottom - room : bottom, top + room);
+    // Nice steps from about ten ticks, so the axis does not stretch far beyond the bars.
+    m_values->setTickCount(11);
     m_values->applyNiceNumbers();
+}
+
+void RiskChart::placeNumberLabels(const QRectF& plotArea)
+{
+    const qreal gap = 6;
+    for (int number = 1; number <= Numbers; ++number) {
+        QGraphicsSimpleTextItem* label = m_numberLabels[static_cast<std::size_t>(number - 1)];
+        const qreal centre = m_chart->mapToPosition(QPointF(number - 1, 0), m_bars).x();
+        const QRectF box = label->boundingRect();
+        const qreal row = number % 2 == 1 ? 0 : box.height();
+        label->setPos(centre - box.width() / 2, plotArea.bottom() + gap + row);
+    }
 }
 
 QString RiskChart::hoverText(int number) const
 {
     if (number < 1 || number > Numbers)
         return {};
-    return QStringLiteral("%1号　风险：%2").arg(twoDigits(number)).arg(m_risks[static_cast<std::size_t>(number - 1)]);
+    return QStringLiteral("%1号　风险：%2")
+        .arg(twoDigits(number))
+        .arg(m_risks[static_cast<std::size_t>(number - 1)]);
+}
+
+bool RiskChart::isHoverNoteShown() const
+{
+    return m_callout->isVisible();
+}
+
+QString RiskChart::hoverNoteText() const
+{
+    return m_calloutText->text();
+}
+
+QRectF RiskChart::hoverNoteArea() const
+{
+    return m_callout->sceneBoundingRect();
 }
 
 void RiskChart::showHovered(bool inside, int index)
 {
-    if (inside)
-        QToolTip::showText(QCursor::pos(), hoverText(index + 1), this);
-    else
-        QToolTip::hideText();
+    if (!inside) {
+        m_callout->hide();
+        return;
+    }
+    // Beside the tip of the bar, on whichever side of it the plot has room.
+    m_calloutText->setText(hoverText(index + 1));
+    const QRectF text = m_calloutText->boundingRect();
+    const QSizeF size = text.size() + QSizeF(12, 8);
+    m_calloutText->setPos(6, 4);
+    m_callout->setRect(QRectF(QPointF(0, 0), size));
+    const QRectF plot = m_chart->plotArea();
+    const qreal risk = m_risks[static_cast<std::size_t>(index)];
+    const QPointF tip = m_chart->mapToPosition(QPointF(index, risk), m_bars);
+    const qreal halfBar = plot.width() / Numbers / 2;
+    qreal x = tip.x() + halfBar + 4;
+    if (x + size.width() > plot.right())
+        x = tip.x() - halfBar - 4 - size.width();
+    const qreal y = std::clamp(tip.y() - size.height() / 2, plot.top(), plot.bottom() - size.height());
+    m_callout->setPos(x, y);
+    m_callout->show();
 }
 
 } // namespace lorvane::ui

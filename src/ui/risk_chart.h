@@ -10,6 +10,9 @@
 
 class QBarCategoryAxis;
 class QBarSet;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QStackedBarSeries;
 class QLineSeries;
 class QValueAxis;
 
@@ -27,13 +30,18 @@ public:
     // risks[n − 1] is number n's risk.
     void showRisks(const std::array<std::int32_t, BetLedger::Size>& risks, const RiskKeepLine& keepLine);
 
-    // What a hovered bar tells, by number 1..49.
-    QString hoverText(int number) const;
+    // The note beside a hovered bar: its number and risk. Hidden while no bar is hovered.
+    bool isHoverNoteShown() const;
+    QString hoverNoteText() const;
+    QRectF hoverNoteArea() const;
 
 private:
+    QString hoverText(int number) const;
     void showHovered(bool inside, int index);
+    void placeNumberLabels(const QRectF& plotArea);
 
     QChart* m_chart;
+    QStackedBarSeries* m_bars;
     // One set per ball colour; a set holds its numbers' risks and 0 for every other number, so the
     // stack of each number is that number's one bar.
     std::vector<QBarSet*> m_waves;
@@ -41,6 +49,9 @@ private:
     QLineSeries* m_zeroLine;
     QBarCategoryAxis* m_numbers;
     QValueAxis* m_values;
+    std::array<QGraphicsSimpleTextItem*, BetLedger::Size> m_numberLabels{};
+    QGraphicsRectItem* m_callout;
+    QGraphicsSimpleTextItem* m_calloutText;
     std::array<std::int32_t, BetLedger::Size> m_risks{};
 };
 

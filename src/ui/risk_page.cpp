@@ -52,9 +52,15 @@ RiskPage::RiskPage(WindowServices services, const BoardPanel& board, SettingsSto
     QStringList captions;
     for (const Text& caption : RiskGrid::headerCaptions())
         captions << fromGbk(caption);
-    m_grid = place(makeGrid(RiskGrid::Rows + 1, captions, canvas()), QStringLiteral("B高级表格"), 16, 48, 720, 600);
+    m_grid = place(
+        makeGrid(RiskGrid::Rows + 1, captions, canvas()), QStringLiteral("B高级表格"), 16, 48, 720, 600);
     m_grid->setFont(fontOfHeight(m_grid->font(), GridFontHeight));
+    makeTextsFit(m_grid);
+    // The header row is a row of the designed grid and shows in the same font, except where a
+    // caption is wider than its narrow ball column.
+    m_grid->horizontalHeader()->setFont(m_grid->font());
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_grid->horizontalHeader()->setMinimumSectionSize(BallColumnWidth);
     // The 25 rows share what the header leaves of the designed height, so the whole table is seen
     // at once and no scroll bar takes width from the figures.
     m_grid->verticalHeader()->setMinimumSectionSize(1);
@@ -67,6 +73,8 @@ RiskPage::RiskPage(WindowServices services, const BoardPanel& board, SettingsSto
             m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
             m_grid->setColumnWidth(column, BallColumnWidth);
             makeBallColumn(m_grid, column);
+            QTableWidgetItem* header = m_grid->horizontalHeaderItem(column);
+            header->setFont(fontToFit(m_grid->font(), header->text(), BallColumnWidth - 4));
         } else {
             m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
         }
@@ -92,8 +100,8 @@ RiskPage::RiskPage(WindowServices services, const BoardPanel& board, SettingsSto
     const RiskLabels& summaryCaptions = riskLabelCaptions();
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         const SummaryRow& row = Summary[i];
-        place(new QLabel(fromGbk(summaryCaptions[i]), canvas()), QString::fromUtf16(row.captionName), 752, row.y,
-            48, 32);
+        place(new QLabel(fromGbk(summaryCaptions[i]), canvas()), QString::fromUtf16(row.captionName), 752,
+            row.y, 48, 32);
         m_values[i] = place(new QLabel(canvas()), QString::fromUtf16(row.valueName), 800, row.y, 112, 32);
     }
 
@@ -118,8 +126,8 @@ RiskPage::RiskPage(WindowServices services, const BoardPanel& board, SettingsSto
     auto* keep = place(new QPushButton(QStringLiteral("自定义吃码"), canvas()),
         QStringLiteral("B超级按钮_自定义吃码"), 752, 552, 160, 40);
     // The one free strip of the page, under the commands and beside the grid's last rows.
-    m_chartToggle = place(new QPushButton(ShowChart, canvas()), QStringLiteral("B超级按钮_风险图"), 752, 600,
-        160, 40);
+    m_chartToggle
+        = place(new QPushButton(ShowChart, canvas()), QStringLiteral("B超级按钮_风险图"), 752, 600, 160, 40);
 
     connect(assess, &QPushButton::clicked, this, &RiskPage::assessRisk);
     connect(copy, &QPushButton::clicked, this, &RiskPage::copyReportUp);
@@ -159,7 +167,8 @@ void RiskPage::copyReportUp()
 void RiskPage::saveRiskParameters()
 {
     // The grid keeps the figures of the last assessment until the next one.
-    showNotice(m_services.prompter, m_desk.saveRiskParameters(m_store, toGbk(m_odds->text()), toGbk(m_rebate->text())));
+    showNotice(m_services.prompter,
+        m_desk.saveRiskParameters(m_store, toGbk(m_odds->text()), toGbk(m_rebate->text())));
 }
 
 void RiskPage::toggleChart()

@@ -24,7 +24,8 @@ class RiskPage : public DesignedPage {
 
 public:
     // The page reads the shared board at each assessment and stores the odds and rebate in `store`.
-    RiskPage(WindowServices services, const BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
+    RiskPage(
+        WindowServices services, const BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
 
     // The odds and rebate the settings file holds (start-up): in use from now on and shown in their boxes.
     void setRiskParameters(const RiskParameters& parameters);

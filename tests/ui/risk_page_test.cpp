@@ -6,11 +6,14 @@
 #include "risk/risk_notices.h"
 #include "ui/grid.h"
 #include "ui/number_ball.h"
+#include "ui/risk_chart.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -18,7 +21,6 @@
 #include <QScrollBar>
 #include <QStackedBarSeries>
 #include <QTableWidget>
-#include <QToolTip>
 #include <QValueAxis>
 
 #include <map>
@@ -72,7 +74,8 @@ protected:
         QStringList texts;
         for (int row = 0; row < grid()->rowCount(); ++row)
             for (int column = 0; column < grid()->columnCount(); ++column)
-                texts << (grid()->item(row, column) == nullptr ? QString() : grid()->item(row, column)->text());
+                texts << (grid()->item(row, column) == nullptr ? QString()
+                                                               : grid()->item(row, column)->text());
         return texts;
     }
 
@@ -134,12 +137,14 @@ TEST_F(RiskPageTest, AssessesTheTalliedBoardIntoGridAndLabels)
 
     click(QStringLiteral("B超级按钮_风险评估"));
     EXPECT_TRUE(m_prompter.messages.empty());
-    EXPECT_EQ(labels(), (QStringList{QStringLiteral("10000"), QStringLiteral("3"), QStringLiteral("47"),
-                            QStringLiteral("2"), QStringLiteral("-367000"), QStringLiteral("225")}));
+    EXPECT_EQ(labels(),
+        (QStringList{QStringLiteral("10000"), QStringLiteral("3"), QStringLiteral("47"), QStringLiteral("2"),
+            QStringLiteral("-367000"), QStringLiteral("225")}));
     expectRows({
         {7, QStringLiteral("500"), QStringLiteral("-11000"), QStringLiteral("225"), QStringLiteral("275")},
         {13, QStringLiteral("100"), QStringLiteral("5000"), QStringLiteral("100"), QString()},
-        {20, QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("225"), QStringLiteral("9175")},
+        {20, QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("225"),
+            QStringLiteral("9175")},
         // No bet: an empty amount and keep, the risk of the rebate alone.
         {1, QString(), QStringLiteral("9000"), QString(), QString()},
         {25, QString(), QStringLiteral("9000"), QString(), QString()},
@@ -177,6 +182,7 @@ TEST_F(RiskPageTest, AssessesTheTalliedBoardIntoGridAndLabels)
     EXPECT_EQ(table->horizontalHeader()->height(), 30);
     EXPECT_LE(QFontMetrics(table->font()).height(), 22);
     EXPECT_GE(QFontMetrics(table->font()).height(), 18);
+    EXPECT_EQ(table->horizontalHeader()->font(), table->font());
     EXPECT_EQ(table->columnWidth(0), 35);
     EXPECT_EQ(table->columnWidth(5), 35);
     for (int column : {1, 4, 6, 9})
@@ -237,7 +243,8 @@ TEST_F(RiskPageTest, CustomKeepAndTheCopiedReportUpList)
     expectRows({
         {7, QStringLiteral("500"), QStringLiteral("-11000"), QStringLiteral("100元"), QStringLiteral("400")},
         {13, QStringLiteral("100"), QStringLiteral("5000"), QStringLiteral("100元"), QStringLiteral("0")},
-        {20, QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("100元"), QStringLiteral("9300")},
+        {20, QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("100元"),
+            QStringLiteral("9300")},
         {1, QString(), QStringLiteral("9000"), QStringLiteral("0"), QString()},
         {49, QString(), QStringLiteral("9000"), QStringLiteral("0"), QString()},
     });
@@ -262,13 +269,15 @@ TEST_F(RiskPageTest, CustomKeepAndTheCopiedReportUpList)
     type(QStringLiteral("B编辑框_自定义吃码"), QStringLiteral("9400"));
     click(QStringLiteral("B超级按钮_自定义吃码"));
     EXPECT_TRUE(m_prompter.messages.empty());
-    EXPECT_EQ(numberRow(20), (QStringList{QStringLiteral("9400"), QStringLiteral("-367000"),
-                                 QStringLiteral("9400"), QStringLiteral("0")}));
+    EXPECT_EQ(numberRow(20),
+        (QStringList{
+            QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("9400"), QStringLiteral("0")}));
 
     // A new assessment brings back the split at the average.
     click(QStringLiteral("B超级按钮_风险评估"));
-    EXPECT_EQ(numberRow(7), (QStringList{QStringLiteral("500"), QStringLiteral("-11000"), QStringLiteral("225"),
-                                QStringLiteral("275")}));
+    EXPECT_EQ(numberRow(7),
+        (QStringList{
+            QStringLiteral("500"), QStringLiteral("-11000"), QStringLiteral("225"), QStringLiteral("275")}));
 }
 
 TEST_F(RiskPageTest, OddsAndRebateComeFromTheFileAndChangeOnlyWhenSaved)
@@ -396,6 +405,32 @@ TEST_F(RiskPageTest, ChartShowsEveryRiskInItsBallColourWithTheKeepLine)
         EXPECT_EQ(sum, risk);
         EXPECT_EQ(coloured, 1);
     }
+    // Every number is written under its own bar, and no two numbers overlap.
+    QApplication::processEvents();
+    QChart* chart = chartView()->chart();
+    std::map<QString, QRectF> numberLabels;
+    for (QGraphicsItem* item : chart->childItems()) {
+        if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item))
+            numberLabels[text->text()] = text->sceneBoundingRect();
+    }
+    const qreal barPitch = chart->plotArea().width() / 49;
+    for (int number = 1; number <= 49; ++number) {
+        SCOPED_TRACE(number);
+        const QString name = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(numberLabels.count(name), 1u);
+        const QRectF label = numberLabels[name];
+        const qreal barCentre = chart->mapToPosition(QPointF(number - 1, 0), series).x();
+        EXPECT_NEAR(label.center().x(), barCentre, 1.0);
+        EXPECT_GE(label.top(), chart->plotArea().bottom());
+        EXPECT_TRUE(chartView()->sceneRect().contains(label));
+        for (const auto& [other, rect] : numberLabels) {
+            if (other != name) {
+                EXPECT_FALSE(label.intersects(rect)) << other.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(barPitch, 8.0);
+
     // The value axis holds the deepest loss and the highest profit.
     auto* values = qobject_cast<QValueAxis*>(series->attachedAxes().value(1));
     ASSERT_NE(values, nullptr);
@@ -422,12 +457,27 @@ TEST_F(RiskPageTest, ChartShowsEveryRiskInItsBallColourWithTheKeepLine)
         seven += set->at(6);
     EXPECT_EQ(seven, -11000);
 
-    // Hovering a bar names the number and its risk.
-    for (QBarSet* set : bars()->barSets()) {
-        if (set->at(6) != 0)
-            emit set->hovered(true, 6);
+    // Hovering a bar names the number and its risk beside it, inside the plot; leaving hides it.
+    auto* chartWidget = m_window->findChild<ui::RiskChart*>();
+    ASSERT_NE(chartWidget, nullptr);
+    EXPECT_FALSE(chartWidget->isHoverNoteShown());
+    for (int index : {6, 48}) {
+        for (QBarSet* set : bars()->barSets()) {
+            if (set->at(index) != 0)
+                emit set->hovered(true, index);
+        }
+        EXPECT_TRUE(chartWidget->isHoverNoteShown());
+        EXPECT_TRUE(chartView()->chart()->plotArea().contains(chartWidget->hoverNoteArea()));
     }
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("07号　风险：-11000"));
+    EXPECT_EQ(chartWidget->hoverNoteText(), QStringLiteral("49号　风险：9000"));
+    for (QBarSet* set : bars()->barSets()) {
+        if (set->at(6) != 0) {
+            emit set->hovered(true, 6);
+            EXPECT_EQ(chartWidget->hoverNoteText(), QStringLiteral("07号　风险：-11000"));
+            emit set->hovered(false, 6);
+        }
+    }
+    EXPECT_FALSE(chartWidget->isHoverNoteShown());
 
     // A new board, a new assessment: the chart follows while it is shown.
     typeBoard({{7, QStringLiteral("1000")}});
@@ -441,6 +491,37 @@ TEST_F(RiskPageTest, ChartShowsEveryRiskInItsBallColourWithTheKeepLine)
     EXPECT_TRUE(grid()->isVisible());
     EXPECT_FALSE(chartView()->isVisible());
     EXPECT_EQ(toggle->text(), QStringLiteral("显示风险图"));
+}
+
+TEST(GridTexts, FigureWiderThanItsCellIsDrawnSmallerNotCut)
+{
+    QFont font;
+    font.setPixelSize(19);
+    struct Case {
+        QString text;
+        int width;
+    };
+    for (const Case& c : {Case{QStringLiteral("-11000"), 75}, Case{QStringLiteral("-375990000"), 75},
+             Case{QStringLiteral("-2147483648"), 60}, Case{QStringLiteral("号码"), 31}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QFont fitted = ui::fontToFit(font, c.text, c.width);
+        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(c.text), c.width);
+        if (QFontMetrics(font).horizontalAdvance(c.text) <= c.width) {
+            EXPECT_EQ(fitted, font);
+        } else {
+            EXPECT_LT(fitted.pixelSize(), font.pixelSize());
+            // As large as fits: one pixel more would not.
+            QFont larger = fitted;
+            larger.setPixelSize(fitted.pixelSize() + 1);
+            EXPECT_GT(QFontMetrics(larger).horizontalAdvance(c.text), c.width);
+        }
+    }
+    // A font given in points is measured in the pixels it comes out at.
+    QFont points;
+    points.setPointSize(40);
+    EXPECT_LE(QFontMetrics(ui::fontToFit(points, QStringLiteral("-375990000"), 75))
+                  .horizontalAdvance(QStringLiteral("-375990000")),
+        75);
 }
 
 } // namespace
