@@ -51,12 +51,22 @@ std::optional<ShownNotice> RiskDesk::assessRisk(const BetLedger& ledger)
     m_grid = riskGrid(assessment.table);
     m_labels = riskLabels(assessment.table.summary);
     m_largestAmount = assessment.table.largestAmount;
+    m_assessedTotal = assessment.table.summary.total;
+    m_assessedWith = m_parameters;
+    const std::int32_t average = assessment.table.summary.average;
+    m_keepLine = RiskKeepLine{average, riskOfAmount(m_assessedTotal, average, m_assessedWith)};
     return std::nullopt;
 }
 
 std::optional<ShownNotice> RiskDesk::applyCustomKeep(std::string_view keepText)
 {
-    return lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
+    std::optional<ShownNotice> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
+    if (!refusal) {
+        // Accepted only after an assessment (the bound is 0 before), so the snapshot is there.
+        const std::int32_t keep = toInteger(keepText);
+        m_keepLine = RiskKeepLine{keep, riskOfAmount(m_assessedTotal, keep, m_assessedWith)};
+    }
+    return refusal;
 }
 
 Text RiskDesk::reportUpText(const LocalTime& now) const

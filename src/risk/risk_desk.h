@@ -23,6 +23,14 @@ std::optional<ShownNotice> checkRiskRebate(std::string_view rebateText);
 ShownNotice saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText);
 
+// The keep amount in force and the risk of a number that carries exactly that much: a number whose
+// risk lies below it passes part of its amount up.
+struct RiskKeepLine {
+    std::int32_t keep = 0;
+    std::int32_t risk = 0;
+    bool operator==(const RiskKeepLine&) const = default;
+};
+
 class RiskDesk {
 public:
     // The odds and rebate of a new settings file until the saved ones are loaded.
@@ -47,12 +55,20 @@ public:
     const RiskLabels& labels() const { return m_labels; }
     // The upper bound of a custom keep amount: 0 until the first assessment.
     std::int32_t largestAmount() const { return m_largestAmount; }
+    // At the average after an assessment, at the custom amount after a custom keep; reckoned with
+    // the total and parameters of the last assessment, as the grid's risks are. Empty until the
+    // first assessment.
+    const std::optional<RiskKeepLine>& keepLine() const { return m_keepLine; }
 
 private:
     RiskParameters m_parameters;
     RiskGrid m_grid;
     RiskLabels m_labels;
     std::int32_t m_largestAmount = 0;
+    // What the last assessment was made with: saving new parameters does not change its figures.
+    std::int32_t m_assessedTotal = 0;
+    RiskParameters m_assessedWith;
+    std::optional<RiskKeepLine> m_keepLine;
 };
 
 } // namespace lorvane

@@ -100,4 +100,9 @@ RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& paramet
     return assessment;
 }
 
+std::int32_t riskOfAmount(std::int32_t total, std::int32_t amount, const RiskParameters& parameters)
+{
+    return riskOf(total, amount, toInteger(parameters.odds), toInteger(parameters.rebate));
+}
+
 } // namespace lorvane

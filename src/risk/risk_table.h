@@ -63,4 +63,8 @@ struct RiskAssessment {
 // to divide by.
 RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& parameters);
 
+// The risk of one number that carries `amount` on a board whose total is `total`, reckoned exactly
+// as the table reckons every row.
+std::int32_t riskOfAmount(std::int32_t total, std::int32_t amount, const RiskParameters& parameters);
+
 } // namespace lorvane

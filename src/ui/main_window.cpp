@@ -55,7 +55,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_board = new BoardPanel;
     m_settingsPage = new SettingsPage(m_settings, services.clock);
     m_tallyPage = new TallyPage(services, *m_board, m_settings);
-    m_riskPage = new RiskPage;
+    m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
     m_updatePage = new UpdatePage;
     m_helpPage = new HelpPage;
@@ -127,7 +127,7 @@ void MainWindow::startUp()
     const SettingsValues values = m_settings.loadSettings();
     m_settingsPage->showSettings(values);
     m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
-    m_riskPage->showRiskParameters(fromGbk(values.odds), fromGbk(values.rebate));
+    m_riskPage->setRiskParameters({values.odds, values.rebate});
 
     // The program starts whatever the book file is: one that cannot be opened leaves the lists
     // with the total entry alone, and every command then reports its own failure. The day's copy

@@ -1,25 +1,55 @@
 #pragma once
 
+#include "risk/risk_desk.h"
+#include "settings/settings_store.h"
 #include "ui/designed_page.h"
+#include "ui/window_services.h"
 
+#include <array>
+
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace lorvane::ui {
 
-// Page 2, " 风险评估 ": the risk grid, its summary labels and parameters. The assessment itself
-// arrives with the risk table; until then the page shows its designed, empty state.
-class RiskPage : public DesignedPage {
-public:
-    explicit RiskPage(QWidget* parent = nullptr);
+class BoardPanel;
+class RiskChart;
 
-    // The odds and rebate as the settings file holds them (start-up).
-    void showRiskParameters(const QString& odds, const QString& rebate);
+// Page 2, " 风险评估 ": the risk grid, its summary labels and parameters, and the same risks as a
+// chart that takes the grid's place at the press of a button.
+class RiskPage : public DesignedPage {
+    Q_OBJECT
+
+public:
+    // The page reads the shared board at each assessment and stores the odds and rebate in `store`.
+    RiskPage(
+        WindowServices services, const BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
+
+    // The odds and rebate the settings file holds (start-up): in use from now on and shown in their boxes.
+    void setRiskParameters(const RiskParameters& parameters);
 
 private:
+    void assessRisk();
+    void applyCustomKeep();
+    void copyReportUp();
+    void saveRiskParameters();
+    void toggleChart();
+    void showAssessment();
+
+    WindowServices m_services;
+    const BoardPanel& m_board;
+    SettingsStore& m_store;
+    RiskDesk m_desk;
+
     QTableWidget* m_grid;
+    std::array<QLabel*, 6> m_values{};
     QLineEdit* m_odds;
     QLineEdit* m_rebate;
+    QLineEdit* m_keep;
+    RiskChart* m_chart;
+    QPushButton* m_chartToggle;
 };
 
 } // namespace lorvane::ui

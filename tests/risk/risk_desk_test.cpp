@@ -162,6 +162,45 @@ TEST(RiskDesk, HandEditedOddsWithoutWholePartAreRefusedAtAssessment)
     EXPECT_EQ(desk.largestAmount(), 100);
 }
 
+TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    store.loadSettings();
+    RiskDesk desk;
+    EXPECT_FALSE(desk.keepLine());
+
+    // Total 10000 at 40 and 10 %: the average 225 carries a risk of exactly 0.
+    const BetLedger board = boardOf({{7, "500"}, {13, "100"}, {20, "9400"}});
+    ASSERT_FALSE(desk.assessRisk(board));
+    EXPECT_EQ(desk.keepLine(), (RiskKeepLine{225, 0}));
+
+    // The line sits where the grid's own rows would: a number with the keep amount has that risk.
+    ASSERT_FALSE(desk.applyCustomKeep(gbk("100元")));
+    ASSERT_TRUE(desk.keepLine());
+    EXPECT_EQ(desk.keepLine()->keep, 100);
+    EXPECT_EQ(integerToText(desk.keepLine()->risk), desk.grid().field(13, RiskGrid::Risk));
+
+    // A refused keep amount leaves the line where it was.
+    ASSERT_TRUE(desk.applyCustomKeep("0"));
+    EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
+
+    // New parameters saved after the assessment do not move the line of that assessment.
+    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice.text, notices::RiskParametersSaved.text);
+    ASSERT_FALSE(desk.applyCustomKeep("500"));
+    EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 10000 - 500 * 40 - 1000}));
+    ASSERT_FALSE(desk.assessRisk(board));
+    EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 0}));
+
+    // A refused assessment leaves it too.
+    ASSERT_TRUE(desk.assessRisk(BetLedger()));
+    EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 0}));
+
+    // Whole odds and rebate, and truncation toward zero on both sides of it: 53 − 33.3 and −27 − 33.3.
+    EXPECT_EQ(riskOfAmount(333, 7, {"40.9", "10.9"}), 19);
+    EXPECT_EQ(riskOfAmount(333, 9, {"40.9", "10.9"}), -60);
+}
+
 TEST(RiskDesk, CustomKeepBeforeAnyAssessmentIsRefused)
 {
     RiskDesk desk;
