@@ -2,6 +2,7 @@
 
 #include "settings/settings_store.h"
 #include "ui/window_services.h"
+#include "update/updater.h"
 
 #include <QMainWindow>
 
@@ -25,15 +26,27 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `programDir` holds the settings file (normally the executable's directory).
+    // `programDir` holds the settings file (normally the executable's directory) and the running
+    // executable an update replaces.
     MainWindow(WindowServices services, const QString& programDir, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+signals:
+    // The shut-down started the installed build: the program ends now with this exit code.
+    void endProgram(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void startUp();
+    void shutDown();
     void openWithinScreen(QSize clientSize);
 
+    WindowServices m_services;
     SettingsStore m_settings;
+    Updater m_updater;
+    bool m_shutDown = false;
     PageTabs* m_tabs;
     BoardPanel* m_board;
     SettingsPage* m_settingsPage;
