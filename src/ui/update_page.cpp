@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,6 +54,16 @@ UpdatePage::UpdatePage(Updater& updater, QWidget* parent)
     m_percent->raise();
     m_progressBar->hide();
     m_percent->hide();
+    // While the download runs the whole tab control is disabled; the progress, the one thing on it
+    // still moving, keeps the colours of an enabled control so that it stays easy to read.
+    for (QWidget* progress : std::initializer_list<QWidget*>{m_progressBar, m_percent}) {
+        QPalette palette = progress->palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colorRole = static_cast<QPalette::ColorRole>(role);
+            palette.setColor(QPalette::Disabled, colorRole, palette.color(QPalette::Active, colorRole));
+        }
+        progress->setPalette(palette);
+    }
 
     // The download's progress is polled twice a second while a download runs.
     m_progressTimer = new QTimer(this);
