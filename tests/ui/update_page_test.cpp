@@ -41,10 +41,10 @@ public:
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
 
-    QList<QUrl> opened;
+    std::vector<std::string> opened;
 
 public slots:
-    void open(const QUrl& url) { opened.append(url); }
+    void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
 };
 
 namespace {
@@ -384,6 +384,7 @@ TEST_F(UpdatePageTest, HelpPageFromTheServerOpensOnlyWebLinks)
                            "<p><a href=\"file:///etc/passwd\">本地文件</a></p>"
                            "<p><a href=\"ftp://example.invalid/x\">ftp</a></p>"
                            "<p><a href=\"/soft/more.html\">更多</a></p>"
+                           "<p><a href=\"#top\">回到顶部</a></p>"
                            "</body></html>")
                 .toUtf8()});
     start();
@@ -396,14 +397,13 @@ TEST_F(UpdatePageTest, HelpPageFromTheServerOpensOnlyWebLinks)
     LinkRecorder browser;
     auto* page = control<QTextBrowser>(HelpBrowser);
     page->setFocus();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(page, Qt::Key_Tab);
         QTest::keyClick(page, Qt::Key_Return);
     }
     settle();
     EXPECT_EQ(browser.opened,
-        (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/guide")),
-            QUrl(server.base() + QStringLiteral("/soft/more.html"))}));
+        (std::vector<std::string>{"https://example.invalid/guide", server.baseText() + "/soft/more.html"}));
 
     // Shown again, the page is not fetched again.
     tabs()->setCurrentIndex(0);
