@@ -1,5 +1,6 @@
 // The tally command and the start-up through the real window, on the offscreen platform.
 
+#include "net/qt_update_network.h"
 #include "support/fakes.h"
 #include "support/slip_generator.h"
 #include "ui/clipboard.h"
@@ -22,7 +23,8 @@ namespace {
 
 struct Window {
     Window()
-        : window(ui::WindowServices{prompter, input, clock, clipboard}, dir.path())
+        : window(
+            ui::WindowServices{prompter, input, clock, clipboard, network, starter, "Voktolm"}, dir.path())
     {
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -39,6 +41,8 @@ struct Window {
     test::ScriptedInput input;
     test::FixedClock clock;
     ui::SystemClipboard clipboard;
+    net::QtUpdateNetwork network; // no server is set, so nothing is fetched
+    test::RecordingStarter starter;
     ui::MainWindow window;
 };
 
@@ -83,8 +87,10 @@ void BM_StartUpToShownWindow(benchmark::State& state)
     test::ScriptedInput input;
     test::FixedClock clock;
     ui::SystemClipboard clipboard;
+    net::QtUpdateNetwork network;
+    test::RecordingStarter starter;
     for (auto _ : state) {
-        const ui::WindowServices services{prompter, input, clock, clipboard};
+        const ui::WindowServices services{prompter, input, clock, clipboard, network, starter, "Voktolm"};
         auto window = std::make_unique<ui::MainWindow>(services, dir.path());
         window->show();
         benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(window.get()));

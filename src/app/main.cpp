@@ -1,4 +1,7 @@
+#include "net/help_document.h"
+#include "net/qt_update_network.h"
 #include "platform/interaction.h"
+#include "platform/process.h"
 #include "text/gbk.h"
 #include "ui/clipboard.h"
 #include "ui/dialog_prompter.h"
@@ -18,8 +21,8 @@ namespace {
 // the translation files they stay English and the program works as well.
 void loadChineseButtons(QApplication& app, QTranslator& translator)
 {
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&translator);
 }
 
@@ -36,6 +39,9 @@ int main(int argc, char* argv[])
     lorvane::ui::DialogInput input;
     lorvane::SystemClock clock;
     lorvane::ui::SystemClipboard clipboard;
+    // The update channel and the starter outlive the window, which cancels its download as it goes.
+    lorvane::net::QtUpdateNetwork updateNetwork;
+    lorvane::SystemProcessStarter starter;
 
     std::unique_ptr<lorvane::ui::MainWindow> window;
     try {
@@ -44,7 +50,11 @@ int main(int argc, char* argv[])
         lorvane::utf8ToGbk("中");
         // The settings file lives beside the executable, wherever it was installed or unpacked.
         window = std::make_unique<lorvane::ui::MainWindow>(
-            lorvane::ui::WindowServices{prompter, input, clock, clipboard}, QCoreApplication::applicationDirPath());
+            lorvane::ui::WindowServices{prompter, input, clock, clipboard, updateNetwork, starter,
+                lorvane::net::currentProgramLocation().executableName},
+            QCoreApplication::applicationDirPath());
+        // A started update ends this program at once, with success.
+        QObject::connect(window.get(), &lorvane::ui::MainWindow::endProgram, &app, &QCoreApplication::exit);
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Voktolm"),
             QStringLiteral("程序无法启动：") + QString::fromLocal8Bit(e.what()));

@@ -22,7 +22,9 @@ class QUrl;
 namespace lorvane::net {
 
 struct NetworkLimits {
-    std::chrono::milliseconds requestDeadline{15'000}; // a whole GET, on the GUI thread
+    // A whole GET. It runs on the GUI thread, which takes no input meanwhile: the update text, the
+    // signature and the help page are small, and a server gone quiet must not hold the window.
+    std::chrono::milliseconds requestDeadline{5'000};
     std::chrono::milliseconds downloadDeadline{30 * 60'000}; // a whole download
     std::chrono::milliseconds inactivityTimeout{30'000}; // no byte moved for this long
     int maxRedirects = 5;

@@ -1,14 +1,36 @@
 #pragma once
 
+#include "settings/settings_store.h"
 #include "ui/designed_page.h"
+#include "update/update_network.h"
+
+#include <QUrl>
+
+class QTextBrowser;
 
 namespace lorvane::ui {
 
-// Page 6, " 帮　　助 ": the browser for the help page of the update server's site, which it
-// loads once the self-update knows that site.
+// Page 6, " 帮　　助 ": the help page of the update server's site, or the program's own when there
+// is no server or it does not answer. It is fetched when the page is first shown, so that a start
+// never waits on it.
 class HelpPage : public DesignedPage {
+    Q_OBJECT
+
 public:
-    explicit HelpPage(QWidget* parent = nullptr);
+    HelpPage(UpdateNetwork& network, const SettingsStore& settings, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadHelp();
+    void openLink(const QUrl& link);
+
+    UpdateNetwork& m_network;
+    const SettingsStore& m_settings;
+    QTextBrowser* m_browser;
+    QUrl m_pageAddress; // where the shown page came from; empty for the built-in page
+    bool m_loadRequested = false;
 };
 
 } // namespace lorvane::ui

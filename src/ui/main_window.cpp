@@ -12,6 +12,7 @@
 #include "ui/tally_page.h"
 #include "ui/update_page.h"
 
+#include <QCloseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,8 +33,11 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     , m_programDir(programDir)
     , m_settings(settingsFilePath(programDir.toStdString()))
     , m_desk(m_store, services.prompter, services.input)
+    , m_updater(m_settings, services.updateNetwork, services.starter,
+          ProgramLocation{programDir.toStdString(), services.executableName})
 {
-    setWindowTitle(QStringLiteral("Lorvane build ") + QString::fromLatin1(BuildNumber.data(), BuildNumber.size()));
+    setWindowTitle(
+        QStringLiteral("Lorvane build ") + QString::fromLatin1(BuildNumber.data(), BuildNumber.size()));
 
     // The designed window may be larger than a small or scaled screen; the pages then scroll inside
     // the window and every control keeps its designed place.
@@ -57,8 +61,8 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_tallyPage = new TallyPage(services, *m_board, m_settings);
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
-    m_updatePage = new UpdatePage;
-    m_helpPage = new HelpPage;
+    m_updatePage = new UpdatePage(m_updater);
+    m_helpPage = new HelpPage(services.updateNetwork, m_settings);
     m_tabs->addPage(m_tallyPage, QStringLiteral(" 报单统计 "));
     m_tabs->addPage(m_riskPage, QStringLiteral(" 风险评估 "));
     m_tabs->addPage(m_customersPage, QStringLiteral(" 用户中心 "));
@@ -70,6 +74,10 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // The tally takes the keyword and auto-clear boxes as the user leaves them, saved or not.
     connect(m_settingsPage, &SettingsPage::tallyOptionsChanged, m_tallyPage, &TallyPage::setTallyOptions);
     connect(m_settingsPage, &SettingsPage::zodiacYearChanged, m_board, &BoardPanel::showZodiacYear);
+    // While the download runs no page can be used; the window itself can still be closed.
+    connect(m_updatePage, &UpdatePage::downloadStarted, m_tabs, [this] { m_tabs->setEnabled(false); });
+    // The end of the download arrives inside the network's own signal; the window closes after it.
+    connect(m_updatePage, &UpdatePage::downloadEnded, this, &QWidget::close, Qt::QueuedConnection);
 
     // The board belongs to the customer selected on page 1: selecting one loads it, and every
     // change a command makes to it is stored back for that customer.
@@ -101,7 +109,8 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 
 MainWindow::~MainWindow()
 {
-    m_store.close();
+    // A window dropped without being closed still ends the way a closed one does.
+    shutDown();
 }
 
 QRect windowPlacement(QSize clientSize, const QRect& available)
@@ -128,6 +137,15 @@ void MainWindow::startUp()
     m_settingsPage->showSettings(values);
     m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
     m_riskPage->setRiskParameters({values.odds, values.rebate});
+
+    // Before the customer book opens, as the question may lead straight into the download.
+    const StartupOutcome update = m_updater.checkAtStartup(m_services.prompter,
+        [page = m_updatePage](const DownloadEventOutcome& o) { page->applyDownloadEvent(o); });
+    if (update.accepted) {
+        m_tabs->setCurrentWidget(m_updatePage);
+        m_updatePage->showCheck(update.check);
+        m_updatePage->showDownload(update.download);
+    }
 
     // The program starts whatever the book file is: one that cannot be opened leaves the lists
     // with the total entry alone, and every command then reports its own failure. The day's copy
@@ -164,6 +182,27 @@ void MainWindow::saveBoard(int customerRow)
     if (const std::optional<Notice> failed = m_desk.saveBoardToCustomer(
             customerRow, m_board->ledger(), m_board->totalCaption(), m_tallyPage->slipText()))
         showNotice(m_services.prompter, *failed);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    shutDown();
+}
+
+void MainWindow::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+
+    // The customer book is closed before the swap: the build that the swap starts opens it at once.
+    m_store.close();
+
+    // Last, since a started build ends this program.
+    const ReplaceOutcome replaced = m_updater.replaceOnExit(m_services.prompter);
+    if (replaced.endProcess)
+        emit endProgram(0);
 }
 
 } // namespace lorvane::ui

@@ -4,6 +4,7 @@
 #include "customers/user_store.h"
 #include "settings/settings_store.h"
 #include "ui/window_services.h"
+#include "update/updater.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -28,13 +29,21 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `programDir` holds the settings file and the customer book (normally the executable's
-    // directory).
+    // `programDir` holds the settings file, the customer book and the running executable an update
+    // replaces (normally the executable's directory).
     MainWindow(WindowServices services, const QString& programDir, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+signals:
+    // The shut-down started the installed build: the program ends now with this exit code.
+    void endProgram(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void startUp();
+    void shutDown();
     void openWithinScreen(QSize clientSize);
 
     void showCustomerLists(const TextList& entries);
@@ -46,6 +55,8 @@ private:
     SettingsStore m_settings;
     UserStore m_store;
     CustomerDesk m_desk;
+    Updater m_updater;
+    bool m_shutDown = false;
     PageTabs* m_tabs;
     BoardPanel* m_board;
     SettingsPage* m_settingsPage;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "platform/interaction.h"
+#include "platform/process.h"
+#include "update/update_network.h"
+
+#include <string>
 
 namespace lorvane::ui {
 
@@ -11,6 +15,12 @@ struct WindowServices {
     InputDialog& input;
     Clock& clock;
     Clipboard& clipboard;
+    // The self-update: the channel to the update server, the start of an installed build, and the
+    // running executable's file name in the program directory, the file an update replaces. They
+    // outlive the window, which cancels its download when it goes.
+    UpdateNetwork& updateNetwork;
+    ProcessStarter& starter;
+    std::string executableName;
 };
 
 } // namespace lorvane::ui

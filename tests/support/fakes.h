@@ -5,12 +5,14 @@
 // runs at.
 
 #include "platform/interaction.h"
+#include "platform/process.h"
 #include "text/gbk.h"
 
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lorvane::test {
@@ -79,6 +81,19 @@ public:
     Text text() const override { return content; }
     void setText(const Text& text) override { content = text; }
     Text content;
+};
+
+// Records the programs the self-update would start, and starts none.
+class RecordingStarter : public ProcessStarter {
+public:
+    bool startDetached(const std::string& program, const std::string& workingDir) override
+    {
+        started.emplace_back(program, workingDir);
+        return succeed;
+    }
+
+    std::vector<std::pair<std::string, std::string>> started; // program, working directory
+    bool succeed = true;
 };
 
 class FixedClock : public Clock {

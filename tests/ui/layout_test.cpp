@@ -27,6 +27,7 @@ struct Designed {
     QString caption; // text, title or initial text
     QRect place; // relative to `frame`
     QString frame = QStringLiteral("高级选择夹1");
+    bool shownAtStart = true; // the download's progress shows only while a download runs
 };
 
 QString captionOf(QObject* control)
@@ -187,8 +188,10 @@ std::vector<Designed> designedControls()
         {QStringLiteral("Z编辑框_更新内容"), "QPlainTextEdit", QString(), {164, 336, 600, 200}},
         {QStringLiteral("Z按钮_检测更新"), "QPushButton", QStringLiteral("检测更新"), {214, 549, 200, 48}},
         {QStringLiteral("Z按钮_下载更新"), "QPushButton", QStringLiteral("下载更新"), {513, 549, 200, 48}},
-        {QStringLiteral("Z进度条"), "QProgressBar", QString(), {214, 613, 500, 32}},
-        {QStringLiteral("Z标签_进度"), "QLabel", QString(), {440, 617, 48, 24}},
+        {QStringLiteral("Z进度条"), "QProgressBar", QString(), {214, 613, 500, 32},
+            QStringLiteral("高级选择夹1"), false},
+        {QStringLiteral("Z标签_进度"), "QLabel", QString(), {440, 617, 48, 24}, QStringLiteral("高级选择夹1"),
+            false},
 
         {QStringLiteral("E超文本浏览框"), "QTextBrowser", QString(), {16, 48, 896, 600}},
     };
@@ -225,7 +228,7 @@ TEST_F(WindowTest, EveryControlHasItsDesignedKindCaptionAndPlace)
             EXPECT_EQ(captionOf(widget), d.caption);
             auto* frame = m_window->findChild<QWidget*>(d.frame);
             EXPECT_EQ(QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size()), d.place);
-            EXPECT_TRUE(widget->isVisible());
+            EXPECT_EQ(widget->isVisible(), d.shownAtStart);
         }
     }
 }
@@ -277,6 +280,11 @@ TEST_F(WindowTest, FirstStartCreatesTheSettingsFileAndShowsDefaults)
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(control<QProgressBar>(QStringLiteral("Z进度条"))->value(), 0);
+    // Page 5 idle: only the check can be pressed.
+    EXPECT_TRUE(control<QPushButton>(QStringLiteral("Z按钮_检测更新"))->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(QStringLiteral("Z按钮_下载更新"))->isEnabled());
+    EXPECT_TRUE(control<QProgressBar>(QStringLiteral("Z进度条"))->isHidden());
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("Z标签_进度"))->isHidden());
 }
 
 } // namespace

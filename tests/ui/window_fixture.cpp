@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace lorvane::test {
@@ -28,7 +28,8 @@ void WindowTest::TearDown()
 
 void WindowTest::start()
 {
-    const ui::WindowServices services{m_prompter, m_input, m_clock, m_clipboard};
+    const ui::WindowServices services{
+        m_prompter, m_input, m_clock, m_clipboard, *m_network, m_starter, m_executableName};
     m_window = std::make_unique<ui::MainWindow>(services, m_dir.path());
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

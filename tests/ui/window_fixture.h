@@ -1,7 +1,8 @@
 #pragma once
 
-#include "support/fakes.h"
+#include "net/qt_update_network.h"
 #include "settings/settings_store.h"
+#include "support/fakes.h"
 #include "ui/clipboard.h"
 #include "ui/main_window.h"
 
@@ -46,6 +47,11 @@ protected:
     ScriptedInput m_input;
     FixedClock m_clock;
     ui::SystemClipboard m_clipboard;
+    // The real update channel; with no server in the settings file it never goes out.
+    std::unique_ptr<net::QtUpdateNetwork> m_network = std::make_unique<net::QtUpdateNetwork>();
+    RecordingStarter m_starter;
+    // The running executable's name in the program directory, as an update sees it.
+    std::string m_executableName = "Voktolm";
     std::unique_ptr<ui::MainWindow> m_window;
 };
 

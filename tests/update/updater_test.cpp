@@ -548,7 +548,7 @@ TEST_F(UpdaterTest, helpPageFromTheServerOrBuiltIn)
 
     // The built-in page explains what the bookmaker needs without a server.
     for (const char* topic : {"格式一", "格式二", "01=58", "各80", "Voktolm.ini", "服务器", "公钥",
-             "用户中心", "风险评估", "结算", "自定义吃码"})
+             "用户中心", "风险评估", "结算", "自定义吃码", "设置 → 生肖年份", "[设置参数] 生肖年份"})
         EXPECT_NE(builtInHelpPage().find(topic), std::string_view::npos) << topic;
 }
 
