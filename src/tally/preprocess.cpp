@@ -295,7 +295,9 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
 //   meet the same unbroken occurrences and break nothing new.
 // So each occurrence receives one 元 for every listed copy of its text that comes before the
 // moment it was broken.
-Text markAmounts(std::string_view working)
+namespace {
+
+Text markAmountsWith(std::string_view working, bool once)
 {
     const Keywords& k = keywords();
     constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
@@ -399,12 +401,24 @@ Text markAmounts(std::string_view working)
         if (marks == 0)
             continue;
         out.append(working.substr(pos, c.end - pos));
-        for (std::size_t m = 0; m < marks; ++m)
+        for (std::size_t m = 0; m < (once ? 1 : marks); ++m)
             out.append(k.mark);
         pos = c.end;
     }
     out.append(working.substr(pos));
     return out;
+}
+
+} // namespace
+
+Text markAmounts(std::string_view working)
+{
+    return markAmountsWith(working, false);
+}
+
+Text markAmountsOnce(std::string_view working)
+{
+    return markAmountsWith(working, true);
 }
 
 Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn)
