@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <limits>
+#include <unordered_map>
 
 namespace lorvane {
 
@@ -17,17 +18,11 @@ struct Keywords {
     const Text& mark = amountMark();
     // The keywords that always go after the user's, each removed where it follows 各.
     TextList fixed;
-    std::vector<std::pair<Text, Text>> brackets;
 
     Keywords()
     {
         for (const char* word : {" ", "号", "数", "码", "买", "下", "压"})
             fixed.push_back(gbkText(word));
-        const char* pairs[][2] = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"}, {"[", "]"},
-            {"{", "}"}, {"<", ">"}, {"《", "》"}, {"〖", "〗"}, {"〈", "〉"}, {"［", "］"}, {"｛", "｝"},
-            {"「", "」"}, {"『", "』"}};
-        for (const auto& pair : pairs)
-            brackets.emplace_back(gbkText(pair[0]), gbkText(pair[1]));
     }
 };
 
@@ -37,123 +32,6 @@ const Keywords& keywords()
     return instance;
 }
 
-// Removes the remarks of one bracket pair. Each round takes the first opening text, the first
-// closing text at or after its end, and removes every occurrence of that span; the round ends
-// when either is missing. Searching the closing text only after the opening one is what makes
-// the loop end when a stray closing bracket stands first.
-//
-// Done naively each round rewrites the whole text. Here the text left of the current opening
-// bracket is final (it holds no opening bracket), so it moves to the output once, and the rest is
-// rewritten only when the span really occurs again. Whether it does is a plain search while the
-// rounds are few; a text with thousands of remarks would make that quadratic, so past a few
-// dozen rounds it is asked of a table of span hashes instead: an occurrence of the span must
-// itself begin with an opening bracket whose own span is the same text.
-class BracketFilter {
-public:
-    BracketFilter(std::string_view open, std::string_view close)
-        : m_open(open)
-        , m_close(close)
-    {
-    }
-
-    Text run(std::string_view input)
-    {
-        m_text.assign(input);
-        m_indexed = false;
-        Text out;
-        out.reserve(m_text.size());
-        std::size_t read = 0;
-        for (;;) {
-            const std::size_t a = findAtCharStart(m_text, m_open, read);
-            if (a == std::string_view::npos)
-                break;
-            const std::size_t b = findAtCharStart(m_text, m_close, a + m_open.size());
-            if (b == std::string_view::npos)
-                break;
-            const std::size_t spanEnd = b + m_close.size();
-            out.append(m_text, read, a - read);
-            read = spanEnd;
-            const std::string_view span(m_text.data() + a, spanEnd - a);
-            if (!occursAgain(span, spanEnd))
-                continue;
-            const Text spanText(span);
-            m_text = replaceAll(std::string_view(m_text).substr(spanEnd), spanText, "");
-            m_indexed = false;
-            read = 0;
-        }
-        out.append(m_text, read, Text::npos);
-        return out;
-    }
-
-private:
-    static constexpr std::uint64_t kBase = 1099511628211ULL;
-    static constexpr int kPlainSearchRounds = 64;
-
-    std::uint64_t hashOf(std::size_t begin, std::size_t end) const
-    {
-        return m_prefix[end] - m_prefix[begin] * m_power[end - begin];
-    }
-
-    // For every opening bracket at a character start: the hash of its span, with its position.
-    void indexSpans()
-    {
-        m_indexed = true;
-        m_spans.clear();
-        std::vector<std::size_t> opens, closes;
-        for (std::size_t pos = findAtCharStart(m_text, m_open); pos != std::string_view::npos;
-             pos = findAtCharStart(m_text, m_open, pos + m_open.size()))
-            opens.push_back(pos);
-        for (std::size_t pos = findAtCharStart(m_text, m_close); pos != std::string_view::npos;
-             pos = findAtCharStart(m_text, m_close, pos + m_close.size()))
-            closes.push_back(pos);
-        if (opens.empty() || closes.empty())
-            return;
-        m_prefix.assign(m_text.size() + 1, 0);
-        m_power.assign(m_text.size() + 1, 1);
-        for (std::size_t i = 0; i < m_text.size(); ++i) {
-            m_prefix[i + 1] = m_prefix[i] * kBase + static_cast<unsigned char>(m_text[i]) + 1;
-            m_power[i + 1] = m_power[i] * kBase;
-        }
-        std::size_t c = 0;
-        for (std::size_t open : opens) {
-            while (c < closes.size() && closes[c] < open + m_open.size())
-                ++c;
-            if (c == closes.size())
-                break;
-            m_spans.push_back({hashOf(open, closes[c] + m_close.size()), open});
-        }
-        std::sort(m_spans.begin(), m_spans.end());
-    }
-
-    bool occursAgain(std::string_view span, std::size_t from)
-    {
-        // No later opening bracket, no later occurrence: the common case needs no index.
-        if (findAtCharStart(m_text, m_open, from) == std::string_view::npos)
-            return false;
-        if (++m_rounds <= kPlainSearchRounds)
-            return findAtCharStart(m_text, span, from) != std::string_view::npos;
-        if (!m_indexed)
-            indexSpans();
-        const auto begin = static_cast<std::size_t>(span.data() - m_text.data());
-        const std::uint64_t hash = hashOf(begin, begin + span.size());
-        auto it = std::lower_bound(m_spans.begin(), m_spans.end(), std::pair{hash, from});
-        for (; it != m_spans.end() && it->first == hash; ++it) {
-            if (m_text.compare(it->second, span.size(), span) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    std::string_view m_open;
-    std::string_view m_close;
-    Text m_text;
-    bool m_indexed = false;
-    int m_rounds = 0;
-    std::vector<std::uint64_t> m_prefix;
-    std::vector<std::uint64_t> m_power;
-    std::vector<std::pair<std::uint64_t, std::size_t>> m_spans;
-};
-
 } // namespace
 
 Text padSlip(std::string_view slip)
@@ -161,19 +39,6 @@ Text padSlip(std::string_view slip)
     Text padded(slip);
     padded += "      \r\n\r\n";
     return replaceAll(padded, "\r\n", "  \r\n");
-}
-
-Text filterBrackets(std::string_view working)
-{
-    const auto& brackets = keywords().brackets;
-    Text text(working);
-    text += "\r\n\r\n";
-    for (const auto& [open, close] : brackets) {
-        // Most slips hold one or two kinds of bracket; the others cost one quick search.
-        if (findAtCharStart(text, open) != std::string_view::npos)
-            text = BracketFilter(open, close).run(text);
-    }
-    return text;
 }
 
 namespace {
@@ -297,19 +162,22 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
 // moment it was broken.
 namespace {
 
-Text markAmountsWith(std::string_view working, bool once)
+// Positions and counts are kept in 32 bits when the text allows, which halves the lists.
+template <typename Pos>
+Text markWith(std::string_view working, bool once)
 {
     const Keywords& k = keywords();
-    constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
+    constexpr Pos never = std::numeric_limits<Pos>::max();
 
     // Every place the pattern matches at a character start, whether or not the left-to-right
     // search lands on it. Digits are maximal, so the character after them is never a digit.
     struct Candidate {
-        std::size_t begin, end;
-        std::size_t id = never;
-        std::size_t brokenAt = never;
+        Pos begin, end;
+        Pos id = never;
+        Pos brokenAt = never;
     };
     std::vector<Candidate> candidates;
+    candidates.reserve(static_cast<std::size_t>(std::count(working.begin(), working.end(), k.each[0])));
     for (std::size_t pos = findAtCharStart(working, k.each); pos != std::string_view::npos;
          pos = findAtCharStart(working, k.each, pos + k.each.size())) {
         std::size_t q = pos + k.each.size();
@@ -319,13 +187,13 @@ Text markAmountsWith(std::string_view working, bool once)
         while (q < working.size() && working[q] >= '0' && working[q] <= '9')
             ++q;
         if (q > digits && q < working.size())
-            candidates.push_back({pos, q + charLengthAt(working, q)});
+            candidates.push_back({static_cast<Pos>(pos), static_cast<Pos>(q + charLengthAt(working, q))});
     }
     auto textOf = [&](const Candidate& c) { return working.substr(c.begin, c.end - c.begin); };
 
     // The search's own matches: leftmost, each resuming where the previous one ended.
-    std::vector<std::size_t> listed;
-    for (std::size_t i = 0, resume = 0; i < candidates.size(); ++i) {
+    std::vector<Pos> listed;
+    for (Pos i = 0, resume = 0; i < candidates.size(); ++i) {
         if (candidates[i].begin < resume)
             continue;
         listed.push_back(i);
@@ -334,72 +202,96 @@ Text markAmountsWith(std::string_view working, bool once)
     if (listed.empty())
         return Text(working);
 
+    // One id per listed text, numbered in the order of first listing; every candidate learns
+    // the id of its text, if that text is listed at all.
     std::vector<std::string_view> texts;
-    for (std::size_t i : listed)
-        texts.push_back(textOf(candidates[i]));
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    auto idOf = [&](std::string_view text) {
-        const auto it = std::lower_bound(texts.begin(), texts.end(), text);
-        return it != texts.end() && *it == text ? static_cast<std::size_t>(it - texts.begin()) : never;
-    };
-    for (Candidate& c : candidates)
-        c.id = idOf(textOf(c));
+    {
+        std::unordered_map<std::string_view, Pos> idOf;
+        for (Pos i : listed) {
+            const auto [it, added] = idOf.try_emplace(textOf(candidates[i]), static_cast<Pos>(texts.size()));
+            if (added)
+                texts.push_back(it->first);
+        }
+        for (Candidate& c : candidates) {
+            const auto it = idOf.find(textOf(c));
+            if (it != idOf.end())
+                c.id = it->second;
+        }
+    }
 
-    // Where each text stands in the list of matches.
-    std::vector<std::vector<std::size_t>> listPositions(texts.size());
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        listPositions[candidates[listed[i]].id].push_back(i);
+    // Where each text stands in the list of matches, grouped by text in list order.
+    std::vector<Pos> listStart(texts.size() + 1, 0);
+    for (Pos i : listed)
+        ++listStart[candidates[i].id + 1];
+    for (std::size_t id = 0; id < texts.size(); ++id)
+        listStart[id + 1] += listStart[id];
+    std::vector<Pos> listPositions(listed.size());
+    {
+        std::vector<Pos> fill(listStart.begin(), listStart.end() - 1);
+        for (Pos i = 0; i < listed.size(); ++i)
+            listPositions[fill[candidates[listed[i]].id]++] = i;
+    }
 
-    // The first marking of each text, in list order, decides what breaks. Only a text whose
-    // last character is 各 (right after its digits) can break anything.
+    // The first marking of each text, in list order, decides what breaks; ids are numbered in
+    // that order. Only a text whose last character is 各 (right after its digits) can break
+    // anything, and the occurrence it breaks is the candidate that starts at that 各, which is
+    // the next candidate, since no 各 stands inside an amount.
     auto endsWithEach = [&](std::string_view t) {
         return t.size() >= 5 && t.substr(t.size() - 2) == k.each
             && static_cast<unsigned char>(t[t.size() - 3]) < 0x80;
     };
-    if (std::any_of(texts.begin(), texts.end(), endsWithEach)) {
-        std::vector<std::vector<std::size_t>> candidatesOfId(texts.size());
-        for (std::size_t c = 0; c < candidates.size(); ++c)
-            if (candidates[c].id != never)
-                candidatesOfId[candidates[c].id].push_back(c);
-        auto candidateAt = [&](std::size_t begin) {
-            const auto it = std::lower_bound(candidates.begin(), candidates.end(), begin,
-                [](const Candidate& c, std::size_t b) { return c.begin < b; });
-            return it != candidates.end() && it->begin == begin ? &*it : nullptr;
-        };
-        std::vector<bool> marked(texts.size(), false);
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            const std::size_t id = candidates[listed[i]].id;
-            if (marked[id])
-                continue;
-            marked[id] = true;
-            const bool breaks = endsWithEach(texts[id]);
-            std::size_t lastEnd = 0;
-            for (std::size_t c : candidatesOfId[id]) {
-                Candidate& occurrence = candidates[c];
+    std::vector<Pos> breakingIds;
+    for (Pos id = 0; id < texts.size(); ++id)
+        if (endsWithEach(texts[id]))
+            breakingIds.push_back(id);
+    if (!breakingIds.empty()) {
+        std::vector<Pos> slot(texts.size(), never);
+        for (Pos b = 0; b < breakingIds.size(); ++b)
+            slot[breakingIds[b]] = b;
+        std::vector<Pos> start(breakingIds.size() + 1, 0);
+        for (const Candidate& c : candidates)
+            if (c.id != never && slot[c.id] != never)
+                ++start[slot[c.id] + 1];
+        for (std::size_t b = 0; b < breakingIds.size(); ++b)
+            start[b + 1] += start[b];
+        std::vector<Pos> occurrences(start.back());
+        {
+            std::vector<Pos> fill(start.begin(), start.end() - 1);
+            for (Pos c = 0; c < candidates.size(); ++c)
+                if (candidates[c].id != never && slot[candidates[c].id] != never)
+                    occurrences[fill[slot[candidates[c].id]]++] = c;
+        }
+        for (Pos b = 0; b < breakingIds.size(); ++b) {
+            const Pos i = listPositions[listStart[breakingIds[b]]];
+            Pos lastEnd = 0;
+            for (Pos o = start[b]; o < start[b + 1]; ++o) {
+                const Pos c = occurrences[o];
+                const Candidate& occurrence = candidates[c];
                 if (occurrence.brokenAt <= i || occurrence.begin < lastEnd)
                     continue;
                 lastEnd = occurrence.end;
-                if (!breaks)
-                    continue;
-                Candidate* broken = candidateAt(occurrence.end - k.each.size());
-                if (broken && broken->brokenAt == never)
-                    broken->brokenAt = i;
+                if (c + 1 < candidates.size() && candidates[c + 1].begin == occurrence.end - k.each.size()
+                    && candidates[c + 1].brokenAt == never)
+                    candidates[c + 1].brokenAt = i;
             }
         }
     }
 
     Text out;
-    out.reserve(working.size() + listed.size() * 4);
+    out.reserve(working.size() + listed.size() * k.mark.size());
     std::size_t pos = 0;
     for (const Candidate& c : candidates) {
         if (c.id == never)
             continue;
-        const auto& positions = listPositions[c.id];
-        const auto marks = static_cast<std::size_t>(
-            std::lower_bound(positions.begin(), positions.end(), c.brokenAt) - positions.begin());
-        if (marks == 0)
-            continue;
+        const auto first = listPositions.begin() + static_cast<std::ptrdiff_t>(listStart[c.id]);
+        const auto last = listPositions.begin() + static_cast<std::ptrdiff_t>(listStart[c.id + 1]);
+        std::size_t marks = static_cast<std::size_t>(last - first);
+        if (c.brokenAt != never) {
+            if (*first >= c.brokenAt)
+                continue;
+            if (!once)
+                marks = static_cast<std::size_t>(std::lower_bound(first, last, c.brokenAt) - first);
+        }
         out.append(working.substr(pos, c.end - pos));
         for (std::size_t m = 0; m < (once ? 1 : marks); ++m)
             out.append(k.mark);
@@ -407,6 +299,13 @@ Text markAmountsWith(std::string_view working, bool once)
     }
     out.append(working.substr(pos));
     return out;
+}
+
+Text markAmountsWith(std::string_view working, bool once)
+{
+    if (working.size() < std::numeric_limits<std::uint32_t>::max())
+        return markWith<std::uint32_t>(working, once);
+    return markWith<std::size_t>(working, once);
 }
 
 } // namespace

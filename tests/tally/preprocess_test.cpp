@@ -148,6 +148,28 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnTextsWithManyRemarks)
         6, 200, 600, filterBrackets, filterByPasses);
 }
 
+// Nested and unclosed remarks leave opening brackets in front of a join, where a later span can
+// reach back over it; few kinds of piece make that happen often.
+TEST(FilterBrackets, EqualsTheLiteralPassesWhereSpansReachOverRemovedRemarks)
+{
+    expectSameOnRandomTexts({"(", ")", "(", ")", "a", "b", "(a", "b)", "((", "))"}, 8, 20000, 30, filterBrackets,
+        filterByPasses);
+    expectSameOnRandomTexts({"(", ")", "a", "(a"}, 9, 300, 300, filterBrackets, filterByPasses);
+}
+
+// Many different remarks each twice, and one remark many times: the shapes that once took time
+// with the square of the slip.
+TEST(FilterBrackets, EqualsTheLiteralPassesOnManyRemarks)
+{
+    Text twice, repeated;
+    for (int i = 0; i < 300; ++i) {
+        twice += "(" + std::to_string(i) + ")(" + std::to_string(i) + ")";
+        repeated += g("【老客户】01各5，") + (i % 3 == 0 ? "(x(y)z)" : "(y)");
+    }
+    for (const Text& text : {twice, repeated, twice + repeated, "((((" + twice + ")"})
+        ASSERT_EQ(filterBrackets(text), filterByPasses(text));
+}
+
 TEST(FirstIntegerText, FindsWhatTheAmountPatternFinds)
 {
     RegexPattern pattern("-?\\d+", RegexPattern::NoFlags);
