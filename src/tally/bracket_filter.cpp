@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -126,8 +127,9 @@ private:
     void findBrackets();
     template <typename Visit>
     void forEachEnding(Visit visit) const;
+    void buildEndingGroups();
     void buildEndingTable();
-    void matchBlockEndings();
+    void matchBlockEndings(Pos spanOpening);
     void cutAndJoin();
     void shorten(Pos b, Pos length);
 
@@ -140,7 +142,7 @@ private:
     Piece alivePiece(Pos b) const;
     Piece treeRange(Pos first, Pos last) const;
     void treeUpdate(Pos b);
-    Pos treeFind(Pos first, std::uint64_t offset, std::uint64_t& within) const;
+    Pos treeFind(Pos first, Pos last, std::uint64_t offset, std::uint64_t& within) const;
     void rekey(Pos head);
     void matchReachingChains();
     bool confirm(Pos head, Pos b, Pos at);
@@ -154,12 +156,21 @@ private:
     std::vector<Pos> m_firstOpening; // per block, the index of its first opening bracket
     std::vector<Pos> m_length; // per block, how much of it is left: always a prefix
 
-    // The endings of the blocks at their opening brackets, in buckets of the top bits of their
-    // hash, about one a bucket, each with its low hash bits as a check.
+    // Equal endings of the blocks at their opening brackets, linked in text order: the next
+    // opening bracket whose ending is the same text.
+    std::vector<Pos> m_blockOfOpening;
+    std::vector<Pos> m_nextSame;
+
+    // Only for spans that are no block's ending (they reach over a join): the endings in buckets
+    // of the top bits of their hash, about one a bucket, each with its low hash bits as a check.
+    bool m_tableBuilt = false;
+    // Each with the next ending at or after it that may still match: a union-find that skips
+    // endings whose block can no longer end a span (kept in the entry, to be read with it).
     struct Ending {
         std::uint32_t check;
         Pos opening;
         Pos block;
+        Pos nextLive;
     };
     std::vector<Ending> m_endings;
     std::vector<Pos> m_bucketStart;
@@ -170,7 +181,6 @@ private:
     {
         return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> (64 - m_bucketBits));
     }
-    std::vector<Pos> m_nextLive; // union-find: skips endings whose block can no longer end a span
 
     // Chains: runs of blocks joined by removals, known by their first block, the head. The link
     // of a head is its chain's last block and the link of a last block is its head.
@@ -251,26 +261,104 @@ void BracketRounds<Pos>::forEachEnding(Visit visit) const
     }
 }
 
+// Groups the endings by sorting their hashes, in two steps that each write to a few places at a
+// time: moving each ending straight to its place in a large table would miss the cache on nearly
+// every one. Openings in the last block have no closing bracket after them and never end a span.
+template <typename Pos>
+void BracketRounds<Pos>::buildEndingGroups()
+{
+    const Pos entries = m_firstOpening[blockCount() - 1];
+    m_blockOfOpening.resize(entries);
+    for (Pos b = 0; b + 1 < blockCount(); ++b)
+        for (Pos k = m_firstOpening[b]; k < m_firstOpening[b + 1]; ++k)
+            m_blockOfOpening[k] = b;
+    m_nextSame.assign(entries, None);
+
+    struct Keyed {
+        std::uint64_t hash;
+        Pos opening;
+        bool operator<(const Keyed& other) const
+        {
+            return hash != other.hash ? hash < other.hash : opening < other.opening;
+        }
+    };
+    std::vector<Keyed> listed;
+    listed.reserve(entries);
+    constexpr int PartBits = 8;
+    auto partOf = [](std::uint64_t hash) { return static_cast<std::size_t>(hash >> (61 - PartBits)); };
+    std::vector<Pos> part((std::size_t{1} << PartBits) + 1, 0);
+    forEachEnding([&](Pos, Pos k, std::uint64_t hash) {
+        listed.push_back({hash, k});
+        ++part[partOf(hash) + 1];
+    });
+    for (std::size_t i = 1; i < part.size(); ++i)
+        part[i] += part[i - 1];
+    const auto parted = std::make_unique_for_overwrite<Keyed[]>(listed.size());
+    {
+        std::vector<Pos> fill(part.begin(), part.end() - 1);
+        for (const Keyed& e : listed)
+            parted[fill[partOf(e.hash)]++] = e;
+    }
+    listed.clear();
+    listed.shrink_to_fit();
+    for (std::size_t p = 0; p + 1 < part.size(); ++p) {
+        Keyed* first = parted.get() + part[p];
+        Keyed* last = parted.get() + part[p + 1];
+        std::sort(first, last);
+        for (Keyed* it = first; it != last && it + 1 != last; ++it)
+            if (it->hash == (it + 1)->hash)
+                m_nextSame[it->opening] = (it + 1)->opening;
+    }
+}
+
 template <typename Pos>
 void BracketRounds<Pos>::buildEndingTable()
 {
-    // Openings in the last block have no closing bracket after them and never end a span.
+    m_tableBuilt = true;
     const Pos entries = m_firstOpening[blockCount() - 1];
     while ((std::size_t{1} << m_bucketBits) < entries && m_bucketBits < 30)
         ++m_bucketBits;
-    // Counted into bucket ends, then filled from the back, which leaves each at its start. The
-    // hashes are worked out twice rather than kept.
-    m_bucketStart.assign((std::size_t{1} << m_bucketBits) + 1, 0);
-    forEachEnding([&](Pos, Pos, std::uint64_t hash) { ++m_bucketStart[bucketOf(hash)]; });
-    for (std::size_t i = 1; i < m_bucketStart.size(); ++i)
-        m_bucketStart[i] += m_bucketStart[i - 1];
-    m_endings.resize(entries);
+    // The endings are listed in text order, then moved to their buckets in two steps: by the top
+    // bits of the bucket, then by the rest. Each step writes to a few places at a time; moving
+    // each ending straight to its bucket would miss the cache on nearly every one in a large text.
+    const int spread = std::min(m_bucketBits, 8);
+    const int shift = m_bucketBits - spread;
+    std::vector<Ending> listed;
+    listed.reserve(entries);
+    std::vector<Pos> part((std::size_t{1} << spread) + 1, 0);
     forEachEnding([&](Pos b, Pos k, std::uint64_t hash) {
-        m_endings[--m_bucketStart[bucketOf(hash)]] = {static_cast<std::uint32_t>(hash), k, b};
+        const auto bucket = static_cast<Pos>(bucketOf(hash));
+        listed.push_back({static_cast<std::uint32_t>(hash), k, b, bucket});
+        ++part[(bucket >> shift) + 1];
     });
-    m_nextLive.resize(static_cast<std::size_t>(entries) + 1);
-    for (Pos i = 0; i <= entries; ++i)
-        m_nextLive[i] = i;
+    for (std::size_t i = 1; i < part.size(); ++i)
+        part[i] += part[i - 1];
+    m_endings.resize(static_cast<std::size_t>(entries) + 1);
+    {
+        std::vector<Pos> fill(part.begin(), part.end() - 1);
+        for (const Ending& e : listed)
+            m_endings[fill[e.nextLive >> shift]++] = e;
+    }
+    listed.clear();
+    listed.shrink_to_fit();
+    m_bucketStart.assign((std::size_t{1} << m_bucketBits) + 1, 0);
+    std::vector<Ending> piece;
+    for (std::size_t p = 0; p + 1 < part.size(); ++p) {
+        piece.assign(m_endings.begin() + part[p], m_endings.begin() + part[p + 1]);
+        const std::size_t firstBucket = p << shift;
+        const std::size_t buckets = std::size_t{1} << shift;
+        for (const Ending& e : piece)
+            ++m_bucketStart[e.nextLive + 1];
+        m_bucketStart[firstBucket] = part[p];
+        for (std::size_t i = 1; i <= buckets; ++i)
+            m_bucketStart[firstBucket + i] += m_bucketStart[firstBucket + i - 1];
+        std::vector<Pos> fill(m_bucketStart.begin() + firstBucket, m_bucketStart.begin() + firstBucket + buckets);
+        for (const Ending& e : piece) {
+            const Pos i = fill[e.nextLive - firstBucket]++;
+            m_endings[i] = {e.check, e.opening, e.block, i};
+        }
+    }
+    m_endings[entries] = {0, None, None, entries};
 }
 
 template <typename Pos>
@@ -295,7 +383,7 @@ std::optional<Text> BracketRounds<Pos>::run()
         m_link[b] = b;
     }
     m_flags.assign(blocks, Head);
-    buildEndingTable();
+    buildEndingGroups();
 
     // Runs of text that stand next to each other are copied in one piece.
     Text out;
@@ -351,7 +439,9 @@ std::optional<Text> BracketRounds<Pos>::run()
         m_consumed = head;
 
         m_cuts.clear();
-        matchBlockEndings();
+        // A span that lies in the chain's last block is that block's ending at its first opening
+        // bracket, whose equals are linked; any other span is looked up by its hash.
+        matchBlockEndings(firstBlock == last ? m_firstOpening[last] : None);
         if (m_reaching)
             matchReachingChains();
         if (!m_cuts.empty())
@@ -362,19 +452,42 @@ std::optional<Text> BracketRounds<Pos>::run()
 }
 
 // An ending is a candidate only while its block is the last of its chain and ahead of the sweep;
-// once either fails it never holds again, and the union-find passes over it from then on.
+// once either fails it never holds again, and is passed over from then on.
 template <typename Pos>
-void BracketRounds<Pos>::matchBlockEndings()
+void BracketRounds<Pos>::matchBlockEndings(Pos spanOpening)
 {
+    auto alive = [&](Pos b) { return b >= m_consumed && isHead(b + 1); };
+    auto take = [&](Pos b, Pos at) {
+        if (blockEnd(b) - at == m_span.size() && std::memcmp(m_text.data() + at, m_span.data(), m_span.size()) == 0)
+            m_cuts.push_back({m_link[b], b, at});
+    };
+    if (spanOpening != None) {
+        // Every equal ending ahead is the span; the ones that can no longer match drop out of
+        // the list as they are met.
+        Pos previous = spanOpening;
+        for (Pos k = m_nextSame[previous]; k != None; k = m_nextSame[previous]) {
+            const Pos b = m_blockOfOpening[k];
+            if (!alive(b)) {
+                m_nextSame[previous] = m_nextSame[k];
+                continue;
+            }
+            take(b, m_opens[k]);
+            previous = k;
+        }
+        return;
+    }
+
+    if (!m_tableBuilt)
+        buildEndingTable();
     std::uint64_t hash = 0;
     for (char c : m_span)
         hash = addMod(mulMod(hash, Base), byteValue(c));
     auto next = [&](Pos i) {
         Pos root = i;
-        while (m_nextLive[root] != root)
-            root = m_nextLive[root];
+        while (m_endings[root].nextLive != root)
+            root = m_endings[root].nextLive;
         while (i != root)
-            i = std::exchange(m_nextLive[i], root);
+            i = std::exchange(m_endings[i].nextLive, root);
         return root;
     };
     const std::size_t bucket = bucketOf(hash);
@@ -382,14 +495,11 @@ void BracketRounds<Pos>::matchBlockEndings()
         const Ending& e = m_endings[i];
         if (e.check != static_cast<std::uint32_t>(hash))
             continue;
-        const Pos b = e.block;
-        if (b < m_consumed || !isHead(b + 1)) {
-            m_nextLive[i] = i + 1;
+        if (!alive(e.block)) {
+            m_endings[i].nextLive = i + 1;
             continue;
         }
-        const Pos at = m_opens[e.opening];
-        if (blockEnd(b) - at == m_span.size() && std::memcmp(m_text.data() + at, m_span.data(), m_span.size()) == 0)
-            m_cuts.push_back({m_link[b], b, at});
+        take(e.block, m_opens[e.opening]);
     }
 }
 
@@ -468,9 +578,9 @@ void BracketRounds<Pos>::startReaching()
             hash = addMod(mulMod(hash, Base), byteValue(m_text[pos]));
         m_full[b] = hash;
     }
-    m_leaves = 1;
-    while (m_leaves < blocks)
-        m_leaves *= 2;
+    // A tree of 2n nodes over n leaves, built bottom-up; ranges are joined in order, left
+    // parts from the left and right parts from the right, so the joins need not commute.
+    m_leaves = blocks;
     m_tree.assign(2 * m_leaves, Piece{});
     for (Pos b = 0; b + 1 < blocks; ++b)
         m_tree[m_leaves + b] = alivePiece(b);
@@ -560,23 +670,21 @@ Piece BracketRounds<Pos>::treeRange(Pos first, Pos last) const
     return join(left, right);
 }
 
-// The block that holds the byte `offset` bytes after the start of block `first`; `within` is
-// that byte's offset in its block.
+// The block in first..last that holds the byte `offset` bytes after the start of block `first`;
+// `within` is that byte's offset in its block.
 template <typename Pos>
-Pos BracketRounds<Pos>::treeFind(Pos first, std::uint64_t offset, std::uint64_t& within) const
+Pos BracketRounds<Pos>::treeFind(Pos first, Pos last, std::uint64_t offset, std::uint64_t& within) const
 {
-    std::uint64_t target = offset + (first == 0 ? 0 : treeRange(0, first - 1).length);
-    std::size_t i = 1;
-    while (i < m_leaves) {
-        if (m_tree[2 * i].length > target) {
-            i = 2 * i;
-        } else {
-            target -= m_tree[2 * i].length;
-            i = 2 * i + 1;
-        }
+    Pos low = first, high = last;
+    while (low < high) {
+        const Pos middle = low + (high - low) / 2;
+        if (treeRange(first, middle).length > offset)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    within = target;
-    return static_cast<Pos>(i - m_leaves);
+    within = offset - (low == first ? 0 : treeRange(first, low - 1).length);
+    return low;
 }
 
 // Files a chain that reaches back under the hash of its ending at its last opening bracket
@@ -627,7 +735,7 @@ void BracketRounds<Pos>::matchReachingChains()
             if (chain.length < m_span.size())
                 continue;
             std::uint64_t within = 0;
-            const Pos b = treeFind(e.head, chain.length - m_span.size(), within);
+            const Pos b = treeFind(e.head, last, chain.length - m_span.size(), within);
             const Pos at = blockStart(b) + static_cast<Pos>(within);
             // A span that starts in the last block is a block ending, found above.
             if (b >= last || !std::binary_search(m_opens.begin(), m_opens.end(), at))
@@ -683,8 +791,9 @@ const std::vector<BracketPair>& bracketPairs()
 
 Text filterBrackets(std::string_view working)
 {
-    Text text(working);
-    text += "\r\n\r\n";
+    Text text;
+    text.reserve(working.size() + 4);
+    text.append(working).append("\r\n\r\n");
     for (const auto& [open, close] : bracketPairs()) {
         // Most slips hold one or two kinds of bracket; the others cost one quick search.
         if (findAtCharStart(text, open) == std::string_view::npos)

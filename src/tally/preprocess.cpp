@@ -36,8 +36,9 @@ const Keywords& keywords()
 
 Text padSlip(std::string_view slip)
 {
-    Text padded(slip);
-    padded += "      \r\n\r\n";
+    Text padded;
+    padded.reserve(slip.size() + 10);
+    padded.append(slip).append("      \r\n\r\n");
     return replaceAll(padded, "\r\n", "  \r\n");
 }
 
