@@ -22,10 +22,11 @@ bool isDigit(std::uint32_t c)
 
 } // namespace
 
-void BetCounter::Sums::add(std::uint32_t times, std::int32_t amount)
+void BetCounter::Sums::add(std::uint64_t times, std::int32_t amount)
 {
     touched = true;
-    total += times * static_cast<std::uint32_t>(amount);
+    // Only the low 32 bits of the sum matter, and those of the product are those of the factors.
+    total += static_cast<std::uint32_t>(times) * static_cast<std::uint32_t>(amount);
     last = amount;
 }
 

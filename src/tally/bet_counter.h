@@ -27,7 +27,7 @@ public:
     void finish();
 
     // Pair bets whose amount does not fit 32 bits (they add nothing).
-    int badPairs() const { return m_badPairs; }
+    std::size_t badPairs() const { return m_badPairs; }
     // Segments with "各" whose amount is 0, missing or beyond 32 bits; each sweep reports each.
     std::size_t badSegments() const { return m_badSegments; }
 
@@ -43,7 +43,7 @@ private:
         std::uint32_t total = 0;
         std::int32_t last = 0;
 
-        void add(std::uint32_t times, std::int32_t amount);
+        void add(std::uint64_t times, std::int32_t amount);
     };
 
     // An amount's digits, read as fitsInteger and toInteger read the whole text.
@@ -75,7 +75,7 @@ private:
     bool m_inPair = false;
     int m_pairNumber = 0;
     Amount m_pairAmount;
-    int m_badPairs = 0;
+    std::size_t m_badPairs = 0;
 
     // The current segment.
     bool m_seenEach = false;
@@ -85,7 +85,7 @@ private:
     int m_previousDigit = -1;
     bool m_previousNumberCounted = false;
     int m_previousNumber = 0;
-    std::array<std::uint32_t, BetLedger::Size + 1> m_counts{};
+    std::array<std::uint64_t, BetLedger::Size + 1> m_counts{};
     std::vector<int> m_countedNumbers;
     std::size_t m_badSegments = 0;
 

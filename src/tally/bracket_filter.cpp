@@ -798,7 +798,8 @@ Text filterBrackets(std::string_view working)
         // Most slips hold one or two kinds of bracket; the others cost one quick search.
         if (findAtCharStart(text, open) == std::string_view::npos)
             continue;
-        std::optional<Text> filtered = text.size() < std::numeric_limits<std::uint32_t>::max()
+        // 32-bit positions leave room above the largest position for the counts built on it.
+        std::optional<Text> filtered = text.size() < std::numeric_limits<std::int32_t>::max()
             ? BracketRounds<std::uint32_t>(text, open, close).run()
             : BracketRounds<std::size_t>(text, open, close).run();
         if (filtered)

@@ -240,7 +240,7 @@ std::vector<CategoryHit> hitsOf(std::string_view text)
 
 std::vector<CategoryHit> categoryHits(std::string_view text)
 {
-    if (text.size() <= std::numeric_limits<std::uint32_t>::max())
+    if (text.size() < std::numeric_limits<std::int32_t>::max())
         return hitsOf<std::uint32_t>(text);
     return hitsOf<std::size_t>(text);
 }

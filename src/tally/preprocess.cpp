@@ -304,7 +304,7 @@ Text markWith(std::string_view working, bool once)
 
 Text markAmountsWith(std::string_view working, bool once)
 {
-    if (working.size() < std::numeric_limits<std::uint32_t>::max())
+    if (working.size() < std::numeric_limits<std::int32_t>::max())
         return markWith<std::uint32_t>(working, once);
     return markWith<std::size_t>(working, once);
 }
