@@ -94,6 +94,23 @@ TEST(MarkAmounts, MarksFollowTheCharacterAfterTheAmount)
         EXPECT_EQ(u(markAmounts(g(c.in))), c.out) << c.in;
 }
 
+// Where markAmounts puts k marks in a row, the engine's text has one: the same segments apart from
+// those that hold nothing but 元.
+TEST(MarkAmounts, OnceLeavesOneMarkWhereThereWereSeveral)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"鼠各10 牛各10 ", "鼠各10 元牛各10 元"},
+        {"各80元", "各80元元"},
+        {"各5各6，各6，", "各5各元6，各6，元"},
+        {"各1，各1，各1，各2，", "各1，元各1，元各1，元各2，元"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u(markAmountsOnce(g(c.in))), c.out) << c.in;
+}
+
 // Checks a fast computation against its literal definition on random texts made of `tokens`.
 template <typename Fast, typename Literal>
 void expectSameOnRandomTexts(std::initializer_list<const char*> tokenList, unsigned seed, int rounds,
