@@ -17,7 +17,7 @@ namespace {
 using namespace lorvane;
 
 // The literal passes take time with the square of these; past them only the fast passes run.
-constexpr std::size_t LiteralSlipLimit = 1024;
+constexpr std::size_t LiteralSlipLimit = 2048;
 constexpr std::size_t LiteralKeywordLimit = 48;
 
 [[noreturn]] void fail(const char* what, const Text& slip, const Text& keywords, bool filter)

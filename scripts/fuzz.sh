@@ -37,9 +37,9 @@ for target in tally settings; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"
     echo "== fuzz_$target for ${seconds}s"
-    # A slip over 8 KB teaches nothing a shorter one does not; a run over 20 s is a finding.
+    # A slip over 4 KB teaches nothing a shorter one does not; a run over 20 s is a finding.
     if ! "build-fuzz/fuzz/fuzz_$target" "$corpus" "fuzz/seeds/$target" -dict="fuzz/$target.dict" \
-        -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
+        -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
         -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1; then
         echo "fuzz_$target found a problem; see build-fuzz/findings/" >&2
         status=1

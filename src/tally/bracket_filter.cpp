@@ -25,12 +25,14 @@ namespace lorvane {
 // with the next block; joined blocks (a chain) act as one block from then on. Everything before the
 // round's opening bracket holds no opening and is final.
 //
-// A round's span is looked up in a table of the hashes of every block's endings at an opening
-// bracket, which stay valid while a block is still the end of its chain. A span can also reach
-// back over a join into the chain's earlier blocks; that needs an opening bracket left over in
-// front of a join, which only nested or unclosed remarks leave. Such chains are kept in a second
-// table under the hash of their ending at their last such bracket, which any matching span must
-// end with. Every candidate is confirmed byte by byte before anything is removed.
+// A block's endings at its opening brackets stay as they are while the block is still the end of
+// its chain. Equal endings are linked in text order, and a span that lies in one block is that
+// block's ending at its first opening bracket, so its other places are found along the link. A
+// span can also reach back over a join into a chain's earlier blocks; that needs an opening
+// bracket left in front of a join, which only nested or unclosed remarks leave. Only then are the
+// endings put in a table by hash, and such chains in a second table under the hash of their
+// ending at their last such bracket, which any span that matches them must end with. Every
+// candidate is confirmed byte by byte before anything is removed.
 
 namespace {
 
@@ -183,8 +185,9 @@ private:
     }
 
     // Chains: runs of blocks joined by removals, known by their first block, the head. The link
-    // of a head is its chain's last block and the link of a last block is its head.
-    enum Flag : std::uint8_t { Head = 1, OpenFront = 2 }; // an opening bracket left before the last block
+    // of a head is its chain's last block and the link of a last block is its head. OpenFront
+    // marks a chain with an opening bracket left before its last block.
+    enum Flag : std::uint8_t { Head = 1, OpenFront = 2 };
     std::vector<std::uint8_t> m_flags;
     std::vector<Pos> m_link;
     Pos m_consumed = 0; // blocks below this are behind the sweep

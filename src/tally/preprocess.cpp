@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 namespace lorvane {
@@ -152,161 +153,108 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
 
 // Marking replaces, for every match of 各-?\d+[^0-9] in turn, every occurrence of its text by
 // itself and "元". Done literally that is a pass over the whole slip per amount. It is computed
-// here in one pass with the same result, from what an occurrence can and cannot be:
+// here in two passes with the same result, from what an occurrence can and cannot be:
 // - a match text is 各, an optional minus, digits, and one character that is no digit; an
 //   inserted 元 always follows such a character, so it never becomes part of a new occurrence;
 // - an occurrence can only be broken by a 元 inserted right after its leading 各, which happens
-//   when another match text ends in 各 and is marked at the occurrence's start;
+//   when the occurrence just before it ends in that 各 and is marked;
 // - such breaks happen only the first time a text is marked: later markings of the same text
 //   meet the same unbroken occurrences and break nothing new.
 // So each occurrence receives one 元 for every listed copy of its text that comes before the
-// moment it was broken.
+// moment it was broken, and whether and when it is broken follows from the occurrence before it.
 namespace {
 
-// Positions and counts are kept in 32 bits when the text allows, which halves the lists.
-template <typename Pos>
-Text markWith(std::string_view working, bool once)
-{
-    const Keywords& k = keywords();
-    constexpr Pos never = std::numeric_limits<Pos>::max();
+// A place where the pattern matches at a character start, whether or not the left-to-right search
+// lands on it. Digits are maximal, so the character after them is never a digit.
+struct AmountPlace {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
 
-    // Every place the pattern matches at a character start, whether or not the left-to-right
-    // search lands on it. Digits are maximal, so the character after them is never a digit.
-    struct Candidate {
-        Pos begin, end;
-        Pos id = never;
-        Pos brokenAt = never;
-    };
-    std::vector<Candidate> candidates;
-    candidates.reserve(static_cast<std::size_t>(std::count(working.begin(), working.end(), k.each[0])));
-    for (std::size_t pos = findAtCharStart(working, k.each); pos != std::string_view::npos;
-         pos = findAtCharStart(working, k.each, pos + k.each.size())) {
-        std::size_t q = pos + k.each.size();
+std::optional<AmountPlace> amountPlaceFrom(std::string_view working, std::size_t from)
+{
+    const Text& each = eachKeyword();
+    for (std::size_t pos = findAtCharStart(working, each, from); pos != std::string_view::npos;
+         pos = findAtCharStart(working, each, pos + each.size())) {
+        std::size_t q = pos + each.size();
         if (q < working.size() && working[q] == '-')
             ++q;
         const std::size_t digits = q;
         while (q < working.size() && working[q] >= '0' && working[q] <= '9')
             ++q;
         if (q > digits && q < working.size())
-            candidates.push_back({static_cast<Pos>(pos), static_cast<Pos>(q + charLengthAt(working, q))});
+            return AmountPlace{pos, q + charLengthAt(working, q)};
     }
-    auto textOf = [&](const Candidate& c) { return working.substr(c.begin, c.end - c.begin); };
-
-    // The search's own matches: leftmost, each resuming where the previous one ended.
-    std::vector<Pos> listed;
-    for (Pos i = 0, resume = 0; i < candidates.size(); ++i) {
-        if (candidates[i].begin < resume)
-            continue;
-        listed.push_back(i);
-        resume = candidates[i].end;
-    }
-    if (listed.empty())
-        return Text(working);
-
-    // One id per listed text, numbered in the order of first listing; every candidate learns
-    // the id of its text, if that text is listed at all.
-    std::vector<std::string_view> texts;
-    {
-        std::unordered_map<std::string_view, Pos> idOf;
-        for (Pos i : listed) {
-            const auto [it, added] = idOf.try_emplace(textOf(candidates[i]), static_cast<Pos>(texts.size()));
-            if (added)
-                texts.push_back(it->first);
-        }
-        for (Candidate& c : candidates) {
-            const auto it = idOf.find(textOf(c));
-            if (it != idOf.end())
-                c.id = it->second;
-        }
-    }
-
-    // Where each text stands in the list of matches, grouped by text in list order.
-    std::vector<Pos> listStart(texts.size() + 1, 0);
-    for (Pos i : listed)
-        ++listStart[candidates[i].id + 1];
-    for (std::size_t id = 0; id < texts.size(); ++id)
-        listStart[id + 1] += listStart[id];
-    std::vector<Pos> listPositions(listed.size());
-    {
-        std::vector<Pos> fill(listStart.begin(), listStart.end() - 1);
-        for (Pos i = 0; i < listed.size(); ++i)
-            listPositions[fill[candidates[listed[i]].id]++] = i;
-    }
-
-    // The first marking of each text, in list order, decides what breaks; ids are numbered in
-    // that order. Only a text whose last character is 各 (right after its digits) can break
-    // anything, and the occurrence it breaks is the candidate that starts at that 各, which is
-    // the next candidate, since no 各 stands inside an amount.
-    auto endsWithEach = [&](std::string_view t) {
-        return t.size() >= 5 && t.substr(t.size() - 2) == k.each
-            && static_cast<unsigned char>(t[t.size() - 3]) < 0x80;
-    };
-    std::vector<Pos> breakingIds;
-    for (Pos id = 0; id < texts.size(); ++id)
-        if (endsWithEach(texts[id]))
-            breakingIds.push_back(id);
-    if (!breakingIds.empty()) {
-        std::vector<Pos> slot(texts.size(), never);
-        for (Pos b = 0; b < breakingIds.size(); ++b)
-            slot[breakingIds[b]] = b;
-        std::vector<Pos> start(breakingIds.size() + 1, 0);
-        for (const Candidate& c : candidates)
-            if (c.id != never && slot[c.id] != never)
-                ++start[slot[c.id] + 1];
-        for (std::size_t b = 0; b < breakingIds.size(); ++b)
-            start[b + 1] += start[b];
-        std::vector<Pos> occurrences(start.back());
-        {
-            std::vector<Pos> fill(start.begin(), start.end() - 1);
-            for (Pos c = 0; c < candidates.size(); ++c)
-                if (candidates[c].id != never && slot[candidates[c].id] != never)
-                    occurrences[fill[slot[candidates[c].id]]++] = c;
-        }
-        for (Pos b = 0; b < breakingIds.size(); ++b) {
-            const Pos i = listPositions[listStart[breakingIds[b]]];
-            Pos lastEnd = 0;
-            for (Pos o = start[b]; o < start[b + 1]; ++o) {
-                const Pos c = occurrences[o];
-                const Candidate& occurrence = candidates[c];
-                if (occurrence.brokenAt <= i || occurrence.begin < lastEnd)
-                    continue;
-                lastEnd = occurrence.end;
-                if (c + 1 < candidates.size() && candidates[c + 1].begin == occurrence.end - k.each.size()
-                    && candidates[c + 1].brokenAt == never)
-                    candidates[c + 1].brokenAt = i;
-            }
-        }
-    }
-
-    Text out;
-    out.reserve(working.size() + listed.size() * k.mark.size());
-    std::size_t pos = 0;
-    for (const Candidate& c : candidates) {
-        if (c.id == never)
-            continue;
-        const auto first = listPositions.begin() + static_cast<std::ptrdiff_t>(listStart[c.id]);
-        const auto last = listPositions.begin() + static_cast<std::ptrdiff_t>(listStart[c.id + 1]);
-        std::size_t marks = static_cast<std::size_t>(last - first);
-        if (c.brokenAt != never) {
-            if (*first >= c.brokenAt)
-                continue;
-            if (!once)
-                marks = static_cast<std::size_t>(std::lower_bound(first, last, c.brokenAt) - first);
-        }
-        out.append(working.substr(pos, c.end - pos));
-        for (std::size_t m = 0; m < (once ? 1 : marks); ++m)
-            out.append(k.mark);
-        pos = c.end;
-    }
-    out.append(working.substr(pos));
-    return out;
+    return std::nullopt;
 }
 
 Text markAmountsWith(std::string_view working, bool once)
 {
-    if (working.size() < std::numeric_limits<std::int32_t>::max())
-        return markWith<std::uint32_t>(working, once);
-    return markWith<std::size_t>(working, once);
+    const Keywords& k = keywords();
+    constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
+    auto textOf = [&](const AmountPlace& a) { return working.substr(a.begin, a.end - a.begin); };
+
+    // The search's own matches, leftmost, each resuming where the previous one ended: for every
+    // text, where it first stands in their list and, to count marks, everywhere it stands.
+    struct Listing {
+        std::size_t first = never;
+        std::vector<std::size_t> positions;
+    };
+    std::unordered_map<std::string_view, Listing> listings;
+    std::size_t listed = 0;
+    for (std::size_t resume = 0;;) {
+        const std::optional<AmountPlace> match = amountPlaceFrom(working, resume);
+        if (!match)
+            break;
+        Listing& listing = listings[textOf(*match)];
+        if (listing.first == never)
+            listing.first = listed;
+        if (!once)
+            listing.positions.push_back(listed);
+        ++listed;
+        resume = match->end;
+    }
+    if (listed == 0)
+        return Text(working);
+
+    // Every place of a listed text, in text order. A place is broken when the place just before
+    // it ends in its 各 and that one is replaced, at the first marking of its own text; a place is
+    // replaced at that time unless it was broken before, or the place before it has the same text
+    // and was replaced then (the search does not overlap itself).
+    Text out;
+    out.reserve(working.size() + listed * k.mark.size());
+    std::size_t pos = 0;
+    struct Previous {
+        AmountPlace place;
+        const Listing* listing = nullptr;
+        bool replacedAtFirst = false;
+    } previous;
+    for (std::size_t from = 0;;) {
+        const std::optional<AmountPlace> place = amountPlaceFrom(working, from);
+        if (!place)
+            break;
+        from = place->begin + k.each.size();
+        const auto found = listings.find(textOf(*place));
+        const Listing* listing = found == listings.end() ? nullptr : &found->second;
+        const bool joined = previous.listing && previous.place.end == place->begin + k.each.size();
+        const std::size_t brokenAt = joined && previous.replacedAtFirst ? previous.listing->first : never;
+        previous = {*place, listing,
+            listing && brokenAt > listing->first
+                && !(joined && previous.listing == listing && previous.replacedAtFirst)};
+        if (!listing || listing->first >= brokenAt)
+            continue;
+        std::size_t marks = 1;
+        if (!once)
+            marks = static_cast<std::size_t>(
+                std::lower_bound(listing->positions.begin(), listing->positions.end(), brokenAt)
+                - listing->positions.begin());
+        out.append(working.substr(pos, place->end - pos));
+        for (std::size_t m = 0; m < marks; ++m)
+            out.append(k.mark);
+        pos = place->end;
+    }
+    out.append(working.substr(pos));
+    return out;
 }
 
 } // namespace
