@@ -285,25 +285,18 @@ void BracketRounds<Pos>::buildEndingGroups()
             return hash != other.hash ? hash < other.hash : opening < other.opening;
         }
     };
-    std::vector<Keyed> listed;
-    listed.reserve(entries);
     constexpr int PartBits = 8;
     auto partOf = [](std::uint64_t hash) { return static_cast<std::size_t>(hash >> (61 - PartBits)); };
     std::vector<Pos> part((std::size_t{1} << PartBits) + 1, 0);
-    forEachEnding([&](Pos, Pos k, std::uint64_t hash) {
-        listed.push_back({hash, k});
-        ++part[partOf(hash) + 1];
-    });
+    forEachEnding([&](Pos, Pos, std::uint64_t hash) { ++part[partOf(hash) + 1]; });
     for (std::size_t i = 1; i < part.size(); ++i)
         part[i] += part[i - 1];
-    const auto parted = std::make_unique_for_overwrite<Keyed[]>(listed.size());
+    // The hashes are worked out a second time rather than kept: less memory to touch.
+    const auto parted = std::make_unique_for_overwrite<Keyed[]>(entries);
     {
         std::vector<Pos> fill(part.begin(), part.end() - 1);
-        for (const Keyed& e : listed)
-            parted[fill[partOf(e.hash)]++] = e;
+        forEachEnding([&](Pos, Pos k, std::uint64_t hash) { parted[fill[partOf(hash)]++] = {hash, k}; });
     }
-    listed.clear();
-    listed.shrink_to_fit();
     for (std::size_t p = 0; p + 1 < part.size(); ++p) {
         Keyed* first = parted.get() + part[p];
         Keyed* last = parted.get() + part[p + 1];
