@@ -1,7 +1,7 @@
 #include "support/slip_generator.h"
+#include "tally/bet_counter.h"
 #include "tally/category_table.h"
 #include "tally/tally_engine.h"
-#include "text/regex_pattern.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,15 +119,18 @@ void BM_ExpandCategories(benchmark::State& state)
 }
 BENCHMARK(BM_ExpandCategories)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
-void BM_PairMatches(benchmark::State& state)
+void BM_CountBets(benchmark::State& state)
 {
     const std::string working = expandedTextFor(state);
-    const RegexPattern pattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pattern.matchRanges(working));
+    for (auto _ : state) {
+        BetCounter counter(BetCounter::PairBets::Counted);
+        counter.feed(working);
+        counter.finish();
+        benchmark::DoNotOptimize(counter.badSegments());
+    }
     countBytes(state, working.size());
 }
-BENCHMARK(BM_PairMatches)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CountBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
 void BM_EachBets(benchmark::State& state)
 {
@@ -141,6 +144,50 @@ void BM_EachBets(benchmark::State& state)
     countBytes(state, working.size());
 }
 BENCHMARK(BM_EachBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+
+// The slip shapes that once took time or memory out of proportion to their size. Time must grow
+// in proportion: the 4 MB run at most 4.5 times the 1 MB run.
+void BM_TallyShape(benchmark::State& state, bench::SlipShape shape)
+{
+    const std::string slip = bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0)));
+    SilentPrompter prompter;
+    TallyEngine engine(prompter);
+    for (auto _ : state) {
+        BetLedger ledger;
+        engine.run(slip, keywordText(), true, ledger);
+        benchmark::DoNotOptimize(ledger);
+    }
+    countBytes(state, slip.size());
+}
+
+// Bracket filtering alone on the remark shapes.
+void BM_FilterBracketsShape(benchmark::State& state, bench::SlipShape shape)
+{
+    const std::string slip = padSlip(bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filterBrackets(slip));
+    countBytes(state, slip.size());
+}
+
+const bool registered = [] {
+    for (bench::SlipShape shape : bench::AllSlipShapes) {
+        const std::string name = bench::slipShapeName(shape);
+        benchmark::RegisterBenchmark(("BM_TallyShape/" + name).c_str(), BM_TallyShape, shape)
+            ->Arg(64 << 10)
+            ->Arg(1 << 20)
+            ->Arg(4 << 20)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (bench::SlipShape shape : {bench::SlipShape::RepeatedRemarks, bench::SlipShape::RemarksTwice})
+        benchmark::RegisterBenchmark(
+            ("BM_FilterBracketsShape/" + std::string(bench::slipShapeName(shape))).c_str(),
+            BM_FilterBracketsShape, shape)
+            ->Arg(64 << 10)
+            ->Arg(1 << 20)
+            ->Arg(4 << 20)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
 } // namespace lorvane

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace lorvane::bench {
 
@@ -52,6 +53,83 @@ inline std::string realisticSlip(std::size_t bytes, unsigned seed = 20240210)
             break;
         }
         slip += gbkText(line) + "\r\n";
+    }
+    return slip;
+}
+
+// The slip shapes that once cost time or memory out of proportion to their size, and two
+// ordinary ones to compare with. Every shape is GBK and at least `bytes` long.
+enum class SlipShape {
+    EqualAmounts, // "NN各10，" on every line: one amount text repeated
+    EachFive, // "各5" over and over, no line breaks
+    RepeatedRemarks, // the same two remarks on every line around a bet
+    RemarksTwice, // "(0)(0)(1)(1)(2)(2)…": many different remarks, each twice
+    VariedAmounts, // the realistic slip above
+    RandomBytes,
+};
+
+inline constexpr SlipShape AllSlipShapes[] = {SlipShape::EqualAmounts, SlipShape::EachFive,
+    SlipShape::RepeatedRemarks, SlipShape::RemarksTwice, SlipShape::VariedAmounts, SlipShape::RandomBytes};
+
+inline const char* slipShapeName(SlipShape shape)
+{
+    switch (shape) {
+    case SlipShape::EqualAmounts:
+        return "equal-amounts";
+    case SlipShape::EachFive:
+        return "each5";
+    case SlipShape::RepeatedRemarks:
+        return "repeated-remarks";
+    case SlipShape::RemarksTwice:
+        return "remarks-twice";
+    case SlipShape::VariedAmounts:
+        return "varied-amounts";
+    case SlipShape::RandomBytes:
+        return "random-bytes";
+    }
+    return "";
+}
+
+inline std::string shapedSlip(SlipShape shape, std::size_t bytes, unsigned seed = 20240210)
+{
+    std::mt19937 random(seed);
+    std::string slip;
+    slip.reserve(bytes + 64);
+    auto twoDigits = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    switch (shape) {
+    case SlipShape::EqualAmounts: {
+        const std::string line = gbkText("各10，") + "\r\n";
+        for (unsigned i = 0; slip.size() < bytes; ++i)
+            slip += twoDigits(1 + i % 49) + line;
+        break;
+    }
+    case SlipShape::EachFive: {
+        const std::string each = gbkText("各5");
+        while (slip.size() < bytes)
+            slip += each;
+        break;
+    }
+    case SlipShape::RepeatedRemarks: {
+        const std::string open = gbkText("【老客户】");
+        const std::string each = gbkText("各");
+        const std::string close = gbkText("，（上期已结）") + "\r\n";
+        while (slip.size() < bytes)
+            slip += open + twoDigits(1 + random() % 49) + "." + twoDigits(1 + random() % 49) + each
+                + std::to_string(5 + random() % 200) + close;
+        break;
+    }
+    case SlipShape::RemarksTwice:
+        for (unsigned i = 0; slip.size() < bytes; ++i) {
+            const std::string remark = "(" + std::to_string(i) + ")";
+            slip += remark + remark;
+        }
+        break;
+    case SlipShape::VariedAmounts:
+        return realisticSlip(bytes, seed);
+    case SlipShape::RandomBytes:
+        while (slip.size() < bytes)
+            slip.push_back(static_cast<char>(random()));
+        break;
     }
     return slip;
 }

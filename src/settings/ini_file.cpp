@@ -203,12 +203,29 @@ std::optional<Text> findIniValue(std::string_view content, std::string_view sect
     return readableValue(at.lines[*at.keyLine].value);
 }
 
+namespace {
+
+// A line break in a name or value would end its line early and put the rest on lines of its own,
+// where it could stand as any other key or section.
+bool holdsLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool writable(std::string_view section, std::string_view key, std::string_view value)
+{
+    return !section.empty() && !key.empty() && !holdsLineBreak(section) && !holdsLineBreak(key)
+        && !holdsLineBreak(value);
+}
+
+} // namespace
+
 std::optional<std::string> withIniValue(
     std::string_view content, std::string_view section, std::string_view key, std::string_view value)
 {
     section = trimBlanks(section);
     key = trimBlanks(key);
-    if (section.empty() || key.empty())
+    if (!writable(section, key, value))
         return std::nullopt;
     const Location at = locate(content, section, key);
     std::string result;
@@ -250,7 +267,7 @@ Text readIniValue(const std::string& path, std::string_view section, std::string
 bool writeIniValue(
     const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (trimBlanks(section).empty() || trimBlanks(key).empty())
+    if (!writable(trimBlanks(section), trimBlanks(key), value))
         return false;
     std::string content;
     switch (fileState(path)) {

@@ -21,8 +21,9 @@ inline constexpr std::size_t MaxIniValueLength = 10239;
 std::optional<Text> findIniValue(std::string_view content, std::string_view section, std::string_view key);
 
 // The content with the key set to the value: replaced in place, added at the end of its section,
-// or added in a new section at the end. Nothing when the key already holds exactly this value, or
-// when section or key is empty.
+// or added in a new section at the end. Nothing when the key already holds exactly this value, when
+// section or key is empty, or when a name or the value holds a line break (the file has no way to
+// keep one).
 std::optional<std::string> withIniValue(
     std::string_view content, std::string_view section, std::string_view key, std::string_view value);
 
@@ -30,7 +31,8 @@ std::optional<std::string> withIniValue(
 Text readIniValue(const std::string& path, std::string_view section, std::string_view key);
 
 // Writes a value into the file, creating file, section and key as needed. False when the file
-// could not be read or replaced, or section or key is empty; the file is then as it was.
+// could not be read or replaced, section or key is empty, or a name or the value holds a line
+// break; the file is then as it was.
 bool writeIniValue(
     const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 

@@ -1,8 +1,7 @@
 #include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
 
-#include "tally/tally_words.h"
-#include "text/gbk.h"
+#include "tally/bet_counter.h"
 
 #include <array>
 
@@ -70,32 +69,6 @@ private:
     std::array<bool, BetLedger::Size + 1> m_touched{};
 };
 
-struct EachSegment {
-    std::int32_t amount = 0;
-    bool amountValid = false;
-    std::vector<std::pair<int, int>> counts; // number, occurrences before the first 各
-};
-
-// Occurrences of each two-digit text, counted like splitText would: left to right, at
-// character starts, not overlapping themselves ("111" holds 11 once; "101" holds 10 and 01).
-std::vector<std::pair<int, int>> countNumbers(std::string_view text)
-{
-    std::array<int, BetLedger::Size + 1> count{};
-    std::array<std::size_t, BetLedger::Size + 1> nextFree{};
-    for (std::size_t pos = 0; pos + 1 < text.size(); pos += charLengthAt(text, pos)) {
-        const int n = boardNumber(text[pos], text[pos + 1]);
-        if (n != 0 && pos >= nextFree[static_cast<std::size_t>(n)]) {
-            ++count[static_cast<std::size_t>(n)];
-            nextFree[static_cast<std::size_t>(n)] = pos + 2;
-        }
-    }
-    std::vector<std::pair<int, int>> counts;
-    for (int n = 1; n <= BetLedger::Size; ++n)
-        if (count[static_cast<std::size_t>(n)] != 0)
-            counts.emplace_back(n, count[static_cast<std::size_t>(n)]);
-    return counts;
-}
-
 } // namespace
 
 std::string_view firstIntegerText(std::string_view text)
@@ -138,47 +111,13 @@ int addPairBets(const TextList& pairs, BetLedger& ledger)
 
 void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter)
 {
-    const Text& each = eachKeyword();
-    const Text& mark = amountMark();
-
-    // Both sweeps cut the same text the same way, so the segments are found once. A segment
-    // without 各 carries no amount of its own and adds nothing.
-    std::vector<EachSegment> segments;
-    for (std::size_t begin = 0;;) {
-        const std::size_t markAt = findAtCharStart(working, mark, begin);
-        if (markAt == std::string_view::npos)
-            break;
-        const std::string_view segment = working.substr(begin, markAt - begin);
-        begin = markAt + mark.size();
-        const std::size_t eachAt = findAtCharStart(segment, each);
-        if (eachAt == std::string_view::npos)
-            continue;
-        EachSegment s;
-        // Blanks around the amount never change its first integer, so the text is not trimmed.
-        const std::string_view amountText = firstIntegerText(segment.substr(eachAt + each.size()));
-        s.amount = toInteger(amountText);
-        s.amountValid = fitsInteger(amountText) && s.amount != 0;
-        if (s.amountValid)
-            s.counts = countNumbers(segment.substr(0, eachAt));
-        segments.push_back(std::move(s));
-    }
-
-    LedgerAdditions additions(ledger);
-    for (const auto& [first, last] : {std::pair{1, 24}, std::pair{25, BetLedger::Size}}) {
-        for (const EachSegment& s : segments) {
-            if (!s.amountValid) {
-                showNotice(prompter, notices::BadAmount);
-                continue;
-            }
-            for (const auto& [n, count] : s.counts) {
-                if (n < first || n > last)
-                    continue;
-                for (int i = 0; i < count; ++i)
-                    additions.add(n, s.amount);
-            }
-        }
-    }
-    additions.writeBack(ledger);
+    BetCounter counter(BetCounter::PairBets::Ignored);
+    counter.feed(working);
+    counter.finish();
+    // Both sweeps, 01-24 and 25-49, report every bad segment.
+    for (std::size_t i = 0; i < 2 * counter.badSegments(); ++i)
+        showNotice(prompter, notices::BadAmount);
+    counter.applyTo(ledger);
 }
 
 } // namespace lorvane

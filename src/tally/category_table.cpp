@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <limits>
 
 namespace lorvane {
 
@@ -227,18 +228,23 @@ std::vector<int> numbersOfSign(int row, int year)
 // equal this: find every occurrence of every word at a character start of the original text in
 // one scan, then let the rows claim occurrences in table order, each row leftmost first and
 // without overlapping its own earlier claims or any earlier row's, and write the text once.
-Text expandCategories(std::string_view text, int year)
+//
+// Positions are kept in 32 bits when the text allows, which halves the lists for the usual slip.
+namespace {
+
+template <typename Position>
+std::vector<CategoryHit> hitsOf(std::string_view text, int year)
 {
     const CategoryTable& t = categoryTableFor(year);
     const std::vector<CategoryRow>& rows = t.rows();
     const std::size_t rowCount = rows.size();
 
     struct Candidate {
-        std::uint32_t pos;
+        Position pos;
         std::uint32_t row;
     };
     std::vector<Candidate> candidates;
-    std::vector<std::uint32_t> perRow(rowCount + 1, 0);
+    std::vector<std::size_t> perRow(rowCount + 1, 0);
     const char* data = text.data();
     for (std::size_t pos = 0; pos < text.size(); pos += charLengthAt(text, pos)) {
         for (int row : t.rowsStartingWith(static_cast<unsigned char>(data[pos]))) {
@@ -249,13 +255,14 @@ Text expandCategories(std::string_view text, int year)
             while (i < word.size() && data[pos + i] == word[i])
                 ++i;
             if (i == word.size()) {
-                candidates.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(row)});
+                candidates.push_back({static_cast<Position>(pos), static_cast<std::uint32_t>(row)});
                 ++perRow[static_cast<std::size_t>(row) + 1];
             }
         }
     }
+    std::vector<CategoryHit> accepted;
     if (candidates.empty())
-        return Text(text);
+        return accepted;
 
     // Group by row, keeping text order within a row (a counting sort: rows are few).
     for (std::size_t r = 1; r <= rowCount; ++r)
@@ -263,9 +270,10 @@ Text expandCategories(std::string_view text, int year)
     std::vector<Candidate> byRow(candidates.size());
     for (const Candidate& c : candidates)
         byRow[perRow[c.row]++] = c;
+    candidates.clear();
+    candidates.shrink_to_fit();
 
     std::vector<std::uint8_t> claimed(text.size(), 0);
-    std::vector<Candidate> accepted;
     std::size_t lastEnd = 0;
     std::uint32_t currentRow = static_cast<std::uint32_t>(rowCount);
     for (const Candidate& c : byRow) {
@@ -283,20 +291,39 @@ Text expandCategories(std::string_view text, int year)
             continue;
         for (std::size_t i = c.pos; i < c.pos + length; ++i)
             claimed[i] = 1;
-        accepted.push_back(c);
+        accepted.push_back({c.pos, c.row});
         lastEnd = c.pos + length;
     }
 
     std::sort(accepted.begin(), accepted.end(),
-        [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
+        [](const CategoryHit& a, const CategoryHit& b) { return a.pos < b.pos; });
+    return accepted;
+}
+
+} // namespace
+
+std::vector<CategoryHit> categoryHits(std::string_view text, int year)
+{
+    if (text.size() < std::numeric_limits<std::int32_t>::max())
+        return hitsOf<std::uint32_t>(text, year);
+    return hitsOf<std::size_t>(text, year);
+}
+
+Text expandCategories(std::string_view text, int year)
+{
+    const std::vector<CategoryHit> hits = categoryHits(text, year);
+    const auto& rows = categoryTableFor(year).rows();
+    std::size_t grown = 0;
+    for (const CategoryHit& hit : hits)
+        grown += rows[hit.row].replacement.size() - rows[hit.row].word.size();
     Text out;
-    out.reserve(text.size() + accepted.size() * 16);
+    out.reserve(text.size() + grown);
     std::size_t pos = 0;
-    for (const Candidate& c : accepted) {
-        const CategoryRow& row = rows[c.row];
-        out.append(text.substr(pos, c.pos - pos));
+    for (const CategoryHit& hit : hits) {
+        const CategoryRow& row = rows[hit.row];
+        out.append(text.substr(pos, hit.pos - pos));
         out.append(row.replacement);
-        pos = c.pos + row.word.size();
+        pos = hit.pos + row.word.size();
     }
     out.append(text.substr(pos));
     return out;

@@ -48,7 +48,15 @@ const std::vector<CategoryRow>& categoryTable();
 // replaceAll passes would.
 Text expandCategories(std::string_view working, int year = FixedZodiacYear);
 
-// The numbers of board row `row` (1 to 12): row, row + 12, row + 24, row + 36, and 49 on row 1.
+// Where expandCategories replaces a word: the word's first byte and its row, in text order. The
+// tally reads the expanded text from these without writing it out.
+struct CategoryHit {
+    std::size_t pos;
+    std::size_t row;
+};
+std::vector<CategoryHit> categoryHits(std::string_view working, int year = FixedZodiacYear);
+
+// The numbers of board row `row` (1 = 龙 ... 12 = 蛇): row, row + 12, row + 24, row + 36, and 49 on row 1.
 std::vector<int> numbersOfSign(int row);
 // The numbers of the sign on row `row`'s toggle in the year, from that year's table.
 std::vector<int> numbersOfSign(int row, int year);

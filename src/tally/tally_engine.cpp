@@ -1,10 +1,10 @@
 #include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
 
+#include "tally/bet_counter.h"
 #include "tally/category_table.h"
 #include "tally/tally_words.h"
 #include "text/gbk.h"
-#include "text/regex_pattern.h"
 
 namespace lorvane {
 
@@ -16,29 +16,35 @@ TallyEngine::TallyEngine(Prompter& prompter)
 void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
     BetLedger& ledger, int zodiacYear)
 {
-    static const RegexPattern pairPattern("\\d\\d=[0-9]+", RegexPattern::MultiLine);
+    Text working = padSlip(slip);
+    if (filterBracketsOn)
+        working = filterBrackets(working);
+    working = normaliseKeywords(working, keywordText);
+    working = markAmountsOnce(working);
 
-    m_working = expandCategories(preprocessSlip(slip, keywordText, filterBracketsOn), zodiacYear);
-
-    // Pair bets are counted, then cut out of the text, so the each-format pass never sees
-    // their digits again.
-    const auto ranges = pairPattern.matchRanges(m_working);
-    TextList pairs;
-    pairs.reserve(ranges.size());
-    Text rest;
-    rest.reserve(m_working.size());
-    std::size_t pos = 0;
-    for (const auto& [begin, end] : ranges) {
-        pairs.emplace_back(m_working, begin, end - begin);
-        rest.append(m_working, pos, begin - pos);
-        pos = end;
+    // The pair bets are counted and cut out, and the each bets counted on what is left, as the
+    // text with its categories expanded streams past: that text is never written out.
+    BetCounter counter(BetCounter::PairBets::Counted);
+    {
+        const std::vector<CategoryHit> hits = categoryHits(working, zodiacYear);
+        const auto& rows = categoryTableFor(zodiacYear).rows();
+        const std::string_view text(working);
+        std::size_t pos = 0;
+        for (const CategoryHit& hit : hits) {
+            counter.feed(text.substr(pos, hit.pos - pos));
+            counter.feedNumbers(rows[hit.row].numbers);
+            pos = hit.pos + rows[hit.row].word.size();
+        }
+        counter.feed(text.substr(pos));
+        counter.finish();
     }
-    rest.append(m_working, pos, Text::npos);
-    m_working = std::move(rest);
 
-    if (addPairBets(pairs, ledger) > 0)
+    if (counter.badPairs() > 0)
         showNotice(m_prompter, notices::BadAmount);
-    addEachBets(m_working, ledger, m_prompter);
+    // Both sweeps of the each pass, 01-24 and 25-49, report every bad segment.
+    for (std::size_t i = 0; i < 2 * counter.badSegments(); ++i)
+        showNotice(m_prompter, notices::BadAmount);
+    counter.applyTo(ledger);
 }
 
 const Text& eachKeyword()

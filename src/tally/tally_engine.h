@@ -13,6 +13,11 @@ Text padSlip(std::string_view slip);
 Text filterBrackets(std::string_view working);
 Text normaliseKeywords(std::string_view working, std::string_view keywordText);
 Text markAmounts(std::string_view working);
+// As markAmounts, but one mark where markAmounts puts several in a row. A text that occurs k times
+// gets k marks at each place, so the text would grow with the square of the slip; the extra marks
+// only make segments that hold nothing but 元, which the each pass skips, so the tally counts on
+// this text and comes out the same.
+Text markAmountsOnce(std::string_view working);
 Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn);
 
 // Adds "NN=amount" bets on 01 to 49. Returns how many bets, on any number, carried an amount outside
@@ -38,12 +43,8 @@ public:
     void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
         int zodiacYear = FixedZodiacYear);
 
-    // The working text as the each-format pass saw it, for inspection.
-    const Text& workingText() const { return m_working; }
-
 private:
     Prompter& m_prompter;
-    Text m_working;
 };
 
 // The text the tally appends to an uncleared slip: "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n".

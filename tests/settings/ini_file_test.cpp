@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <random>
 
 namespace lorvane {
@@ -233,6 +235,22 @@ TEST(IniFileTest, emptyNamesAreRefused)
     EXPECT_FALSE(writeIniValue(path, "", "k", "1"));
     EXPECT_FALSE(writeIniValue(path, "a", " ", "1"));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A line break would put the rest of the value on a line of its own, where it could pass for
+// another key: "x\r\nk2=1" must not set k2.
+TEST(IniFileTest, lineBreaksInNamesAndValuesAreRefused)
+{
+    TempFolder folder;
+    const std::string path = folder.file("test.ini");
+    writeBytes(path, "[a]\r\nk=1\r\n");
+    for (const auto& [section, key, value] : {std::tuple{"a", "k", "x\r\nk2=1"}, {"a", "k", "x\n"},
+             {"a", "k", "\r"}, {"a\r\nb", "k", "1"}, {"a", "k\nk2", "1"}}) {
+        EXPECT_FALSE(writeIniValue(path, section, key, value)) << value;
+        EXPECT_FALSE(withIniValue("[a]\r\nk=1\r\n", section, key, value));
+    }
+    EXPECT_EQ(readBytes(path), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(readIniValue(path, "a", "k2"), "");
 }
 
 // Bytes drawn mostly from the characters that steer the parser, so that sections, keys, comments,

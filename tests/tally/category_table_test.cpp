@@ -1,3 +1,4 @@
+#include "support/literal_tally.h"
 #include "tally/category_table.h"
 #include "text/gbk.h"
 
@@ -127,14 +128,6 @@ TEST(ExpandCategories, RewritesWordsLongestRuleFirst)
     EXPECT_EQ(expandCategories("\xB9\xC5\xA3"), "\xB9\xC5\xA3");
 }
 
-// The literal definition: 88 replaceAll passes in table order.
-Text expandByPasses(Text text)
-{
-    for (const CategoryRow& r : categoryTable())
-        text = replaceAll(text, r.word, r.replacement);
-    return text;
-}
-
 TEST(ExpandCategories, EqualsTheOrderedPassesOnRandomText)
 {
     std::vector<Text> tokens;
@@ -149,7 +142,7 @@ TEST(ExpandCategories, EqualsTheOrderedPassesOnRandomText)
         const int length = static_cast<int>(random() % 24);
         for (int i = 0; i < length; ++i)
             text += tokens[random() % tokens.size()];
-        ASSERT_EQ(expandCategories(text), expandByPasses(text)) << gbkToUtf8(text);
+        ASSERT_EQ(expandCategories(text), literal::expandByPasses(text)) << gbkToUtf8(text);
     }
 }
 

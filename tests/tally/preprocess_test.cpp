@@ -1,3 +1,4 @@
+#include "support/literal_tally.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 #include "text/regex_pattern.h"
@@ -8,6 +9,10 @@
 
 namespace lorvane {
 namespace {
+
+using literal::filterByPasses;
+using literal::markByPasses;
+using literal::normaliseByPasses;
 
 Text g(std::string_view utf8)
 {
@@ -55,17 +60,6 @@ TEST(NormaliseKeywords, UserListThenFixedList)
         EXPECT_EQ(u(normaliseKeywords(g(c.slip), g(c.keywords))), c.expected) << c.slip;
 }
 
-// The literal definition: one replaceAll per keyword, the user's list first.
-Text normaliseByPasses(Text text, const Text& keywordText)
-{
-    for (const Text& keyword : splitText(keywordText, "."))
-        if (!keyword.empty() && findText(text, keyword) > 0)
-            text = replaceAll(text, g("各") + keyword, g("各"));
-    for (const char* fixed : {"各 ", "各号", "各数", "各码", "各买", "各下", "各压"})
-        text = replaceAll(text, g(fixed), g("各"));
-    return text;
-}
-
 TEST(NormaliseKeywords, EqualsTheLiteralPassesOnRandomText)
 {
     std::vector<Text> tokens;
@@ -100,38 +94,21 @@ TEST(MarkAmounts, MarksFollowTheCharacterAfterTheAmount)
         EXPECT_EQ(u(markAmounts(g(c.in))), c.out) << c.in;
 }
 
-// The literal definition of marking: one replaceAll over the whole text per match, in order.
-Text markByPasses(Text text)
+// Where markAmounts puts k marks in a row, the engine's text has one: the same segments apart from
+// those that hold nothing but 元.
+TEST(MarkAmounts, OnceLeavesOneMarkWhereThereWereSeveral)
 {
-    RegexPattern pattern(g("各-?\\d+[^0-9]"), RegexPattern::NoFlags);
-    TextList matches;
-    for (RegexMatch m = pattern.firstMatch(text); m.found; m = pattern.nextMatch())
-        matches.push_back(m.text);
-    for (const Text& m : matches)
-        text = replaceAll(text, m, m + g("元"));
-    return text;
-}
-
-// The literal definition of the bracket filter, with the closing text searched after the opening.
-Text filterByPasses(Text text)
-{
-    const char* pairs[][2]
-        = {{"【", "】"}, {"（", "）"}, {"〔", "〕"}, {"(", ")"}, {"[", "]"}, {"{", "}"}, {"<", ">"},
-            {"《", "》"}, {"〖", "〗"}, {"〈", "〉"}, {"［", "］"}, {"｛", "｝"}, {"「", "」"}, {"『", "』"}};
-    text += "\r\n\r\n";
-    for (const auto& pair : pairs) {
-        const Text open = g(pair[0]), close = g(pair[1]);
-        for (;;) {
-            const int a = findText(text, open);
-            if (a < 0)
-                break;
-            const int b = findText(text, close, a + textLength(open));
-            if (b < 0)
-                break;
-            text = replaceAll(text, midBytes(text, a, b + textLength(close) - a), "");
-        }
-    }
-    return text;
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"鼠各10 牛各10 ", "鼠各10 元牛各10 元"},
+        {"各80元", "各80元元"},
+        {"各5各6，各6，", "各5各元6，各6，元"},
+        {"各1，各1，各1，各2，", "各1，元各1，元各1，元各2，元"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u(markAmountsOnce(g(c.in))), c.out) << c.in;
 }
 
 // Checks a fast computation against its literal definition on random texts made of `tokens`.
@@ -186,6 +163,28 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnTextsWithManyRemarks)
 {
     expectSameOnRandomTexts({"(", ")", "(", ")", "(a)", "(b)", "(a)", "a", "b", "\xA3", "（", "）", "(（)"},
         6, 200, 600, filterBrackets, filterByPasses);
+}
+
+// Nested and unclosed remarks leave opening brackets in front of a join, where a later span can
+// reach back over it; few kinds of piece make that happen often.
+TEST(FilterBrackets, EqualsTheLiteralPassesWhereSpansReachOverRemovedRemarks)
+{
+    expectSameOnRandomTexts({"(", ")", "(", ")", "a", "b", "(a", "b)", "((", "))"}, 8, 20000, 30, filterBrackets,
+        filterByPasses);
+    expectSameOnRandomTexts({"(", ")", "a", "(a"}, 9, 300, 300, filterBrackets, filterByPasses);
+}
+
+// Many different remarks each twice, and one remark many times: the shapes that once took time
+// with the square of the slip.
+TEST(FilterBrackets, EqualsTheLiteralPassesOnManyRemarks)
+{
+    Text twice, repeated;
+    for (int i = 0; i < 300; ++i) {
+        twice += "(" + std::to_string(i) + ")(" + std::to_string(i) + ")";
+        repeated += g("【老客户】01各5，") + (i % 3 == 0 ? "(x(y)z)" : "(y)");
+    }
+    for (const Text& text : {twice, repeated, twice + repeated, "((((" + twice + ")"})
+        ASSERT_EQ(filterBrackets(text), filterByPasses(text));
 }
 
 TEST(FirstIntegerText, FindsWhatTheAmountPatternFinds)

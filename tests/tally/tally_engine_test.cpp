@@ -1,4 +1,6 @@
 #include "support/fakes.h"
+#include "support/literal_tally.h"
+#include "tally/bet_counter.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 
@@ -158,6 +160,110 @@ TEST(Tally, StampAndClearing)
     EXPECT_EQ(touched(ledger), "01=5");
     engine.run(stamped, g(""), false, ledger);
     EXPECT_EQ(touched(ledger), "01=10");
+}
+
+// A slip of pieces drawn from `pieces`, many of them repeated: equal amount texts and equal
+// remarks are what the fast passes must count exactly as the literal ones.
+Text slipOf(std::mt19937& random, const std::vector<Text>& pieces, int maxPieces)
+{
+    Text slip;
+    for (int i = 0, n = static_cast<int>(random() % static_cast<unsigned>(maxPieces)); i < n; ++i)
+        slip += pieces[random() % pieces.size()];
+    return slip;
+}
+
+// Runs the engine and the literal passes on the same slip and board; both must leave the same
+// entries and show the same messages.
+void expectSameAsLiteral(const Text& slip, const Text& keywords, bool filter, const BetLedger& start)
+{
+    test::ScriptedPrompter fastPrompter, literalPrompter;
+    BetLedger fast = start, slow = start;
+    TallyEngine engine(fastPrompter);
+    engine.run(slip, keywords, filter, fast);
+    literal::tallyByPasses(slip, keywords, filter, slow, literalPrompter);
+    ASSERT_EQ(fast.entries(), slow.entries()) << gbkToUtf8(slip) << " / " << gbkToUtf8(keywords) << " / " << filter;
+    ASSERT_EQ(fastPrompter.messages.size(), literalPrompter.messages.size()) << gbkToUtf8(slip);
+}
+
+TEST(Tally, EqualsTheLiteralPassesOnSlipsWithRepeatedAmountsAndRemarks)
+{
+    std::vector<Text> pieces;
+    for (const char* p : {"各", "各", "各", "元", "10", "5", "0", "-", "=", "01", "49", "1", "，", " ", "\r\n",
+             "龙", "单", "1尾", "号", "块", "各10，", "各10，", "各5", "各-5 ", "01=5", "18=99", "(补)", "(补)", "(",
+             ")", "【老】", "【", "】", "（a（b）c）", "(0)", "(1)", "x"})
+        pieces.push_back(g(p));
+    // Halves of 各 and of 元, to shift the character starts.
+    for (const char* raw : {"\xB8", "\xF7", "\xD4"})
+        pieces.emplace_back(raw);
+    const Text keywordTexts[] = {g("号.数.码.买.下.压"), g(""), g("块.各"), g("号..5")};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        const Text slip = slipOf(random, pieces, 40);
+        BetLedger start;
+        for (int n = 1; n <= BetLedger::Size; ++n)
+            if (random() % 8 == 0)
+                start.setEntry(n, integerToText(static_cast<std::int32_t>(random())));
+        expectSameAsLiteral(slip, keywordTexts[random() % std::size(keywordTexts)], random() % 2 == 0, start);
+    }
+}
+
+// The engine feeds the counter the text in stretches between category words; wherever the text is
+// cut, even inside a two-byte character, the count is the same.
+TEST(Tally, BetCounterCountsTheSameWhereverTheTextIsCut)
+{
+    std::vector<Text> pieces;
+    for (const char* p : {"各", "元", "01", "=", "5", "-", "1", " ", "x", "111", "49=7"})
+        pieces.push_back(g(p));
+    for (const char* raw : {"\xB8", "\xF7", "\xD4", "\xAA"})
+        pieces.emplace_back(raw);
+    std::mt19937 random(9);
+    for (int round = 0; round < 2000; ++round) {
+        const Text text = slipOf(random, pieces, 30);
+        for (auto pairs : {BetCounter::PairBets::Counted, BetCounter::PairBets::Ignored}) {
+            BetCounter whole(pairs), cut(pairs);
+            whole.feed(text);
+            whole.finish();
+            for (std::size_t pos = 0; pos < text.size();) {
+                const std::size_t length = random() % 4;
+                cut.feed(std::string_view(text).substr(pos, length));
+                pos += length;
+            }
+            cut.finish();
+            BetLedger a, b;
+            whole.applyTo(a);
+            cut.applyTo(b);
+            ASSERT_EQ(a.entries(), b.entries()) << gbkToUtf8(text);
+            ASSERT_EQ(whole.badSegments(), cut.badSegments()) << gbkToUtf8(text);
+            ASSERT_EQ(whole.badPairs(), cut.badPairs()) << gbkToUtf8(text);
+        }
+    }
+}
+
+// Slips that once cost time or memory out of all proportion, and extremes of every stage: none
+// may throw, and each still gives plain whole numbers.
+TEST(Tally, ExtremeSlipsNeitherThrowNorBreakTheBoard)
+{
+    const Text each5 = g("各5");
+    Text equalAmounts, remarksTwice, nested, categories;
+    for (int i = 0; i < 4000; ++i) {
+        equalAmounts += twoDigit(1 + i % 49) + g("各10，\r\n");
+        remarksTwice += "(" + std::to_string(i) + ")(" + std::to_string(i) + ")";
+        nested += i % 2 == 0 ? "((a" : "(b)";
+        categories += g("单");
+    }
+    const Text longAmount = g("01各") + Text(20000, '9') + g("，") + "02=" + Text(20000, '7');
+    Text everyEach;
+    for (int i = 0; i < 4000; ++i)
+        everyEach += each5;
+    for (const Text& slip : {equalAmounts, remarksTwice, nested, categories, longAmount, everyEach,
+             Text(30000, '('), Text(30000, ')') + Text(30000, '('), Text(20000, '1')}) {
+        test::ScriptedPrompter prompter;
+        BetLedger ledger;
+        EXPECT_NO_THROW(TallyEngine(prompter).run(slip, g("号.数"), true, ledger));
+        EXPECT_NO_THROW(TallyEngine(prompter).run(slip, "", false, ledger));
+        for (int n = 1; n <= BetLedger::Size; ++n)
+            ASSERT_TRUE(ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n))));
+    }
 }
 
 TEST(Tally, AnyBytesNeitherCrashNorHang)

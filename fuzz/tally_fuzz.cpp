@@ -1,0 +1,88 @@
+// The tally on any bytes: slip, keyword text, bracket setting and start board all come from the
+// input. Nothing may crash, hang or read out of bounds; every entry the tally writes must be a
+// plain whole number; and on inputs small enough for the literal passes to be quick, the board,
+// the messages and the text of every stage must be exactly theirs.
+
+#include "support/fakes.h"
+#include "support/literal_tally.h"
+#include "tally/tally_engine.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace lorvane;
+
+// The literal passes take time with the square of these; past them only the fast passes run.
+constexpr std::size_t LiteralSlipLimit = 2048;
+constexpr std::size_t LiteralKeywordLimit = 48;
+
+[[noreturn]] void fail(const char* what, const Text& slip, const Text& keywords, bool filter)
+{
+    std::fprintf(stderr, "%s\nslip: %s\nkeywords: %s\nfilter: %d\n", what, gbkToUtf8(slip).c_str(),
+        gbkToUtf8(keywords).c_str(), filter ? 1 : 0);
+    std::abort();
+}
+
+bool isPlainWholeNumber(const Text& text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '-')
+        digits.remove_prefix(1);
+    if (digits.empty() || (digits.size() > 1 && digits.front() == '0'))
+        return false;
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const bool filter = input.ConsumeBool();
+    const Text keywords
+        = input.ConsumeBool() ? gbkText("号.数.码.买.下.压") : input.ConsumeRandomLengthString(LiteralKeywordLimit);
+    BetLedger start;
+    for (int i = 0, n = input.ConsumeIntegralInRange(0, 3); i < n; ++i) {
+        const int number = input.ConsumeIntegralInRange(1, BetLedger::Size);
+        start.setEntry(number, input.ConsumeRandomLengthString(16));
+    }
+    const Text slip = input.ConsumeRemainingBytesAsString();
+
+    test::ScriptedPrompter prompter;
+    BetLedger board = start;
+    TallyEngine(prompter).run(slip, keywords, filter, board);
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        if (board.entry(n) != start.entry(n) && !isPlainWholeNumber(board.entry(n)))
+            fail("an entry the tally wrote is no plain whole number", slip, keywords, filter);
+
+    if (slip.size() > LiteralSlipLimit)
+        return 0;
+
+    test::ScriptedPrompter literalPrompter;
+    BetLedger literalBoard = start;
+    literal::tallyByPasses(slip, keywords, filter, literalBoard, literalPrompter);
+    if (board.entries() != literalBoard.entries())
+        fail("the board differs from the literal passes", slip, keywords, filter);
+    if (prompter.messages.size() != literalPrompter.messages.size())
+        fail("the messages differ from the literal passes", slip, keywords, filter);
+
+    const Text padded = padSlip(slip);
+    if (padded != literal::padByPasses(slip))
+        fail("padding differs", slip, keywords, filter);
+    if (filterBrackets(padded) != literal::filterByPasses(padded))
+        fail("bracket filtering differs", slip, keywords, filter);
+    if (normaliseKeywords(padded, keywords) != literal::normaliseByPasses(padded, keywords))
+        fail("keyword normalising differs", slip, keywords, filter);
+    if (markAmounts(padded) != literal::markByPasses(padded))
+        fail("amount marking differs", slip, keywords, filter);
+    if (expandCategories(padded) != literal::expandByPasses(padded))
+        fail("category expansion differs", slip, keywords, filter);
+    return 0;
+}

@@ -1,0 +1,276 @@
+#include "tally/bet_counter.h"
+
+#include "tally/tally_words.h"
+
+namespace lorvane {
+
+namespace {
+
+// A character as one number: a one-byte character is its byte, a two-byte character carries a
+// bit above every byte, so the two kinds never compare equal.
+constexpr std::uint32_t TwoByte = 0x10000;
+
+std::uint32_t codeOf(const Text& word)
+{
+    return TwoByte | static_cast<unsigned char>(word[0]) << 8 | static_cast<unsigned char>(word[1]);
+}
+
+bool isDigit(std::uint32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+void BetCounter::Sums::add(std::uint64_t times, std::int32_t amount)
+{
+    touched = true;
+    // Only the low 32 bits of the sum matter, and those of the product are those of the factors.
+    total += static_cast<std::uint32_t>(times) * static_cast<std::uint32_t>(amount);
+    last = amount;
+}
+
+void BetCounter::Amount::start(bool minus)
+{
+    negative = minus;
+    value = 0;
+    significantDigits = 0;
+}
+
+// Leading zeros do not count towards the ten digits a 32-bit amount can have.
+void BetCounter::Amount::digit(int d)
+{
+    if (significantDigits == 0 && d == 0)
+        return;
+    if (significantDigits < 11)
+        ++significantDigits;
+    if (significantDigits <= 10)
+        value = value * 10 + static_cast<std::uint64_t>(d);
+}
+
+bool BetCounter::Amount::fits() const
+{
+    return significantDigits <= 10 && value <= (negative ? 2147483648ULL : 2147483647ULL);
+}
+
+std::int32_t BetCounter::Amount::toInt() const
+{
+    const auto magnitude = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+BetCounter::BetCounter(PairBets pairBets)
+    : m_countPairs(pairBets == PairBets::Counted)
+{
+    m_countedNumbers.reserve(BetLedger::Size);
+}
+
+void BetCounter::feed(std::string_view text)
+{
+    std::size_t pos = 0;
+    if (m_lead >= 0 && !text.empty()) {
+        character(TwoByte | static_cast<std::uint32_t>(m_lead) << 8 | static_cast<unsigned char>(text[0]));
+        m_lead = -1;
+        pos = 1;
+    }
+    for (; pos < text.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x80) {
+            character(c);
+        } else if (pos + 1 < text.size()) {
+            character(TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]));
+            ++pos;
+        } else {
+            m_lead = c;
+        }
+    }
+}
+
+void BetCounter::feedNumbers(const std::vector<int>& numbers)
+{
+    // The leading blank ends any pair bet or amount in progress; none can start inside the list,
+    // where every two digits are followed by a blank.
+    character(' ');
+    if (numbers.empty())
+        return;
+    if (!m_seenEach) {
+        for (int n : numbers) {
+            if (m_counts[static_cast<std::size_t>(n)]++ == 0)
+                m_countedNumbers.push_back(n);
+        }
+    } else if (m_amountState == AmountState::Seeking) {
+        // The first number of the list is the amount: two digits, no minus before them.
+        m_amount.start(false);
+        m_amount.digit(numbers.front() / 10);
+        m_amount.digit(numbers.front() % 10);
+        m_amountState = AmountState::Done;
+    }
+    m_previousDigit = -1;
+    m_previousNumberCounted = false;
+    m_previousMinus = false;
+}
+
+void BetCounter::finish()
+{
+    if (m_lead >= 0) {
+        // A lead byte at the very end stands alone.
+        character(static_cast<std::uint32_t>(m_lead));
+        m_lead = -1;
+    }
+    if (m_inPair)
+        finishPair();
+    for (int i = 0; i < m_pendingCount; ++i)
+        eachCharacter(m_pending[static_cast<std::size_t>(i)]);
+    m_pendingCount = 0;
+    // Whatever follows the last mark is no segment.
+}
+
+// The pair pattern matches at the first character where two digits, "=" and a digit follow; the
+// characters held back are those that could still begin such a match. A character that cannot is
+// passed on to the each pass, and the search moves one character on, as the regular expression
+// does.
+bool BetCounter::pendingCouldStartPair() const
+{
+    for (int i = 0; i < m_pendingCount; ++i) {
+        const std::uint32_t c = m_pending[static_cast<std::size_t>(i)];
+        if (i == 2 ? c != '=' : !isDigit(c))
+            return false;
+    }
+    return true;
+}
+
+void BetCounter::character(std::uint32_t c)
+{
+    if (!m_countPairs) {
+        eachCharacter(c);
+        return;
+    }
+    if (m_inPair) {
+        if (isDigit(c)) {
+            m_pairAmount.digit(static_cast<int>(c - '0'));
+            return;
+        }
+        finishPair();
+    }
+    m_pending[static_cast<std::size_t>(m_pendingCount++)] = c;
+    while (!pendingCouldStartPair()) {
+        eachCharacter(m_pending[0]);
+        for (int i = 1; i < m_pendingCount; ++i)
+            m_pending[static_cast<std::size_t>(i - 1)] = m_pending[static_cast<std::size_t>(i)];
+        if (--m_pendingCount == 0)
+            return;
+    }
+    if (m_pendingCount == 4) {
+        m_inPair = true;
+        m_pairNumber = static_cast<int>((m_pending[0] - '0') * 10 + (m_pending[1] - '0'));
+        m_pairAmount.start(false);
+        m_pairAmount.digit(static_cast<int>(m_pending[3] - '0'));
+        m_pendingCount = 0;
+    }
+}
+
+void BetCounter::finishPair()
+{
+    m_inPair = false;
+    if (!m_pairAmount.fits()) {
+        ++m_badPairs;
+        return;
+    }
+    if (m_pairNumber >= 1 && m_pairNumber <= BetLedger::Size)
+        m_pairSums[static_cast<std::size_t>(m_pairNumber)].add(1, m_pairAmount.toInt());
+}
+
+// One character of the text the each pass sees. Before the segment's first 各 the two-digit
+// numbers are counted, each number not overlapping itself ("111" holds 11 once, "1111" twice);
+// after it the first whole number is the amount, with a minus that stands right before it.
+void BetCounter::eachCharacter(std::uint32_t c)
+{
+    static const std::uint32_t each = codeOf(eachKeyword());
+    static const std::uint32_t mark = codeOf(amountMark());
+    if (c == mark) {
+        endSegment();
+        return;
+    }
+    if (!m_seenEach) {
+        if (c == each) {
+            m_seenEach = true;
+            m_amountState = AmountState::Seeking;
+            m_previousMinus = false;
+            return;
+        }
+        if (!isDigit(c)) {
+            m_previousDigit = -1;
+            m_previousNumberCounted = false;
+            return;
+        }
+        const int digit = static_cast<int>(c - '0');
+        if (m_previousDigit >= 0) {
+            const int n = m_previousDigit * 10 + digit;
+            const bool overlapsItself = m_previousNumberCounted && m_previousNumber == n;
+            m_previousNumberCounted = n >= 1 && n <= BetLedger::Size && !overlapsItself;
+            m_previousNumber = n;
+            if (m_previousNumberCounted && m_counts[static_cast<std::size_t>(n)]++ == 0)
+                m_countedNumbers.push_back(n);
+        }
+        m_previousDigit = digit;
+        return;
+    }
+    switch (m_amountState) {
+    case AmountState::Seeking:
+        if (isDigit(c)) {
+            m_amount.start(m_previousMinus);
+            m_amount.digit(static_cast<int>(c - '0'));
+            m_amountState = AmountState::Digits;
+        } else {
+            m_previousMinus = c == '-';
+        }
+        break;
+    case AmountState::Digits:
+        if (isDigit(c))
+            m_amount.digit(static_cast<int>(c - '0'));
+        else
+            m_amountState = AmountState::Done;
+        break;
+    case AmountState::Done:
+        break;
+    }
+}
+
+void BetCounter::endSegment()
+{
+    // A segment without 各 has no amount of its own and adds nothing.
+    if (m_seenEach) {
+        const bool found = m_amountState != AmountState::Seeking;
+        const std::int32_t amount = found ? m_amount.toInt() : 0;
+        if (!found || !m_amount.fits() || amount == 0) {
+            ++m_badSegments;
+        } else {
+            for (int n : m_countedNumbers)
+                m_eachSums[static_cast<std::size_t>(n)].add(m_counts[static_cast<std::size_t>(n)], amount);
+        }
+    }
+    for (int n : m_countedNumbers)
+        m_counts[static_cast<std::size_t>(n)] = 0;
+    m_countedNumbers.clear();
+    m_seenEach = false;
+    m_amountState = AmountState::Seeking;
+    m_previousMinus = false;
+    m_previousDigit = -1;
+    m_previousNumberCounted = false;
+}
+
+void BetCounter::applyTo(BetLedger& ledger) const
+{
+    for (int n = 1; n <= BetLedger::Size; ++n) {
+        const Sums& pairs = m_pairSums[static_cast<std::size_t>(n)];
+        const Sums& eachs = m_eachSums[static_cast<std::size_t>(n)];
+        if (!pairs.touched && !eachs.touched)
+            continue;
+        const std::int32_t last = eachs.touched ? eachs.last : pairs.last;
+        const std::uint32_t beforeLast = static_cast<std::uint32_t>(ledger.value(n)) + pairs.total + eachs.total
+            - static_cast<std::uint32_t>(last);
+        ledger.setEntry(n, integerToText(static_cast<std::int64_t>(static_cast<std::int32_t>(beforeLast)) + last));
+    }
+}
+
+} // namespace lorvane

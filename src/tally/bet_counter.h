@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tally/bet_ledger.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace lorvane {
+
+// The pair and each passes over a working text that arrives in pieces, so that the text with its
+// categories expanded never has to exist as a whole: a slip of category words grows up to 38-fold
+// when written out. Fed the same bytes in the same order, it counts exactly what the passes count
+// on the whole text: the pair bets found left to right by "\d\d=[0-9]+" and cut out, then the each
+// bets of the segments that end in "元".
+class BetCounter {
+public:
+    enum class PairBets { Counted, Ignored };
+
+    explicit BetCounter(PairBets pairBets);
+
+    void feed(std::string_view text);
+    // A category word's replacement text: a blank, the numbers each followed by a blank.
+    void feedNumbers(const std::vector<int>& numbers);
+    // The end of the text; what stands after the last "元" is no segment.
+    void finish();
+
+    // Pair bets whose amount does not fit 32 bits (they add nothing).
+    std::size_t badPairs() const { return m_badPairs; }
+    // Segments with "各" whose amount is 0, missing or beyond 32 bits; each sweep reports each.
+    std::size_t badSegments() const { return m_badSegments; }
+
+    // Writes the sums into the entries the bets touched, as the passes would have left them.
+    void applyTo(BetLedger& ledger) const;
+
+private:
+    // What one pass added to one number: additions are read, added and written back one at a
+    // time, so the entry's text in the end is the 32-bit wrap of everything before the last
+    // addition, plus the last addition as it was.
+    struct Sums {
+        bool touched = false;
+        std::uint32_t total = 0;
+        std::int32_t last = 0;
+
+        void add(std::uint64_t times, std::int32_t amount);
+    };
+
+    // An amount's digits, read as fitsInteger and toInteger read the whole text.
+    struct Amount {
+        bool negative = false;
+        std::uint64_t value = 0;
+        int significantDigits = 0;
+
+        void start(bool minus);
+        void digit(int d);
+        bool fits() const;
+        std::int32_t toInt() const;
+    };
+
+    void character(std::uint32_t c);
+    void eachCharacter(std::uint32_t c);
+    void finishPair();
+    void endSegment();
+    bool pendingCouldStartPair() const;
+
+    const bool m_countPairs;
+
+    // Decoding: a lead byte whose second byte has not arrived yet.
+    int m_lead = -1;
+
+    // Pair search: up to three characters that could still begin "\d\d=\d", then the digits.
+    std::array<std::uint32_t, 4> m_pending{};
+    int m_pendingCount = 0;
+    bool m_inPair = false;
+    int m_pairNumber = 0;
+    Amount m_pairAmount;
+    std::size_t m_badPairs = 0;
+
+    // The current segment.
+    bool m_seenEach = false;
+    enum class AmountState { Seeking, Digits, Done } m_amountState = AmountState::Seeking;
+    bool m_previousMinus = false;
+    Amount m_amount;
+    int m_previousDigit = -1;
+    bool m_previousNumberCounted = false;
+    int m_previousNumber = 0;
+    std::array<std::uint64_t, BetLedger::Size + 1> m_counts{};
+    std::vector<int> m_countedNumbers;
+    std::size_t m_badSegments = 0;
+
+    std::array<Sums, BetLedger::Size + 1> m_pairSums{};
+    std::array<Sums, BetLedger::Size + 1> m_eachSums{};
+};
+
+} // namespace lorvane
