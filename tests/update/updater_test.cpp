@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 
-#include <sys/stat.h>
 
 namespace lorvane {
 namespace {
@@ -306,10 +305,7 @@ TEST_F(UpdaterTest, goodDownloadIsSwappedInAndStarted)
     EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm.bak", "Lorvane build 20991231", "Voktolm.ini"}));
     EXPECT_EQ(readBytes(folder.file("Voktolm.bak")), OldExe);
     EXPECT_EQ(readBytes(installed), NewExe);
-    struct stat info { };
-    ASSERT_EQ(::stat(installed.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0111, (info.st_mode & 0444) >> 2);
-    EXPECT_NE(info.st_mode & 0100, 0u);
+    EXPECT_TRUE(test::startableByItsReaders(installed));
 
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(starter.started[0].program, installed);
