@@ -57,7 +57,7 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
 
     const BackupOutcome made = backupDaily(m_store, day(2024, 2, 10));
     ASSERT_EQ(made.result, BackupResult::Made) << made.reason;
-    EXPECT_EQ(made.path, backups() + "/TolmUser-2024-02-10.db");
+    EXPECT_EQ(made.path, pathInDirectory(backups(), "TolmUser-2024-02-10.db"));
     EXPECT_EQ(folderNames(backups()), std::vector<std::string>{"TolmUser-2024-02-10.db"});
     {
         ForeignClient copy(made.path);

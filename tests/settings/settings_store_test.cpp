@@ -236,10 +236,14 @@ TEST(SettingsStoreTest, keywordPreview)
 
 TEST(SettingsStoreTest, settingsFilePathJoinsProgramFolder)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/opt/lorvane", "/opt/lorvane/Voktolm.ini"},
-        {"/opt/lorvane/", "/opt/lorvane/Voktolm.ini"},
-        {"/", "/Voktolm.ini"},
+    // Joined with the system's separator (on Windows a backslash), never doubled; a slash ends a
+    // folder on every system.
+    const std::string sep(1, PathSeparator);
+    const std::pair<std::string, std::string> cases[] = {
+        {"/opt/lorvane", "/opt/lorvane" + sep + "Voktolm.ini"},
+        {"/opt/lorvane" + sep, "/opt/lorvane" + sep + "Voktolm.ini"},
+        {sep, sep + "Voktolm.ini"},
+        {"/opt/龙马/", "/opt/龙马/Voktolm.ini"},
     };
     for (const auto& [folder, path] : cases)
         EXPECT_EQ(settingsFilePath(folder), path);

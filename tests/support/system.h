@@ -56,7 +56,8 @@ bool isMarked(const std::string& path);
 // among them. On Windows any file may be started by its name.
 bool startableByItsReaders(const std::string& path);
 
-// Takes away, and gives back, the right to change the file and the folder that holds it.
+// Takes away, and gives back, the right to change the file and the folder that holds it (on
+// Windows: the file's read-only attribute, and a handle that denies others the right to write).
 void makeReadOnly(const std::string& file, const std::string& folder);
 void makeWritable(const std::string& file, const std::string& folder);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <map>
+
 #include <windows.h>
 
 namespace lorvane::test {
@@ -152,14 +154,31 @@ bool startableByItsReaders(const std::string& path)
 }
 
 // The read-only attribute of a folder means nothing to Windows; the file's own is what stops a
-// write.
+// write. Wine, run as root, does not enforce that attribute, so the file is also held open with
+// others denied the right to write, as another program holding the file would; both leave only
+// reading to the program.
+namespace {
+std::map<std::string, HANDLE>& heldFiles()
+{
+    static std::map<std::string, HANDLE> files;
+    return files;
+}
+} // namespace
+
 void makeReadOnly(const std::string& file, const std::string&)
 {
     ::SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_READONLY);
+    heldFiles()[file] = ::CreateFileW(
+        wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void makeWritable(const std::string& file, const std::string&)
 {
+    const auto held = heldFiles().find(file);
+    if (held != heldFiles().end()) {
+        ::CloseHandle(held->second);
+        heldFiles().erase(held);
+    }
     ::SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
