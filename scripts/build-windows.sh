@@ -163,8 +163,11 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmak
 nice cmake --build "$build" -j "$jobs"
 
 if [ "$run_tests" -eq 1 ]; then
-    # One Wine server for the whole run, instead of one started and stopped per test.
+    # One Wine server for the whole run, instead of one started and stopped per test, and one run
+    # of the tests before CTest lists them, so that Wine's first start of a program in a new prefix
+    # does not count against CTest's time for listing them.
     wineserver -p
+    wine "$build/core_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
     status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
     wineserver -k || true
