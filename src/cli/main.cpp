@@ -1,10 +1,12 @@
 #include "cli/risk_command.h"
 #include "cli/book_command.h"
 #include "cli/tally_command.h"
+#include "platform/console.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,25 +27,26 @@ constexpr Subcommand Subcommands[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2
-        && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
-            || std::strcmp(argv[1], "help") == 0)) {
+    // Slips and boards pass through as bytes, and every argument arrives as the user typed it.
+    lorvane::useBinaryStandardStreams();
+    const std::vector<std::string> args = lorvane::commandLineArguments(argc, argv);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         std::fputs(lorvane::usageText(), stdout);
         return 0;
     }
     for (const Subcommand& command : Subcommands) {
-        if (argc < 2 || std::strcmp(argv[1], command.name) != 0)
+        if (args.empty() || args[0] != command.name)
             continue;
         try {
-            return command.run(std::vector<std::string>(argv + 2, argv + argc), stdin, stdout, stderr);
+            return command.run(std::vector<std::string>(args.begin() + 1, args.end()), stdin, stdout, stderr);
         } catch (const std::exception& e) {
-            // A missing code page or an exhausted memory ends the run with its reason, never silently.
+            // An exhausted memory ends the run with its reason, never silently.
             std::fprintf(stderr, "lorvane %s: %s\n", command.name, e.what());
             return 1;
         }
     }
-    if (argc >= 2)
-        std::fprintf(stderr, "lorvane: unknown command '%s'\n\n", argv[1]);
+    if (!args.empty())
+        std::fprintf(stderr, "lorvane: unknown command '%s'\n\n", args[0].c_str());
     std::fputs(lorvane::usageText(), stderr);
     return 2;
 }

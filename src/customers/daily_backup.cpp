@@ -60,14 +60,14 @@ void pruneOldCopies(const std::string& folder, int keep)
     std::sort(copies.begin(), copies.end());
     const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
     for (std::size_t i = 0; i + kept < copies.size(); ++i)
-        removeFile(folder + "/" + copies[i]);
+        removeFile(pathInDirectory(folder, copies[i]));
 }
 
 } // namespace
 
 std::string backupFolder(const std::string& databasePath)
 {
-    const std::size_t slash = databasePath.rfind('/');
+    const std::size_t slash = lastPathSeparator(databasePath);
     if (slash == std::string::npos)
         return "备份";
     return databasePath.substr(0, slash + 1) + "备份";
@@ -88,7 +88,7 @@ BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep)
             return outcome;
         }
         const std::string folder = backupFolder(store.filePath());
-        outcome.path = folder + "/" + backupFileName(clock.now());
+        outcome.path = pathInDirectory(folder, backupFileName(clock.now()));
         if (fileState(outcome.path) == FileState::Exists) {
             outcome.result = BackupResult::AlreadyMade;
             return outcome;

@@ -1,5 +1,7 @@
 #include "customers/sqlite.h"
 
+#include "platform/files.h"
+
 #include <sqlite3.h>
 
 namespace lorvane::sqlite {
@@ -24,10 +26,11 @@ int openFlags(OpenMode mode)
 }
 
 // This SQLite reads a name starting with "file:" as a URI, and ":memory:" or the empty name as
-// no file at all; a path that starts with a folder is always taken as the file it names.
+// no file at all; a path that starts with a folder is always taken as the file it names. SQLite
+// takes the name in UTF-8 on every system, as the program carries it.
 std::string plainFileName(const std::string& path)
 {
-    if (path.empty() || path.front() == '/')
+    if (path.empty() || isAbsolutePath(path))
         return path;
     return "./" + path;
 }

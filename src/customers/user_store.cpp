@@ -2,6 +2,7 @@
 
 #include "customers/sqlite.h"
 #include "customers/whole_number.h"
+#include "platform/files.h"
 #include "text/gbk.h"
 
 #include <sqlite3.h>
@@ -157,11 +158,7 @@ void runWithName(sqlite::Database& db, const std::string& text, const Text& name
 
 std::string userDatabasePath(const std::string& programDir)
 {
-    if (programDir.empty())
-        return "TolmUser.db";
-    if (programDir.back() == '/')
-        return programDir + "TolmUser.db";
-    return programDir + "/TolmUser.db";
+    return pathInDirectory(programDir, "TolmUser.db");
 }
 
 UserStore::UserStore(int busyTimeoutMs)

@@ -50,9 +50,9 @@ QString helpPageHtml(UpdateNetwork& network, const SettingsStore& settings)
 
 ProgramLocation currentProgramLocation()
 {
+    // UTF-8, as the core carries every path: the file name encoding of Qt is the code page on Windows.
     const QFileInfo executable(QCoreApplication::applicationFilePath());
-    return {QFile::encodeName(executable.absolutePath()).toStdString(),
-        QFile::encodeName(executable.fileName()).toStdString()};
+    return {executable.absolutePath().toStdString(), executable.fileName().toStdString()};
 }
 
 } // namespace lorvane::net

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's file operations, in one place so that another system's calls go here and
-// nowhere else. Paths are UTF-8.
+// nowhere else. Paths are UTF-8 on every system; on Windows they become UTF-16 only at the
+// system's calls, so a folder named in Chinese works whatever the code page.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,7 @@
 
 namespace lorvane {
 
-// An open file descriptor, closed when the owner goes.
+// An open file descriptor (of the C runtime on Windows), closed when the owner goes.
 class FileHandle {
 public:
     FileHandle() = default;
@@ -52,7 +53,8 @@ std::optional<std::string> readAllFrom(int fd);
 
 // Replaces the file's content through a temporary file in the same directory, flushed to disk and
 // renamed over the old one, so that the file is either the old one or the complete new one, never
-// a truncated mix. A link stays a link: what it points to is replaced. The file keeps its mode.
+// a truncated mix. A link stays a link: what it points to is replaced. The file keeps its mode
+// (on Windows its hidden and system attributes; a read-only file is refused there).
 bool replaceFileContent(const std::string& path, std::string_view content);
 
 // Renames, replacing an existing target. False when the system refuses.
@@ -72,13 +74,28 @@ bool makeDirectory(const std::string& path);
 // The names of the entries in a folder, in no particular order; nothing when it cannot be read.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 
-// Gives the file the run bit wherever it has a read bit, so whoever may read it may start it.
+// Gives the file the run bit wherever it has a read bit, so whoever may read it may start it. On
+// Windows, where a file runs by its name, only checks that the file is there.
 bool makeExecutable(const std::string& path);
 
 // The file's size in bytes, or nothing when it cannot be examined.
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
+
 // A file name inside a directory, joined with this system's separator.
 std::string pathInDirectory(const std::string& dir, std::string_view name);
+
+// Where the last folder separator of the path stands ("/", on Windows also a backslash and the ":" of
+// a drive), or npos when the path is a bare name.
+std::size_t lastPathSeparator(std::string_view path);
+
+// Whether the path names its file without the current folder: "/..." here, and on Windows a drive
+// ("C:\...", "C:/...") or a root or network path (a leading slash or backslash).
+bool isAbsolutePath(std::string_view path);
 
 } // namespace lorvane

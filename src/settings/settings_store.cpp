@@ -1,12 +1,11 @@
 #include "settings/settings_store.h"
 
+#include "platform/files.h"
 #include "settings/ini_file.h"
 #include "settings/zodiac_year.h"
 #include "text/gbk.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 namespace lorvane {
 
@@ -81,8 +80,8 @@ SettingsValues SettingsStore::loadSettings()
             writeSetting(keys[i].section, keys[i].key, keys[i].defaultValue);
     };
 
-    std::error_code error;
-    if (!std::filesystem::exists(m_path, error)) {
+    // The narrow file calls of the C++ library would read a UTF-8 path in the Windows code page.
+    if (fileState(m_path) != FileState::Exists) {
         for (const SettingKey& k : keys)
             writeSetting(k.section, k.key, k.defaultValue);
     }
@@ -165,10 +164,7 @@ Text keywordPreview(std::string_view keywordText)
 
 std::string settingsFilePath(const std::string& programDir)
 {
-    static const std::string fileName = "Voktolm.ini";
-    if (programDir.empty() || programDir.back() == '/')
-        return programDir + fileName;
-    return programDir + "/" + fileName;
+    return pathInDirectory(programDir, "Voktolm.ini");
 }
 
 const Text& defaultKeywords()

@@ -1,8 +1,6 @@
 #include "text/gbk.h"
 
-#include <array>
-#include <iconv.h>
-#include <stdexcept>
+#include "text/gbk_table.h"
 
 namespace lorvane {
 
@@ -13,52 +11,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Private codes for bytes that form no GBK character: above every code point a GBK character
 // decodes to, so no pattern literal, digit or ASCII class can match them.
 constexpr char32_t kPrivateBase = 0xF0000;
-
-// The code page, learnt once from iconv: two-byte codes to code points and back.
-struct GbkTables {
-    std::array<char32_t, 0x10000> toUnicode{}; // index lead << 8 | trail; 0 where there is no character
-    std::array<std::uint16_t, 0x10000> fromUnicode{}; // BMP code point to GBK code; 0 where none
-
-    GbkTables()
-    {
-        iconv_t cd = iconv_open("UTF-32LE", "CP936");
-        // Without the code page every Chinese character would turn into "?" and no bet would
-        // be recognised: better to stop than to count wrong.
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert from CP936 (are the gconv modules installed?)");
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F)
-                    continue;
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                unsigned char out[8] = {};
-                char* inPtr = in;
-                char* outPtr = reinterpret_cast<char*>(out);
-                std::size_t inLeft = 2;
-                std::size_t outLeft = sizeof out;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)
-                    || inLeft != 0 || sizeof out - outLeft != 4)
-                    continue;
-                const char32_t cp
-                    = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-                if (cp < 0x80 || cp > 0xFFFF)
-                    continue;
-                const unsigned code = lead << 8 | trail;
-                toUnicode[code] = cp;
-                if (fromUnicode[cp] == 0)
-                    fromUnicode[cp] = static_cast<std::uint16_t>(code);
-            }
-        }
-        iconv_close(cd);
-    }
-};
-
-const GbkTables& tables()
-{
-    static const GbkTables instance;
-    return instance;
-}
 
 void appendUtf8(std::string& out, char32_t cp)
 {
@@ -120,7 +72,6 @@ std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
 
 std::string gbkToUtf8(std::string_view gbk)
 {
-    const GbkTables& t = tables();
     std::string out;
     out.reserve(gbk.size() + gbk.size() / 2);
     for (std::size_t pos = 0; pos < gbk.size();) {
@@ -131,9 +82,10 @@ std::string gbkToUtf8(std::string_view gbk)
         } else if (c == 0x80) {
             appendUtf8(out, kEuro);
             ++pos;
-        } else if (pos + 1 < gbk.size()
-            && t.toUnicode[c << 8 | static_cast<unsigned char>(gbk[pos + 1])] != 0) {
-            appendUtf8(out, t.toUnicode[c << 8 | static_cast<unsigned char>(gbk[pos + 1])]);
+        } else if (const char32_t cp
+                   = pos + 1 < gbk.size() ? cp936::toUnicode(c, static_cast<unsigned char>(gbk[pos + 1])) : 0;
+                   cp != 0) {
+            appendUtf8(out, cp);
             pos += 2;
         } else {
             appendUtf8(out, kReplacement);
@@ -145,7 +97,6 @@ std::string gbkToUtf8(std::string_view gbk)
 
 std::string utf8ToGbk(std::string_view utf8)
 {
-    const GbkTables& t = tables();
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
@@ -157,15 +108,14 @@ std::string utf8ToGbk(std::string_view utf8)
             continue;
         }
         pos += len;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp == kEuro) {
-            out.push_back('\x80');
-        } else if (cp <= 0xFFFF && t.fromUnicode[cp] != 0) {
-            out.push_back(static_cast<char>(t.fromUnicode[cp] >> 8));
-            out.push_back(static_cast<char>(t.fromUnicode[cp] & 0xFF));
-        } else {
+        const unsigned code = cp < 0x80 ? cp : cp936::fromUnicode(cp);
+        if (code == 0 && cp != 0) {
             out.push_back('?');
+        } else {
+            // The euro sign is the one character above ASCII with a one-byte code.
+            if (code > 0xFF)
+                out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
         }
     }
     return out;
@@ -173,7 +123,6 @@ std::string utf8ToGbk(std::string_view utf8)
 
 void decodeForMatching(std::string_view gbk, std::u32string& units, std::vector<std::uint32_t>& offsets)
 {
-    const GbkTables& t = tables();
     units.resize(gbk.size());
     offsets.resize(gbk.size() + 1);
     std::size_t count = 0;
@@ -185,7 +134,7 @@ void decodeForMatching(std::string_view gbk, std::u32string& units, std::vector<
             ++pos;
         } else if (pos + 1 < gbk.size()) {
             const unsigned code = c << 8 | static_cast<unsigned char>(gbk[pos + 1]);
-            const char32_t cp = t.toUnicode[code];
+            const char32_t cp = cp936::toUnicode(c, static_cast<unsigned char>(gbk[pos + 1]));
             units[count] = cp != 0 ? cp : kPrivateBase + code;
             pos += 2;
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Conversion between GBK (code page 936, as iconv knows it: 0x80 is the euro sign) and Unicode.
+// Conversion between GBK and Unicode, exactly as Windows converts code page 936: 0x80 is the euro
+// sign, and the user-defined areas are the private-use characters from U+E000 on (gbk_table.h).
 
 #include <cstdint>
 #include <string>

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace lorvane {
 
@@ -264,6 +263,44 @@ std::int32_t toInteger(std::string_view s)
     return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// The value of a decimal number text as strtod gives it, whatever the locale: from_chars knows no
+// locale and no leading "+", and leaves a value too large or too small for a double to its caller,
+// where strtod gives the infinity or the zero with the number's sign.
+double decimalValue(std::string_view number)
+{
+    const bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (number.front() == '+' || number.front() == '-'))
+        number.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Where the first significant digit stands decides: at or above the units place, the number
+        // is too large; below it, too small.
+        const std::size_t exponentAt = number.find_first_of("eE");
+        const std::string_view mantissa = number.substr(0, exponentAt);
+        long long exponent = 0;
+        if (exponentAt != std::string_view::npos) {
+            std::string_view digits = number.substr(exponentAt + 1);
+            const bool exponentNegative = !digits.empty() && digits.front() == '-';
+            if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+                digits.remove_prefix(1);
+            for (const char c : digits)
+                exponent = std::min(exponent * 10 + (c - '0'), 1LL << 40);
+            if (exponentNegative)
+                exponent = -exponent;
+        }
+        const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const std::size_t first = mantissa.find_first_of("123456789");
+        const long long place = first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point);
+        value = place + exponent > 0 ? HUGE_VAL : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
 double toNumber(std::string_view s)
 {
     FoldedReader reader(s);
@@ -303,9 +340,7 @@ double toNumber(std::string_view s)
         while (isDigit())
             take();
     }
-    // strtod in the C locale: the program's own locale must not change what "1.5" means.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(number.c_str(), nullptr, cLocale);
+    return decimalValue(number);
 }
 
 Text integerToText(std::int64_t i)

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 namespace lorvane {
 namespace {
@@ -16,11 +15,8 @@ using test::readBytes;
 using test::TempFolder;
 using test::writeBytes;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test::ToolRun;
+using test::words;
 
 class BookCliTest : public testing::Test {
 protected:
@@ -35,15 +31,12 @@ protected:
             {}, "", ""); // bytes that are no GBK
     }
 
-    // Runs the real tool in the folder of the book.
-    ToolRun run(const std::string& args) const
+    // Runs the real tool in the folder of the book, the arguments passed as they are.
+    ToolRun run(const std::vector<std::string>& args) const
     {
-        const std::string command = "cd '" + m_folder.path() + "' && '" LORVANE_CLI_PATH "' " + args + " > '"
-            + m_output.file("out") + "' 2> '" + m_output.file("err") + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(m_output.file("out")),
-            readBytes(m_output.file("err"))};
+        return test::runProgram(LORVANE_CLI_PATH, args, "", m_output.path(), m_folder.path());
     }
+    ToolRun run(const std::string& args) const { return run(words(args)); }
 
     TempFolder m_folder;
     TempFolder m_output;
@@ -93,7 +86,7 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
     EXPECT_EQ(book.out,
         settlementLines({{1, {"12", ""}}, {7, {"1000", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
 
-    const ToolRun customer = run("book settle --customer 'O'\\''Neil 李' --number=18 --odds=40");
+    const ToolRun customer = run(std::vector<std::string>{"book", "settle", "--customer", "O'Neil 李", "--number=18", "--odds=40"});
     EXPECT_EQ(customer.exitCode, 0) << customer.err;
     EXPECT_EQ(customer.out, settlementLines({{1, {"12abc", ""}}, {18, {"-10", "400"}}}, " 12\t412", false));
 

@@ -1,64 +1,36 @@
+#include "support/temp_folder.h"
 #include "tally/category_table.h"
 #include "tally/lunar_calendar.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using lorvane::test::ToolRun;
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path()
-            / ("lorvane-cli-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string path(const std::string& name) const { return m_dir.file(name); }
 
     void write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        lorvane::test::writeBytes(path(name), bytes);
     }
 
-    static std::string read(const std::string& file)
+    // Runs the real tool with `stdinBytes` on standard input; the arguments reach it as they are,
+    // without a shell.
+    ToolRun run(const std::vector<std::string>& args, const std::string& stdinBytes = "") const
     {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return lorvane::test::runProgram(LORVANE_CLI_PATH, args, stdinBytes, m_scratch.path());
     }
 
-    // Runs the real tool with `stdinBytes` on standard input.
-    ToolRun run(const std::string& args, const std::string& stdinBytes = "") const
-    {
-        write("stdin", stdinBytes);
-        const std::string command = std::string("'") + LORVANE_CLI_PATH + "' " + args + " < '" + path("stdin")
-            + "' > '" + path("stdout") + "' 2> '" + path("stderr") + "'";
-        ToolRun r;
-        const int status = std::system(command.c_str());
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = read(path("stdout"));
-        r.err = read(path("stderr"));
-        return r;
-    }
-
-    std::filesystem::path m_dir;
+    lorvane::test::TempFolder m_dir;
+    lorvane::test::TempFolder m_scratch;
 };
 
 std::string board(const std::string& touched, const std::string& total)
@@ -77,7 +49,7 @@ std::string board(const std::string& touched, const std::string& total)
 
 TEST_F(CliTest, TalliesStandardInputAndPrintsTheWholeBoard)
 {
-    const ToolRun r = run("tally", "龙马各88，18=99发财\n01各0，");
+    const ToolRun r = run({"tally"}, "龙马各88，18=99发财\n01各0，");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, board("01=88;11=88;13=88;18=99;23=88;25=88;35=88;37=88;47=88;49=88", "891"));
     EXPECT_EQ(r.err, "错误：下注金额有错，请重新核对。\n错误：下注金额有错，请重新核对。\n");
@@ -87,17 +59,33 @@ TEST_F(CliTest, OptionsBoardAndGbkInput)
 {
     write("slip.gbk", "\xC1\xFA\xB8\xF7\xBF\xE9\x31\x30\xA3\xAC"); // 龙各块10， in GBK
     write("board.txt", "01=-90\r\n13=12abc\n合计：0\nnoise\n50=1\n");
-    const ToolRun r = run("tally --input-encoding gbk --keywords 号.块 --board '" + path("board.txt") + "' '"
-        + path("slip.gbk") + "'");
+    const ToolRun r
+        = run({"tally", "--input-encoding", "gbk", "--keywords", "号.块", "--board", path("board.txt"), path("slip.gbk")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, board("01=-80;13=22;25=10;37=10;49=10", "-28"));
     EXPECT_EQ(r.err, "");
 
-    const ToolRun kept = run("tally --filter-brackets=假 -", "【龙各1，】01=1");
+    const ToolRun kept = run({"tally", "--filter-brackets=假", "-"}, "【龙各1，】01=1");
     EXPECT_EQ(kept.out, board("01=2;13=1;25=1;37=1;49=1", "6"));
     write("previous.txt", kept.out);
-    const ToolRun output = run("tally --board '" + path("previous.txt") + "'", "01=1");
+    const ToolRun output = run({"tally", "--board", path("previous.txt")}, "01=1");
     EXPECT_EQ(output.out, board("01=3;13=1;25=1;37=1;49=1", "7"));
+}
+
+// The streams carry bytes: a 0x1A byte does not end the slip, CR LF comes in as it was, and the
+// board goes out with LF alone. Files and arguments named in Chinese arrive whole.
+TEST_F(CliTest, BytesPassThroughAndChineseNamesArriveWhole)
+{
+    const ToolRun r = run({"tally"}, "01=5\x1A\r\n02=6\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, board("01=5;02=6", "11"));
+
+    write("客人 单子.txt", "马各10，");
+    write("上期.txt", "01=1\r\n");
+    const ToolRun named = run({"tally", "--keywords", "号.块", "--board", path("上期.txt"), path("客人 单子.txt")});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.out, board("01=1;11=10;23=10;35=10;47=10", "41"));
+    EXPECT_EQ(named.err, "");
 }
 
 TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
@@ -114,10 +102,10 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
     write("board.bin", noise(100000, true) + "\n07=12abc\n");
     // Without digits the slip can hold no bet, so the board must come back as it was read.
     write("slip.bin", noise(300000, false));
-    write("keywords.bin", noise(20000, true));
+    const std::string keywords = noise(20000, true);
     for (const std::string encoding : {"utf-8", "gbk"}) {
-        const ToolRun r = run("tally --input-encoding " + encoding + " --keywords \"$(cat '" + path("keywords.bin")
-                              + "')\" --board '" + path("board.bin") + "' '" + path("slip.bin") + "'");
+        const ToolRun r = run({"tally", "--input-encoding", encoding, "--keywords", keywords, "--board",
+            path("board.bin"), path("slip.bin")});
         EXPECT_EQ(r.exitCode, 0) << encoding;
         std::istringstream lines(r.out);
         int count = 0;
@@ -133,50 +121,53 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
 
 TEST_F(CliTest, ZodiacYearMovesTheSignsAndElements)
 {
-    const ToolRun fixed = run("tally", "马各10");
+    const ToolRun fixed = run({"tally"}, "马各10");
     EXPECT_EQ(fixed.out, board("11=10;23=10;35=10;47=10", "40"));
-    const ToolRun horse = run("tally --zodiac-year 2026", "马各10");
+    const ToolRun horse = run({"tally", "--zodiac-year", "2026"}, "马各10");
     EXPECT_EQ(horse.exitCode, 0);
     EXPECT_EQ(horse.out, board("01=10;13=10;25=10;37=10;49=10", "50"));
-    const ToolRun both = run("tally --zodiac-year=2026", "马各10 金各1");
+    const ToolRun both = run({"tally", "--zodiac-year=2026"}, "马各10 金各1");
     EXPECT_EQ(
         both.out, board("01=10;04=1;05=1;12=1;13=11;25=10;26=1;27=1;34=1;35=1;37=10;42=1;43=1;49=10", "60"));
 
     // 自动 counts as the lunar year of today's date does.
     const int today = lorvane::lunarYearOf(lorvane::SystemClock().now()).value_or(lorvane::FixedZodiacYear);
-    const ToolRun automatic = run("tally --zodiac-year 自动", "马各10 金各1");
+    const ToolRun automatic = run({"tally", "--zodiac-year", "自动"}, "马各10 金各1");
     EXPECT_EQ(automatic.exitCode, 0);
-    EXPECT_EQ(automatic.out, run("tally --zodiac-year " + std::to_string(today), "马各10 金各1").out);
+    EXPECT_EQ(automatic.out, run({"tally", "--zodiac-year", std::to_string(today)}, "马各10 金各1").out);
 }
 
 TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
 {
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int exitCode;
         std::string errContains;
     } cases[] = {
-        {"", 2, "Usage: lorvane tally"},
-        {"count", 2, "unknown command 'count'"},
-        {"tally --filter-brackets yes", 2, "--filter-brackets takes 真 or 假"},
-        {"tally --input-encoding latin1", 2, "--input-encoding takes utf-8 or gbk"},
-        {"tally --zodiac-year 2101", 2, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
-        {"tally --zodiac-year 马", 2, "--zodiac-year takes a year"},
-        {"tally --zodiac-year ''", 2, "--zodiac-year takes a year"},
-        {"tally --zodiac-year", 2, "needs a value"},
-        {"tally --keywords", 2, "needs a value"},
-        {"tally --frobnicate", 2, "unknown option"},
-        {"tally a b", 2, "more than one slip file"},
-        {"tally /nonexistent/slip.txt", 1, "cannot read slip file '/nonexistent/slip.txt'"},
-        {"tally --board /nonexistent/board.txt", 1, "cannot read board file"},
+        {{}, 2, "Usage: lorvane tally"},
+        {{"count"}, 2, "unknown command 'count'"},
+        {{"tally", "--filter-brackets", "yes"}, 2, "--filter-brackets takes 真 or 假"},
+        {{"tally", "--input-encoding", "latin1"}, 2, "--input-encoding takes utf-8 or gbk"},
+        {{"tally", "--zodiac-year", "2101"}, 2, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
+        {{"tally", "--zodiac-year", "马"}, 2, "--zodiac-year takes a year"},
+        {{"tally", "--zodiac-year", ""}, 2, "--zodiac-year takes a year"},
+        {{"tally", "--zodiac-year"}, 2, "needs a value"},
+        {{"tally", "--keywords"}, 2, "needs a value"},
+        {{"tally", "--frobnicate"}, 2, "unknown option"},
+        {{"tally", "a", "b"}, 2, "more than one slip file"},
+        {{"tally", "/nonexistent/slip.txt"}, 1, "cannot read slip file '/nonexistent/slip.txt'"},
+        {{"tally", "--board", "/nonexistent/board.txt"}, 1, "cannot read board file"},
     };
     for (const Case& c : cases) {
         const ToolRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
-        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << c.args << "\n" << r.err;
-        EXPECT_EQ(r.out, "") << c.args;
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown;
+        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << shown << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << shown;
     }
-    const ToolRun help = run("tally --help");
+    const ToolRun help = run({"tally", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--board FILE"), std::string::npos);
     EXPECT_NE(help.out.find("--zodiac-year YEAR|自动"), std::string::npos);

@@ -8,8 +8,6 @@
 
 #include <filesystem>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lorvane {
 namespace {
@@ -360,7 +358,7 @@ TEST(DeskFaultTest, FileThatIsNotADatabase)
 // Runs in a child process: dropping root's right to write anywhere is for good.
 void useReadOnlyBook(const std::string& folder)
 {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (!test::dropRootRights()) {
         std::fprintf(stderr, "cannot drop privileges\n");
         std::exit(2);
     }
@@ -390,11 +388,9 @@ TEST(DeskFaultTest, ReadOnlyBook)
         other.insertCustomer(gbk("甲"), {{18, "100"}}, "100", "slip");
     }
     const std::string before = readBytes(path);
-    ::chmod(path.c_str(), 0444);
-    ::chmod(folder.path().c_str(), 0555);
+    test::makeReadOnly(path, folder.path());
     EXPECT_EXIT(useReadOnlyBook(folder.path()), testing::ExitedWithCode(0), "");
-    ::chmod(folder.path().c_str(), 0755);
-    ::chmod(path.c_str(), 0644);
+    test::makeWritable(path, folder.path());
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(folder.entryCount(), 1);
 }

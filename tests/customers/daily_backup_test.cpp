@@ -22,8 +22,8 @@ using test::writeBytes;
 std::vector<std::string> folderNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(test::fsPath(folder)))
+        names.push_back(test::utf8Path(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -57,7 +57,7 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
 
     const BackupOutcome made = backupDaily(m_store, day(2024, 2, 10));
     ASSERT_EQ(made.result, BackupResult::Made) << made.reason;
-    EXPECT_EQ(made.path, backups() + "/TolmUser-2024-02-10.db");
+    EXPECT_EQ(made.path, pathInDirectory(backups(), "TolmUser-2024-02-10.db"));
     EXPECT_EQ(folderNames(backups()), std::vector<std::string>{"TolmUser-2024-02-10.db"});
     {
         ForeignClient copy(made.path);
@@ -80,7 +80,7 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
 
 TEST_F(BackupTest, KeepsTheNewestFourteenAndNothingElseIsTouched)
 {
-    std::filesystem::create_directory(backups());
+    std::filesystem::create_directory(test::fsPath(backups()));
     const std::vector<std::string> others
         = {"TolmUser-2024-1-1.db", "TolmUser-2024-01-01.db.bak", "notes.txt", "TolmUser-old.db"};
     for (const std::string& name : others)

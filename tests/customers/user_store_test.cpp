@@ -93,8 +93,9 @@ TEST(UserStoreTest, ProgramDirectoryWithNonAsciiCharacters)
 {
     TempFolder folder;
     // Characters SQLite could read as a URI or a format, and Chinese, in the folder's name.
-    const std::string dir = folder.file("程序 目录's %d ?x=1#");
-    std::filesystem::create_directory(dir);
+    // Windows allows no "?" in a name.
+    const std::string dir = folder.file(PathSeparator == '/' ? "程序 目录's %d ?x=1#" : "程序 目录's %d x=1#");
+    std::filesystem::create_directory(test::fsPath(dir));
     UserStore store;
     ASSERT_TRUE(store.open(dir));
     ASSERT_TRUE(store.saveTally(gbk("张三"), amounts({{1, "5"}}), "5", ""));
@@ -106,9 +107,13 @@ TEST(UserStoreTest, ProgramDirectoryWithNonAsciiCharacters)
 
 TEST(UserStoreTest, RelativePathsAreFilesNeverUris)
 {
-    // This SQLite reads "file:book/TolmUser.db" as a URI naming "book/TolmUser.db".
+    // This SQLite reads "file:book/TolmUser.db" as a URI naming "book/TolmUser.db". Windows allows
+    // no ":" in a name, so there the folder cannot exist and the book cannot open, but the URI
+    // must not be read either.
+    const bool colonInNames = PathSeparator == '/';
     TempFolder folder;
-    std::filesystem::create_directory(folder.file("file:book"));
+    if (colonInNames)
+        std::filesystem::create_directory(folder.file("file:book"));
     std::filesystem::create_directory(folder.file("book"));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
@@ -116,8 +121,10 @@ TEST(UserStoreTest, RelativePathsAreFilesNeverUris)
     const bool opened = store.open("file:book");
     store.close();
     std::filesystem::current_path(previous);
-    EXPECT_TRUE(opened);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("file:book/TolmUser.db")));
+    EXPECT_EQ(opened, colonInNames);
+    if (colonInNames) {
+        EXPECT_TRUE(std::filesystem::exists(folder.file("file:book/TolmUser.db")));
+    }
     EXPECT_FALSE(std::filesystem::exists(folder.file("book/TolmUser.db")));
 }
 

@@ -8,21 +8,12 @@
 #include <filesystem>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace lorvane {
 namespace {
 
 using test::readBytes;
 using test::TempFolder;
 using test::writeBytes;
-
-mode_t modeOf(const std::string& path)
-{
-    struct stat info { };
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
 
 TEST(FilesTest, renameWithoutReplaceKeepsWhatHoldsTheName)
 {
@@ -39,15 +30,17 @@ TEST(FilesTest, renameWithoutReplaceKeepsWhatHoldsTheName)
     EXPECT_FALSE(renameFileNoReplace(folder.file("missing"), folder.file("d")));
 }
 
-TEST(FilesTest, runBitsFollowReadBits)
+TEST(FilesTest, whoeverMayReadTheProgramMayStartIt)
 {
     const TempFolder folder;
     const std::string path = folder.file("program");
-    writeBytes(path, "#!/bin/sh\n");
-    for (const auto& [before, after] : {std::pair<mode_t, mode_t>{0644, 0755}, {0600, 0700}, {0640, 0750}}) {
-        ::chmod(path.c_str(), before);
+    for (const bool marked : {false, true}) {
+        writeBytes(path, "program");
+        if (marked)
+            test::markFile(path); // readable by owner and group only
         EXPECT_TRUE(makeExecutable(path));
-        EXPECT_EQ(modeOf(path), after) << std::oct << before;
+        EXPECT_TRUE(test::startableByItsReaders(path));
+        EXPECT_EQ(readBytes(path), "program");
     }
     EXPECT_FALSE(makeExecutable(folder.file("missing")));
 }
@@ -59,25 +52,73 @@ TEST(FilesTest, sizeAndJoin)
     EXPECT_EQ(fileSize(folder.file("f")), 1234u);
     EXPECT_FALSE(fileSize(folder.file("missing")));
     EXPECT_FALSE(fileSize(folder.path()));
-    EXPECT_EQ(pathInDirectory("/opt/lorvane", "Voktolm"), "/opt/lorvane/Voktolm");
-    EXPECT_EQ(pathInDirectory("/opt/lorvane/", "Voktolm"), "/opt/lorvane/Voktolm");
+    // Joined with the system's separator, never doubled, and found where it was joined.
+    EXPECT_EQ(pathInDirectory(folder.path(), "f"), folder.path() + PathSeparator + "f");
+    EXPECT_EQ(pathInDirectory(folder.path() + PathSeparator, "f"), folder.path() + PathSeparator + "f");
+    EXPECT_EQ(pathInDirectory("", "f"), "f");
+    EXPECT_EQ(fileSize(pathInDirectory(folder.path(), "f")), 1234u);
+}
+
+TEST(FilesTest, pathsInChineseFoldersAreUtf8Everywhere)
+{
+    const TempFolder folder;
+    const std::string dir = pathInDirectory(folder.path(), "程序 目录");
+    ASSERT_TRUE(makeDirectory(dir));
+    const std::string file = pathInDirectory(dir, "设置.ini");
+    ASSERT_TRUE(replaceFileContent(file, "[a]\r\nk=1\r\n"));
+    EXPECT_EQ(readFileBytes(file), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(fileState(file), FileState::Exists);
+    EXPECT_EQ(listDirectory(dir), std::vector<std::string>{"设置.ini"});
+    ASSERT_TRUE(renameFileNoReplace(file, pathInDirectory(dir, "备份.ini")));
+    EXPECT_EQ(readBytes(pathInDirectory(dir, "备份.ini")), "[a]\r\nk=1\r\n");
+    EXPECT_TRUE(removeFile(pathInDirectory(dir, "备份.ini")));
+    EXPECT_EQ(fileState(pathInDirectory(dir, "备份.ini")), FileState::Missing);
+    // Nothing went astray under a name read in another code page.
+    EXPECT_EQ(folder.entryCount(), 1);
+}
+
+TEST(FilesTest, replaceOverAnExistingFileWritesTheBytesAsTheyAre)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("f.ini");
+    writeBytes(path, "old content that is longer");
+    const std::string bytes = std::string("a\r\nb\nc\x1A" "d\0e", 9) + std::string(100000, '\xB0');
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(replaceFileContent(path, bytes));
+        EXPECT_EQ(readFileBytes(path), bytes);
+    }
+    EXPECT_EQ(folder.entryCount(), 1);
+}
+
+TEST(FilesTest, absolutePathsAndSeparators)
+{
+    EXPECT_TRUE(isAbsolutePath("/opt/lorvane"));
+    EXPECT_FALSE(isAbsolutePath("TolmUser.db"));
+    EXPECT_FALSE(isAbsolutePath("file:book/TolmUser.db"));
+    EXPECT_FALSE(isAbsolutePath(""));
+    EXPECT_EQ(lastPathSeparator("dir/TolmUser.db"), 3u);
+    EXPECT_EQ(lastPathSeparator("TolmUser.db"), std::string::npos);
+    const std::string folder = test::TempFolder().path();
+    EXPECT_TRUE(isAbsolutePath(folder));
+    EXPECT_EQ(lastPathSeparator(pathInDirectory(folder, "x")), folder.size());
 }
 
 TEST(ProcessTest, startsAProgramInItsDirectoryWithoutWaiting)
 {
     const TempFolder folder;
-    const std::string program = folder.file("Lorvane build 20991231");
-    writeBytes(program, "#!/bin/sh\necho started > \"$PWD/marker\"\n");
+    const std::string program = folder.file(std::string("Lorvane build 20991231").append(ExecutableSuffix));
+    writeBytes(program, readBytes(test::programPath(LORVANE_MARKER_PROGRAM)));
     ASSERT_TRUE(makeExecutable(program));
     SystemProcessStarter starter;
     ASSERT_TRUE(starter.startDetached(program, folder.path()));
-    for (int i = 0; i < 500 && readBytes(folder.file("marker")) != "started\n"; ++i)
+    for (int i = 0; i < 1000 && readBytes(folder.file("marker")) != "started\n"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readBytes(folder.file("marker")), "started\n");
 
     EXPECT_FALSE(starter.startDetached(folder.file("missing"), folder.path()));
-    writeBytes(folder.file("not-executable"), "#!/bin/sh\n");
-    EXPECT_FALSE(starter.startDetached(folder.file("not-executable"), folder.path()));
+    const std::string text = folder.file(std::string("not-executable").append(ExecutableSuffix));
+    writeBytes(text, "not a program\n");
+    EXPECT_FALSE(starter.startDetached(text, folder.path()));
 }
 
 } // namespace

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -12,21 +11,18 @@ using lorvane::test::readBytes;
 using lorvane::test::TempFolder;
 using lorvane::test::writeBytes;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using lorvane::test::ToolRun;
+using lorvane::test::words;
 
-// Runs the real tool on `stdinBytes`.
+// Runs the real tool on `stdinBytes`, the arguments passed as they are, without a shell.
+ToolRun runTool(const TempFolder& folder, const std::vector<std::string>& args, const std::string& stdinBytes = "")
+{
+    return lorvane::test::runProgram(LORVANE_CLI_PATH, args, stdinBytes, folder.path());
+}
+
 ToolRun runTool(const TempFolder& folder, const std::string& args, const std::string& stdinBytes = "")
 {
-    writeBytes(folder.file("stdin"), stdinBytes);
-    const std::string command = std::string("'") + LORVANE_CLI_PATH + "' " + args + " < '"
-        + folder.file("stdin") + "' > '" + folder.file("stdout") + "' 2> '" + folder.file("stderr") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(folder.file("stdout")),
-        readBytes(folder.file("stderr"))};
+    return runTool(folder, words(args), stdinBytes);
 }
 
 // The board of the worked example, as `lorvane tally` prints it, with a total line that is wrong
@@ -60,8 +56,9 @@ TEST(RiskCli, PrintsTheTableTheCustomSplitAndTheReportUpText)
             "550", "9450"));
 
     writeBytes(folder.file("board.txt"), Board);
-    const ToolRun kept = runTool(
-        folder, "risk --odds=40 --rebate=10 --keep 100元 --board '" + folder.file("board.txt") + "'");
+    std::vector<std::string> args = words("risk --odds=40 --rebate=10 --keep 100元 --board");
+    args.push_back(folder.file("board.txt"));
+    const ToolRun kept = runTool(folder, args);
     EXPECT_EQ(kept.exitCode, 0);
     std::string customTable = table("07\t500\t-11000\t100元\t400\n", "13\t100\t5000\t100元\t0\n",
         "20\t9400\t-367000\t100元\t9300\n", "300", "9700");

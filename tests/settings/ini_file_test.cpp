@@ -197,15 +197,15 @@ TEST(IniFileTest, changedWriteReplacesFileAndKeepsItsMode)
     TempFolder folder;
     const std::string path = folder.file("test.ini");
     writeBytes(path, "[a]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    test::markFile(path);
+    ASSERT_TRUE(test::isMarked(path));
     const FileStamp before = FileStamp::of(path);
 
     ASSERT_TRUE(writeIniValue(path, "a", "k", "2"));
 
-    EXPECT_NE(FileStamp::of(path).inode, before.inode);
-    struct stat info { };
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_NE(FileStamp::of(path).identity, before.identity);
+    EXPECT_TRUE(test::isMarked(path));
+    EXPECT_EQ(readBytes(path), "[a]\r\nk=2\r\n");
     EXPECT_EQ(folder.entryCount(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
 #include "text/gbk.h"
@@ -100,6 +101,30 @@ TEST_P(SettingsLoadTest, createsOrRepairsTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsLoadTest, testing::ValuesIn(loadCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A program unpacked into a folder named in Chinese: the file is made there, in GBK with CR LF,
+// saves change it there, and a file the user puts there is the one read.
+TEST(SettingsStoreTest, programFolderNamedInChinese)
+{
+    TempFolder folder;
+    const std::string programDir = pathInDirectory(folder.path(), "龙马 统计");
+    ASSERT_TRUE(makeDirectory(programDir));
+    SettingsStore store(settingsFilePath(programDir));
+    EXPECT_EQ(store.filePath(), pathInDirectory(programDir, "Voktolm.ini"));
+    store.loadSettings();
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(NewFile));
+
+    store.saveSettings(false, true, gbkText("号.块"), std::nullopt);
+    const std::string saved = readBytes(store.filePath());
+    EXPECT_NE(saved.find(gbkText("关键字=号.块\r\n")), std::string::npos);
+    EXPECT_NE(saved.find(gbkText("过滤括号内容=假\r\n")), std::string::npos);
+    EXPECT_EQ(SettingsStore(settingsFilePath(programDir)).loadSettings().keywords, gbkText("号.块"));
+
+    writeBytes(store.filePath(), gbkText("[设置参数]\r\n关键字=号.注\r\n"));
+    EXPECT_EQ(store.loadSettings().keywords, gbkText("号.注"));
+    EXPECT_EQ(folder.entryCount(), 1);
+    EXPECT_EQ(listDirectory(programDir), std::vector<std::string>{"Voktolm.ini"});
+}
 
 TEST(SettingsStoreTest, newFileStartsWithGbkBytes)
 {
@@ -211,10 +236,14 @@ TEST(SettingsStoreTest, keywordPreview)
 
 TEST(SettingsStoreTest, settingsFilePathJoinsProgramFolder)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/opt/lorvane", "/opt/lorvane/Voktolm.ini"},
-        {"/opt/lorvane/", "/opt/lorvane/Voktolm.ini"},
-        {"/", "/Voktolm.ini"},
+    // Joined with the system's separator (on Windows a backslash), never doubled; a slash ends a
+    // folder on every system.
+    const std::string sep(1, PathSeparator);
+    const std::pair<std::string, std::string> cases[] = {
+        {"/opt/lorvane", "/opt/lorvane" + sep + "Voktolm.ini"},
+        {"/opt/lorvane" + sep, "/opt/lorvane" + sep + "Voktolm.ini"},
+        {sep, sep + "Voktolm.ini"},
+        {"/opt/龙马/", "/opt/龙马/Voktolm.ini"},
     };
     for (const auto& [folder, path] : cases)
         EXPECT_EQ(settingsFilePath(folder), path);

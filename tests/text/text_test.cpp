@@ -1,3 +1,4 @@
+#include "support/system.h"
 #include "text/gbk.h"
 #include "text/regex_pattern.h"
 #include "text/text.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace lorvane {
@@ -140,9 +142,21 @@ TEST(TextNumbers, ToNumberReadsTheDecimalPrefixOnly)
         {" -2.5abc", -2.5},
         {g("１．５"), 1.5},
         {"-0.00000001", -1e-8},
+        {"+7.25", 7.25},
+        {"4.9e-324", 4.9e-324},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(toNumber(c.s), c.expected) << gbkToUtf8(c.s);
+
+    // Beyond a double, as strtod reads it: the infinity or the zero, with the sign.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [s, expected] : {std::pair<const char*, double>{"1e400", inf}, {"-1e400", -inf},
+             {"+1e99999999999999999999", inf}, {"1e-400", 0.0}, {"-0.0001e-99999", -0.0},
+             {"0.01e311", inf},
+             {"100000000000000000000000000000000000000e-400", 0.0}}) {
+        EXPECT_EQ(toNumber(s), expected) << s;
+        EXPECT_EQ(std::signbit(toNumber(s)), std::signbit(expected)) << s;
+    }
 }
 
 TEST(TextNumbers, NumberToTextIsPercentPoint13g)
@@ -181,6 +195,116 @@ TEST(Gbk, KnownBytesBothWays)
         "\xEF\xBF\xBD"
         "1");
     EXPECT_EQ(gbkToUtf8(utf8ToGbk("【此单已统计 】＋－０")), "【此单已统计 】＋－０");
+}
+
+// Code page 936 as Windows has it, one or two characters from each area of the code space.
+TEST(Gbk, SampleCharactersOfEveryAreaBothWays)
+{
+    const struct {
+        const char* gbk;
+        const char* utf8;
+    } cases[] = {
+        {"\x41", "A"},
+        {"\x80", "€"},
+        {"\xA1\xA1", "\u3000"}, // GBK/1, symbols: full-width space
+        {"\xA1\xA4", "\u00B7"}, // where Windows and old GB2312 fonts differ
+        {"\xA1\xAA", "\u2014"},
+        {"\xA3\xB0", "０"},
+        {"\xA6\xE0", "\uFE35"},
+        {"\xB0\xA1", "啊"}, // GBK/2, GB2312 hanzi
+        {"\xD6\xD0", "中"},
+        {"\xF7\xFE", "齄"},
+        {"\x81\x40", "丂"}, // GBK/3
+        {"\xA0\xFE", "狛"},
+        {"\xAA\x40", "狜"}, // GBK/4
+        {"\xFE\x4F", "\uFA29"},
+        {"\xA8\x40", "\u02CA"}, // GBK/5
+        {"\xA9\x96", "〇"},
+        {"\xAA\xA1", "\uE000"}, // user-defined AAA1-AFFE
+        {"\xAF\xFE", "\uE233"},
+        {"\xF8\xA1", "\uE234"}, // user-defined F8A1-FEFE
+        {"\xFE\xFE", "\uE4C5"},
+        {"\xA1\x40", "\uE4C6"}, // user-defined A140-A7A0
+        {"\xA1\xA0", "\uE525"},
+        {"\xA2\x40", "\uE526"},
+        {"\xA7\xA0", "\uE765"},
+        {"\xA2\xAB", "\uE766"}, // left over by GBK, private use after the user-defined areas
+        {"\xA2\xE3", "\uE76C"},
+        {"\xA8\xBF", "\uE7C8"},
+        {"\xD7\xFA", "\uE810"},
+        {"\xFE\x50", "\uE815"},
+        {"\xFE\xA0", "\uE864"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gbkToUtf8(c.gbk), c.utf8) << c.utf8;
+        EXPECT_EQ(utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+    }
+    // Byte pairs that form no code: each byte on its own.
+    for (const char* none : {"\xA1\x7F", "\x81\xFF", "\x80\x40", "\xFF\xA1"})
+        EXPECT_EQ(gbkToUtf8(none).substr(0, 3), none[0] == '\x80' ? "€" : "\xEF\xBF\xBD")
+            << std::hex << int(static_cast<unsigned char>(none[0]));
+    for (const char* unmapped : {"\uE865", "\uF8F5", "\uE4C5\uE865"})
+        EXPECT_EQ(utf8ToGbk(unmapped).back(), '?') << unmapped;
+}
+
+// Where the system is Windows, its own conversion is the reference, both ways and for every
+// character. The one difference on purpose: a lone 0xFF, which Windows reads as U+F8F5.
+TEST(Gbk, ConvertsAsTheSystemWhereTheSystemIsWindows)
+{
+    if (!test::systemCodePage936ToUtf8("A"))
+        GTEST_SKIP() << "only Windows has its code page 936 to compare with";
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            ASSERT_EQ(gbkToUtf8(code), test::systemCodePage936ToUtf8(code)) << std::hex << lead << trail;
+        }
+    }
+    EXPECT_EQ(gbkToUtf8("\x80"), test::systemCodePage936ToUtf8("\x80"));
+    for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xF8F5)
+            continue;
+        const std::string utf8 = [cp] {
+            std::string s;
+            if (cp < 0x800) {
+                s += static_cast<char>(0xC0 | (cp >> 6));
+            } else {
+                s += static_cast<char>(0xE0 | (cp >> 12));
+                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            }
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+            return s;
+        }();
+        ASSERT_EQ(utf8ToGbk(utf8), test::systemUtf8ToCodePage936(utf8)) << std::hex << static_cast<unsigned>(cp);
+    }
+}
+
+TEST(Gbk, EveryTwoByteCodeWithACharacterGoesBackToItself)
+{
+    int characters = 0;
+    int userDefined = 0; // private use
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = gbkToUtf8(code);
+            if (utf8.rfind("\xEF\xBF\xBD", 0) == 0)
+                continue;
+            ++characters;
+            // Private use, U+E000-U+F8FF: EE 80 80 to EF A3 BF.
+            if (static_cast<unsigned char>(utf8[0]) == 0xEE
+                || (static_cast<unsigned char>(utf8[0]) == 0xEF && static_cast<unsigned char>(utf8[1]) < 0xA4))
+                ++userDefined;
+            ASSERT_EQ(utf8ToGbk(utf8), code) << std::hex << lead << trail;
+            std::u32string units;
+            std::vector<std::uint32_t> offsets;
+            decodeForMatching(code, units, offsets);
+            ASSERT_EQ(units.size(), 1u) << std::hex << lead << trail;
+        }
+    }
+    // Every code has its character: 21791 assigned, 1894 user-defined, 255 left over.
+    EXPECT_EQ(characters, 126 * 190);
+    EXPECT_EQ(userDefined, 1894 + 255);
 }
 
 TEST(Regex, MatchesCharactersNotBytes)

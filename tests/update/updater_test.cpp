@@ -1,4 +1,5 @@
 #include "platform/build_number.h"
+#include "platform/process.h"
 #include "support/fakes.h"
 #include "support/release_signing.h"
 #include "support/temp_folder.h"
@@ -13,7 +14,6 @@
 #include <map>
 #include <set>
 
-#include <sys/stat.h>
 
 namespace lorvane {
 namespace {
@@ -24,6 +24,9 @@ using test::readBytes;
 using test::ScriptedPrompter;
 using test::TempFolder;
 using test::writeBytes;
+
+// The name the update installs: an executable's name on this system.
+const std::string Installed = std::string("Lorvane build 20991231").append(ExecutableSuffix);
 
 // Answers GETs from a table and plays downloads on command, as the download facility would.
 class ScriptedNetwork : public UpdateNetwork {
@@ -300,16 +303,13 @@ TEST_F(UpdaterTest, goodDownloadIsSwappedInAndStarted)
     const ReplaceOutcome outcome = updater.replaceOnExit(prompter);
     EXPECT_EQ(outcome.result, ReplaceResult::Started);
     EXPECT_TRUE(outcome.endProcess);
-    const std::string installed = folder.file("Lorvane build 20991231");
+    const std::string installed = folder.file(Installed);
     EXPECT_EQ(outcome.installedPath, installed);
 
-    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm.bak", "Lorvane build 20991231", "Voktolm.ini"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm.bak", Installed, "Voktolm.ini"}));
     EXPECT_EQ(readBytes(folder.file("Voktolm.bak")), OldExe);
     EXPECT_EQ(readBytes(installed), NewExe);
-    struct stat info { };
-    ASSERT_EQ(::stat(installed.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0111, (info.st_mode & 0444) >> 2);
-    EXPECT_NE(info.st_mode & 0100, 0u);
+    EXPECT_TRUE(test::startableByItsReaders(installed));
 
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(starter.started[0].program, installed);
@@ -453,7 +453,7 @@ TEST_F(UpdaterTest, existingBackupKeepsTheRunningExecutableUnderItsName)
     EXPECT_EQ(outcome.result, ReplaceResult::Started);
     EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
     EXPECT_EQ(readBytes(folder.file("Voktolm.bak")), "backup of an earlier update");
-    EXPECT_EQ(readBytes(folder.file("Lorvane build 20991231")), NewExe);
+    EXPECT_EQ(readBytes(folder.file(Installed)), NewExe);
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(folder.file("Voktolm.exe.tmp")));
 }
@@ -473,7 +473,7 @@ TEST_F(UpdaterTest, runningUpdatedBuildWithItsOwnBackupLeftOver)
     EXPECT_EQ(updated.replaceOnExit(prompter).result, ReplaceResult::Started);
     EXPECT_EQ(readBytes(folder.file(running)), OldExe);
     EXPECT_EQ(readBytes(folder.file(running + ".bak")), "older still");
-    EXPECT_EQ(readBytes(folder.file("Lorvane build 20991231")), NewExe);
+    EXPECT_EQ(readBytes(folder.file(Installed)), NewExe);
 }
 
 TEST_F(UpdaterTest, failedStartPutsTheOldExecutableBack)
@@ -493,10 +493,10 @@ TEST_F(UpdaterTest, failedStartPutsTheOldExecutableBack)
 TEST_F(UpdaterTest, failedInstallPutsTheOldExecutableBack)
 {
     // Something already holds the installed name; it is neither replaced nor started.
-    std::filesystem::create_directory(folder.file("Lorvane build 20991231"));
+    std::filesystem::create_directory(folder.file(Installed));
     download(NewExe, 3000);
     EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::NotInstalled);
-    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm", "Voktolm.ini", "Lorvane build 20991231"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm", "Voktolm.ini", Installed}));
     EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
     EXPECT_TRUE(starter.started.empty());
 }
@@ -515,7 +515,7 @@ TEST_F(UpdaterTest, serverTextNeverBecomesAPath)
     }
     download(NewExe, 3000);
     EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::Started);
-    EXPECT_EQ(starter.started.at(0).program, folder.file("Lorvane build 20991231"));
+    EXPECT_EQ(starter.started.at(0).program, folder.file(Installed));
 }
 
 TEST_F(UpdaterTest, readingTheUpdateSettingsWritesNothing)

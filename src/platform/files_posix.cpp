@@ -215,4 +215,14 @@ std::string pathInDirectory(const std::string& dir, std::string_view name)
     return path;
 }
 
+std::size_t lastPathSeparator(std::string_view path)
+{
+    return path.rfind('/');
+}
+
+bool isAbsolutePath(std::string_view path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
 } // namespace lorvane

@@ -1,0 +1,190 @@
+#include "support/system.h"
+
+#include "platform/wide_text.h"
+#include "support/temp_folder.h"
+
+#include <algorithm>
+
+#include <map>
+
+#include <windows.h>
+
+namespace lorvane::test {
+
+namespace {
+
+using windows::wide;
+
+// One argument as the C runtime and CommandLineToArgvW read it back: quoted, a quote escaped with
+// a backslash, and backslashes doubled where they stand before a quote.
+std::wstring quoted(const std::wstring& arg)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes * 2, L'\\');
+    out.push_back(L'"');
+    return out;
+}
+
+HANDLE openInherited(const std::string& path, bool write)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return ::CreateFileW(wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+std::string programPath(const std::string& program)
+{
+    if (program.find_first_of("\\/:") != std::string::npos)
+        return program;
+    std::wstring self(MAX_PATH, L'\0');
+    const DWORD length = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    self.resize(length);
+    return windows::utf8(self.substr(0, self.find_last_of(L"\\/") + 1)) + program;
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir)
+{
+    const std::string in = scratchDir + "\\stdin";
+    const std::string out = scratchDir + "\\stdout";
+    const std::string err = scratchDir + "\\stderr";
+    writeBytes(in, stdinBytes);
+    const std::wstring application = wide(programPath(program));
+    std::wstring commandLine = quoted(application);
+    for (const std::string& arg : args)
+        commandLine += L" " + quoted(wide(arg));
+    const std::wstring directory = wide(workingDir);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = openInherited(in, false);
+    startup.hStdOutput = openInherited(out, true);
+    startup.hStdError = openInherited(err, true);
+    PROCESS_INFORMATION process{};
+    ToolRun run;
+    if (::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+            directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process.hProcess, &code))
+            run.exitCode = static_cast<int>(code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(startup.hStdInput);
+    ::CloseHandle(startup.hStdOutput);
+    ::CloseHandle(startup.hStdError);
+    run.out = readBytes(out);
+    run.err = readBytes(err);
+    return run;
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> result;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const std::size_t end = std::min(line.find(' ', pos), line.size());
+        result.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return result;
+}
+
+std::optional<std::string> systemCodePage936ToUtf8(std::string_view bytes)
+{
+    const int size = static_cast<int>(bytes.size());
+    std::wstring utf16(bytes.size(), L'\0');
+    utf16.resize(static_cast<std::size_t>(::MultiByteToWideChar(936, 0, bytes.data(), size, utf16.data(), size)));
+    return windows::utf8(utf16);
+}
+
+std::optional<std::string> systemUtf8ToCodePage936(std::string_view utf8)
+{
+    const std::wstring utf16 = wide(utf8);
+    const int size = static_cast<int>(utf16.size());
+    std::string bytes(utf16.size() * 2, '\0');
+    // No best fit: a character without a code becomes the default "?", not a look-alike.
+    bytes.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+        936, WC_NO_BEST_FIT_CHARS, utf16.data(), size, bytes.data(), static_cast<int>(bytes.size()), "?", nullptr)));
+    return bytes;
+}
+
+FileStamp FileStamp::of(const std::string& path)
+{
+    const HANDLE file = ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    return {static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32
+            | info.ftLastWriteTime.dwLowDateTime)};
+}
+
+void markFile(const std::string& path)
+{
+    ::SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+}
+
+bool isMarked(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+bool startableByItsReaders(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The read-only attribute of a folder means nothing to Windows; the file's own is what stops a
+// write. Wine, run as root, does not enforce that attribute, so the file is also held open with
+// others denied the right to write, as another program holding the file would; both leave only
+// reading to the program.
+namespace {
+std::map<std::string, HANDLE>& heldFiles()
+{
+    static std::map<std::string, HANDLE> files;
+    return files;
+}
+} // namespace
+
+void makeReadOnly(const std::string& file, const std::string&)
+{
+    ::SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_READONLY);
+    heldFiles()[file] = ::CreateFileW(
+        wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void makeWritable(const std::string& file, const std::string&)
+{
+    const auto held = heldFiles().find(file);
+    if (held != heldFiles().end()) {
+        ::CloseHandle(held->second);
+        heldFiles().erase(held);
+    }
+    ::SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+bool dropRootRights()
+{
+    return true;
+}
+
+} // namespace lorvane::test
