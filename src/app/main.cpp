@@ -2,7 +2,6 @@
 #include "net/qt_update_network.h"
 #include "platform/interaction.h"
 #include "platform/process.h"
-#include "text/gbk.h"
 #include "ui/clipboard.h"
 #include "ui/dialog_prompter.h"
 #include "ui/main_window.h"
@@ -45,9 +44,8 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<lorvane::ui::MainWindow> window;
     try {
-        // Every text of the program passes through the code page tables: set them up before
-        // anything needs them, so that a machine without them says so instead of failing later.
-        lorvane::utf8ToGbk("中");
+        // Whatever keeps the window from being built (no memory, a broken installation) is said
+        // in one box instead of ending the program silently.
         // The settings file lives beside the executable, wherever it was installed or unpacked.
         window = std::make_unique<lorvane::ui::MainWindow>(
             lorvane::ui::WindowServices{prompter, input, clock, clipboard, updateNetwork, starter,
