@@ -27,20 +27,7 @@ packages=(
     wine wine64 locales
     googletest
 )
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Packages are missing and this is not root: run as root, or install them yourself." >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/ensure-packages.sh "${packages[@]}"
 
 # Wine takes the Windows code page from the locale, which must exist on this machine.
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
