@@ -22,21 +22,12 @@ namespace {
 using test::HttpsServer;
 using test::PublisherKey;
 using test::readBytes;
+using test::RecordingStarter;
 using test::Response;
 using test::ScriptedPrompter;
 using test::spinUntil;
 using test::TempFolder;
 using test::writeBytes;
-
-class RecordingStarter : public ProcessStarter {
-public:
-    bool startDetached(const std::string& program, const std::string& workingDir) override
-    {
-        started.emplace_back(program, workingDir);
-        return true;
-    }
-    std::vector<std::pair<std::string, std::string>> started;
-};
 
 QByteArray releaseBytes()
 {
@@ -88,17 +79,9 @@ public:
         return updater.replaceOnExit(prompter);
     }
 
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
     void expectUntouched()
     {
-        EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm", "Voktolm.ini"}));
+        EXPECT_EQ(folder.entryNames(), (std::set<std::string>{"Voktolm", "Voktolm.ini"}));
         EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
         EXPECT_TRUE(starter.started.empty());
     }
@@ -124,13 +107,13 @@ TEST_F(UpdateChannelTest, signedReleaseIsDetectedDownloadedAndInstalled)
     ASSERT_EQ(outcome.result, ReplaceResult::Started);
     EXPECT_TRUE(outcome.endProcess);
     const std::string installed = folder.file("Lorvane build 20991231");
-    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm.bak", "Lorvane build 20991231", "Voktolm.ini"}));
+    EXPECT_EQ(folder.entryNames(), (std::set<std::string>{"Voktolm.bak", "Lorvane build 20991231", "Voktolm.ini"}));
     EXPECT_EQ(readBytes(installed), release.toStdString());
     EXPECT_EQ(readBytes(folder.file("Voktolm.bak")), OldExe);
     EXPECT_NE(std::filesystem::status(installed).permissions() & std::filesystem::perms::owner_exec,
         std::filesystem::perms::none);
     ASSERT_EQ(starter.started.size(), 1u);
-    EXPECT_EQ(starter.started[0].first, installed);
+    EXPECT_EQ(starter.started[0].program, installed);
     EXPECT_TRUE(prompter.messages.empty());
     // The bar moved through the download and ended full.
     EXPECT_TRUE(percents.count(100));

@@ -88,11 +88,15 @@ class RecordingStarter : public ProcessStarter {
 public:
     bool startDetached(const std::string& program, const std::string& workingDir) override
     {
-        started.emplace_back(program, workingDir);
+        started.push_back({program, workingDir});
         return succeed;
     }
 
-    std::vector<std::pair<std::string, std::string>> started; // program, working directory
+    struct Start {
+        std::string program;
+        std::string workingDir;
+    };
+    std::vector<Start> started;
     bool succeed = true;
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <set>
 #include <string>
 
 namespace lorvane::test {
@@ -55,6 +56,15 @@ public:
 
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return pathInDirectory(m_path, name); }
+
+    // The names of what the folder holds, files and folders alike.
+    std::set<std::string> entryNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(fsPath(m_path)))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
     int entryCount() const
     {

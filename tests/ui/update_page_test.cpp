@@ -280,8 +280,8 @@ TEST_F(UpdatePageTest, AcceptedAtStartUpDownloadsClosesAndInstalls)
     EXPECT_EQ(readBytes(installed), release.toStdString());
     EXPECT_EQ(readBytes(programFile("Voktolm.bak")), OldExe);
     ASSERT_EQ(m_starter.started.size(), 1u);
-    EXPECT_EQ(m_starter.started[0].first, installed);
-    EXPECT_EQ(m_starter.started[0].second, m_dir.path().toStdString());
+    EXPECT_EQ(m_starter.started[0].program, installed);
+    EXPECT_EQ(m_starter.started[0].workingDir, m_dir.path().toStdString());
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended[0].at(0).toInt(), 0);
     EXPECT_EQ(m_prompter.messages.size(), 1u);

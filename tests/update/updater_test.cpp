@@ -21,6 +21,7 @@ namespace {
 using test::gbk;
 using test::PublisherKey;
 using test::readBytes;
+using test::RecordingStarter;
 using test::ScriptedPrompter;
 using test::TempFolder;
 using test::writeBytes;
@@ -75,21 +76,6 @@ private:
     DownloadEventHandler m_handler;
 };
 
-class RecordingStarter : public ProcessStarter {
-public:
-    bool startDetached(const std::string& program, const std::string& workingDir) override
-    {
-        started.push_back({program, workingDir});
-        return succeed;
-    }
-    struct Start {
-        std::string program;
-        std::string workingDir;
-    };
-    std::vector<Start> started;
-    bool succeed = true;
-};
-
 const std::string Base = "https://update.test";
 const std::string InfoUrl = Base + "/soft/tlwinup.txt";
 const std::string ExeUrl = Base + "/down/Voktolm.exe";
@@ -128,18 +114,10 @@ public:
         network.deliver(bytes, announced, succeeded);
     }
 
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
     // Nothing moved, the download target gone, nothing started.
     void expectUntouched()
     {
-        EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm", "Voktolm.ini"}));
+        EXPECT_EQ(folder.entryNames(), (std::set<std::string>{"Voktolm", "Voktolm.ini"}));
         EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
         EXPECT_TRUE(starter.started.empty());
     }
@@ -306,7 +284,7 @@ TEST_F(UpdaterTest, goodDownloadIsSwappedInAndStarted)
     const std::string installed = folder.file(Installed);
     EXPECT_EQ(outcome.installedPath, installed);
 
-    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm.bak", Installed, "Voktolm.ini"}));
+    EXPECT_EQ(folder.entryNames(), (std::set<std::string>{"Voktolm.bak", Installed, "Voktolm.ini"}));
     EXPECT_EQ(readBytes(folder.file("Voktolm.bak")), OldExe);
     EXPECT_EQ(readBytes(installed), NewExe);
     EXPECT_TRUE(test::startableByItsReaders(installed));
@@ -496,7 +474,7 @@ TEST_F(UpdaterTest, failedInstallPutsTheOldExecutableBack)
     std::filesystem::create_directory(folder.file(Installed));
     download(NewExe, 3000);
     EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::NotInstalled);
-    EXPECT_EQ(entries(), (std::set<std::string>{"Voktolm", "Voktolm.ini", Installed}));
+    EXPECT_EQ(folder.entryNames(), (std::set<std::string>{"Voktolm", "Voktolm.ini", Installed}));
     EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
     EXPECT_TRUE(starter.started.empty());
 }
