@@ -20,19 +20,31 @@ public:
         : m_fd(fd)
     {
     }
-    ~FileHandle();
+    ~FileHandle() { close(); }
     FileHandle(FileHandle&& other) noexcept
         : m_fd(other.release())
     {
     }
-    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_fd = other.release();
+        }
+        return *this;
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
-    int release();
-    // Closes now and reports whether the close succeeded (a write may fail only here).
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    // Closes now; the one part that differs between systems and reports whether the close succeeded (a write may fail only here).
     bool close();
 
 private:

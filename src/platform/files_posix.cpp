@@ -46,27 +46,6 @@ std::string resolveTarget(const std::string& path)
 
 } // namespace
 
-FileHandle::~FileHandle()
-{
-    close();
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int FileHandle::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
 bool FileHandle::close()
 {
     if (m_fd < 0)

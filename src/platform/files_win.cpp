@@ -76,27 +76,6 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& tempPath)
 
 } // namespace
 
-FileHandle::~FileHandle()
-{
-    close();
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int FileHandle::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
 bool FileHandle::close()
 {
     if (m_fd < 0)
