@@ -111,14 +111,8 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
             std::fputs(usageText(), out);
             return 0;
         }
-        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            std::string name = arg;
-            std::string value;
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-            }
+        if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
+            const std::string& name = option->name;
             std::optional<std::string>* target = nullptr;
             std::string* path = nullptr;
             if (name == "--db")
@@ -131,15 +125,13 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
                 target = &parsed.customer;
             else
                 return usageError(err, "unknown option '" + name + "'");
-            if (eq == std::string::npos) {
-                if (i + 1 >= args.size())
-                    return usageError(err, "option '" + name + "' needs a value");
-                value = args[++i];
-            }
+            const std::optional<std::string> value = cli::optionValue(*option, args, i);
+            if (!value)
+                return usageError(err, "option '" + name + "' needs a value");
             if (path)
-                *path = value;
+                *path = *value;
             else
-                *target = value;
+                *target = *value;
             continue;
         }
         if (!parsed.action.empty())

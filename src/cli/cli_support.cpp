@@ -75,6 +75,26 @@ std::optional<std::string> readInput(
     return content;
 }
 
+std::optional<LongOption> longOption(const std::string& arg)
+{
+    if (arg.rfind("--", 0) != 0 || arg.size() <= 2)
+        return std::nullopt;
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos)
+        return LongOption{arg, std::nullopt};
+    return LongOption{arg.substr(0, eq), arg.substr(eq + 1)};
+}
+
+std::optional<std::string> optionValue(
+    const LongOption& option, const std::vector<std::string>& args, std::size_t& i)
+{
+    if (option.value)
+        return option.value;
+    if (i + 1 >= args.size())
+        return std::nullopt;
+    return args[++i];
+}
+
 void writeOut(std::FILE* out, const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), out);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lorvane::cli {
 
@@ -36,6 +37,20 @@ std::string boardText(const BetLedger& ledger);
 // to `err` as "lorvane <command>: cannot read <what> ..." and nothing is returned.
 std::optional<std::string> readInput(
     const std::string& path, std::FILE* in, std::FILE* err, const char* command, const char* what);
+
+// A long option as given: "--name=value", or "--name" with its value in the next argument.
+struct LongOption {
+    std::string name;
+    std::optional<std::string> value; // given after "="
+};
+
+// The option an argument starts, or nothing when it is no long option ("-", "--", a file name).
+std::optional<LongOption> longOption(const std::string& arg);
+
+// The option's value: the one after "=", or else the next argument, which is then used up.
+// Nothing when neither is there.
+std::optional<std::string> optionValue(
+    const LongOption& option, const std::vector<std::string>& args, std::size_t& i);
 
 // Writes all of `text` and flushes.
 void writeOut(std::FILE* out, const std::string& text);

@@ -55,22 +55,16 @@ int runRiskCommand(const std::vector<std::string>& args, std::FILE* in, std::FIL
             reportUp = true;
             continue;
         }
-        if (arg.rfind("--", 0) != 0 || arg.size() <= 2)
+        const std::optional<cli::LongOption> option = cli::longOption(arg);
+        if (!option)
             return usageError(err, "unexpected argument '" + arg + "'");
-        std::string name = arg;
-        std::string value;
-        const std::size_t eq = arg.find('=');
-        if (eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
+        const std::string& name = option->name;
         if (name != "--odds" && name != "--rebate" && name != "--keep" && name != "--board")
             return usageError(err, "unknown option '" + name + "'");
-        if (eq == std::string::npos) {
-            if (i + 1 >= args.size())
-                return usageError(err, "option '" + name + "' needs a value");
-            value = args[++i];
-        }
+        const std::optional<std::string> given = cli::optionValue(*option, args, i);
+        if (!given)
+            return usageError(err, "option '" + name + "' needs a value");
+        const std::string& value = *given;
         if (name == "--odds")
             odds = value;
         else if (name == "--rebate")

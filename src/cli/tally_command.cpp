@@ -124,24 +124,15 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             std::fputs(usageText(), out);
             return 0;
         }
-        std::string name = arg;
-        std::string value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-                hasValue = true;
-            }
+        if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
+            const std::string& name = option->name;
             if (name != "--keywords" && name != "--filter-brackets" && name != "--board"
                 && name != "--input-encoding" && name != "--zodiac-year")
                 return usageError(err, "unknown option '" + name + "'");
-            if (!hasValue) {
-                if (i + 1 >= args.size())
-                    return usageError(err, "option '" + name + "' needs a value");
-                value = args[++i];
-            }
+            const std::optional<std::string> given = cli::optionValue(*option, args, i);
+            if (!given)
+                return usageError(err, "option '" + name + "' needs a value");
+            const std::string& value = *given;
             if (name == "--keywords") {
                 keywords = value;
             } else if (name == "--filter-brackets") {
