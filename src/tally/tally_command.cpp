@@ -11,7 +11,8 @@ TallyOutcome tallySlip(const TallyInput& input)
     outcome.ledger = input.ledger;
     MessageLog log;
     TallyEngine engine(log);
-    engine.run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger, input.zodiacYear);
+    engine.run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger, input.zodiacYear,
+        input.audit ? &outcome.audit : nullptr);
     outcome.messages = std::move(log.messages);
 
     // The total entry stands for every customer at once, so a tally there belongs to nobody.

@@ -6,6 +6,7 @@
 #include "platform/interaction.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/tally_audit.h"
 #include "text/text.h"
 
 #include <vector>
@@ -21,6 +22,7 @@ struct TallyInput {
     LocalTime time;
     BetLedger ledger; // the board before the tally
     int zodiacYear = FixedZodiacYear; // the lunar year whose signs and elements count
+    bool audit = false; // also tell what each part of the slip gave
 };
 
 struct TallyOutcome {
@@ -28,6 +30,7 @@ struct TallyOutcome {
     Text slip; // what the slip box shows afterwards
     std::vector<Message> messages; // to show, in order
     bool save = false; // the board belongs to the selected customer and is to be stored
+    TallyAudit audit; // when asked for: the slip as tallied and what each part of it gave
 };
 
 TallyOutcome tallySlip(const TallyInput& input);

@@ -14,8 +14,12 @@ TallyEngine::TallyEngine(Prompter& prompter)
 }
 
 void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
-    BetLedger& ledger, int zodiacYear)
+    BetLedger& ledger, int zodiacYear, TallyAudit* audit)
 {
+    if (audit) {
+        audit->slip = Text(slip);
+        audit->rows.clear();
+    }
     Text working = padSlip(slip);
     if (filterBracketsOn)
         working = filterBrackets(working);

@@ -3,6 +3,7 @@
 #include "platform/interaction.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/tally_audit.h"
 #include "text/text.h"
 
 namespace lorvane {
@@ -39,9 +40,10 @@ class TallyEngine {
 public:
     explicit TallyEngine(Prompter& prompter);
 
-    // Counts the slip with the signs and elements of the lunar year `zodiacYear`.
+    // Counts the slip with the signs and elements of the lunar year `zodiacYear`. With `audit`,
+    // also tells what each part of the slip gave; the board comes out the same.
     void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
-        int zodiacYear = FixedZodiacYear);
+        int zodiacYear = FixedZodiacYear, TallyAudit* audit = nullptr);
 
 private:
     Prompter& m_prompter;

@@ -1,0 +1,69 @@
+#pragma once
+
+// What a tally read from a slip, bet by bet, with the slip text each figure came from. A tally
+// rewrites the slip thoroughly (remarks dropped, keywords cut, amounts marked, category words
+// written out as numbers, pair bets cut out), so the bookmaker cannot tell from the board alone
+// which text gave which amount; the audit tells him.
+
+#include "text/text.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lorvane {
+
+enum class AuditKind {
+    Pair, // 对: a pair bet NN=amount on 01 to 49, added
+    Each, // 各: an each-format segment with a valid amount and at least one number, added
+    NoNumber, // 无号: a valid amount with no number to go on, nothing added
+    BadAmount, // 错: an amount of 0, without digits or beyond 32 bits; the 下注金额有错 message
+    Bracket, // 括号: a remark in brackets that the filter removed
+    Ignored, // 忽略: slip text in no row above that holds more than blanks and punctuation
+};
+
+// The kind as the audit names it: 对 各 无号 错 括号 忽略 (GBK).
+const Text& auditKindName(AuditKind kind);
+
+struct AuditRow {
+    AuditKind kind = AuditKind::Ignored;
+    // The row's slip text: the bytes [begin, end) of the slip, from the first slip character any
+    // byte of the row came from to the end of the last one.
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    // The 1-based slip lines of the first and the last character; lines end at LF (or CR LF).
+    int firstLine = 1;
+    int lastLine = 1;
+    // For 对, 各 and 无号 rows, and 错 rows whose amount reads as a number: the amount.
+    bool hasAmount = false;
+    std::int32_t amount = 0;
+    // Additions made: numbers with their multiplicity, both sweeps of the each pass together.
+    std::int64_t count = 0;
+    // amount × count: what the row added to the board total.
+    std::int64_t sum = 0;
+
+    bool counted() const { return kind == AuditKind::Pair || kind == AuditKind::Each; }
+};
+
+struct TallyAudit {
+    Text slip; // as it was tallied
+    std::vector<AuditRow> rows; // in slip order
+
+    std::string_view sourceOf(const AuditRow& row) const
+    {
+        return std::string_view(slip).substr(row.begin, row.end - row.begin);
+    }
+};
+
+struct AuditSummary {
+    std::int64_t bets = 0; // additions of the 对 and 各 rows
+    std::int64_t sum = 0; // what they added together
+    std::size_t bad = 0; // 错 rows
+    std::size_t uncounted = 0; // 无号 and 忽略 rows
+};
+
+AuditSummary summarise(const TallyAudit& audit);
+
+// "共 N 注，合计 X；错 M 处；未计入 K 处" (GBK).
+Text summaryText(const AuditSummary& summary);
+
+} // namespace lorvane
