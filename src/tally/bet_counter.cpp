@@ -59,41 +59,46 @@ std::int32_t BetCounter::Amount::toInt() const
     return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-BetCounter::BetCounter(PairBets pairBets)
+BetCounter::BetCounter(PairBets pairBets, std::vector<Record>* records)
     : m_countPairs(pairBets == PairBets::Counted)
+    , m_records(records)
 {
     m_countedNumbers.reserve(BetLedger::Size);
 }
 
-void BetCounter::feed(std::string_view text)
+void BetCounter::feed(std::string_view text, std::size_t at)
 {
     std::size_t pos = 0;
     if (m_lead >= 0 && !text.empty()) {
-        character(TwoByte | static_cast<std::uint32_t>(m_lead) << 8 | static_cast<unsigned char>(text[0]));
+        character(TwoByte | static_cast<std::uint32_t>(m_lead) << 8 | static_cast<unsigned char>(text[0]), m_leadAt);
         m_lead = -1;
         pos = 1;
     }
     for (; pos < text.size(); ++pos) {
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c < 0x80) {
-            character(c);
+            character(c, at + pos);
         } else if (pos + 1 < text.size()) {
-            character(TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]));
+            character(
+                TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]), at + pos);
             ++pos;
         } else {
             m_lead = c;
+            m_leadAt = at + pos;
         }
     }
 }
 
-void BetCounter::feedNumbers(const std::vector<int>& numbers)
+void BetCounter::feedNumbers(const std::vector<int>& numbers, std::size_t wordAt)
 {
     // The leading blank ends any pair bet or amount in progress; none can start inside the list,
     // where every two digits are followed by a blank.
-    character(' ');
+    character(' ', wordAt);
     if (numbers.empty())
         return;
     if (!m_seenEach) {
+        if (m_firstNumberAt == Nowhere)
+            m_firstNumberAt = wordAt;
         for (int n : numbers) {
             if (m_counts[static_cast<std::size_t>(n)]++ == 0)
                 m_countedNumbers.push_back(n);
@@ -114,13 +119,13 @@ void BetCounter::finish()
 {
     if (m_lead >= 0) {
         // A lead byte at the very end stands alone.
-        character(static_cast<std::uint32_t>(m_lead));
+        character(static_cast<std::uint32_t>(m_lead), m_leadAt);
         m_lead = -1;
     }
     if (m_inPair)
         finishPair();
     for (int i = 0; i < m_pendingCount; ++i)
-        eachCharacter(m_pending[static_cast<std::size_t>(i)]);
+        eachCharacter(m_pending[static_cast<std::size_t>(i)], m_pendingAt[static_cast<std::size_t>(i)]);
     m_pendingCount = 0;
     // Whatever follows the last mark is no segment.
 }
@@ -139,29 +144,36 @@ bool BetCounter::pendingCouldStartPair() const
     return true;
 }
 
-void BetCounter::character(std::uint32_t c)
+void BetCounter::character(std::uint32_t c, std::size_t at)
 {
     if (!m_countPairs) {
-        eachCharacter(c);
+        eachCharacter(c, at);
         return;
     }
     if (m_inPair) {
         if (isDigit(c)) {
             m_pairAmount.digit(static_cast<int>(c - '0'));
+            m_pairLast = at;
             return;
         }
         finishPair();
     }
-    m_pending[static_cast<std::size_t>(m_pendingCount++)] = c;
+    m_pending[static_cast<std::size_t>(m_pendingCount)] = c;
+    m_pendingAt[static_cast<std::size_t>(m_pendingCount)] = at;
+    ++m_pendingCount;
     while (!pendingCouldStartPair()) {
-        eachCharacter(m_pending[0]);
-        for (int i = 1; i < m_pendingCount; ++i)
+        eachCharacter(m_pending[0], m_pendingAt[0]);
+        for (int i = 1; i < m_pendingCount; ++i) {
             m_pending[static_cast<std::size_t>(i - 1)] = m_pending[static_cast<std::size_t>(i)];
+            m_pendingAt[static_cast<std::size_t>(i - 1)] = m_pendingAt[static_cast<std::size_t>(i)];
+        }
         if (--m_pendingCount == 0)
             return;
     }
     if (m_pendingCount == 4) {
         m_inPair = true;
+        m_pairFirst = m_pendingAt[0];
+        m_pairLast = at;
         m_pairNumber = static_cast<int>((m_pending[0] - '0') * 10 + (m_pending[1] - '0'));
         m_pairAmount.start(false);
         m_pairAmount.digit(static_cast<int>(m_pending[3] - '0'));
@@ -172,28 +184,34 @@ void BetCounter::character(std::uint32_t c)
 void BetCounter::finishPair()
 {
     m_inPair = false;
-    if (!m_pairAmount.fits()) {
+    const bool fits = m_pairAmount.fits();
+    const bool onBoard = m_pairNumber >= 1 && m_pairNumber <= BetLedger::Size;
+    if (!fits)
         ++m_badPairs;
-        return;
-    }
-    if (m_pairNumber >= 1 && m_pairNumber <= BetLedger::Size)
+    else if (onBoard)
         m_pairSums[static_cast<std::size_t>(m_pairNumber)].add(1, m_pairAmount.toInt());
+    if (m_records) {
+        const AuditKind kind = !fits ? AuditKind::BadAmount : onBoard ? AuditKind::Pair : AuditKind::NoNumber;
+        m_records->push_back({kind, m_pairFirst, m_pairLast, fits, fits ? m_pairAmount.toInt() : 0,
+            kind == AuditKind::Pair ? 1 : 0});
+    }
 }
 
 // One character of the text the each pass sees. Before the segment's first 各 the two-digit
 // numbers are counted, each number not overlapping itself ("111" holds 11 once, "1111" twice);
 // after it the first whole number is the amount, with a minus that stands right before it.
-void BetCounter::eachCharacter(std::uint32_t c)
+void BetCounter::eachCharacter(std::uint32_t c, std::size_t at)
 {
     static const std::uint32_t each = codeOf(eachKeyword());
     static const std::uint32_t mark = codeOf(amountMark());
     if (c == mark) {
-        endSegment();
+        endSegment(at);
         return;
     }
     if (!m_seenEach) {
         if (c == each) {
             m_seenEach = true;
+            m_eachAt = at;
             m_amountState = AmountState::Seeking;
             m_previousMinus = false;
             return;
@@ -209,10 +227,15 @@ void BetCounter::eachCharacter(std::uint32_t c)
             const bool overlapsItself = m_previousNumberCounted && m_previousNumber == n;
             m_previousNumberCounted = n >= 1 && n <= BetLedger::Size && !overlapsItself;
             m_previousNumber = n;
-            if (m_previousNumberCounted && m_counts[static_cast<std::size_t>(n)]++ == 0)
-                m_countedNumbers.push_back(n);
+            if (m_previousNumberCounted) {
+                if (m_counts[static_cast<std::size_t>(n)]++ == 0)
+                    m_countedNumbers.push_back(n);
+                if (m_firstNumberAt == Nowhere)
+                    m_firstNumberAt = m_previousDigitAt;
+            }
         }
         m_previousDigit = digit;
+        m_previousDigitAt = at;
         return;
     }
     switch (m_amountState) {
@@ -236,19 +259,30 @@ void BetCounter::eachCharacter(std::uint32_t c)
     }
 }
 
-void BetCounter::endSegment()
+void BetCounter::endSegment(std::size_t markAt)
 {
     // A segment without 各 has no amount of its own and adds nothing.
     if (m_seenEach) {
         const bool found = m_amountState != AmountState::Seeking;
-        const std::int32_t amount = found ? m_amount.toInt() : 0;
-        if (!found || !m_amount.fits() || amount == 0) {
+        const bool readable = found && m_amount.fits();
+        const std::int32_t amount = readable ? m_amount.toInt() : 0;
+        const bool bad = amount == 0;
+        std::int64_t count = 0;
+        for (int n : m_countedNumbers) {
+            const std::uint64_t times = m_counts[static_cast<std::size_t>(n)];
+            count += static_cast<std::int64_t>(times);
+            if (!bad)
+                m_eachSums[static_cast<std::size_t>(n)].add(times, amount);
+        }
+        if (bad)
             ++m_badSegments;
-        } else {
-            for (int n : m_countedNumbers)
-                m_eachSums[static_cast<std::size_t>(n)].add(m_counts[static_cast<std::size_t>(n)], amount);
+        if (m_records) {
+            const AuditKind kind = bad ? AuditKind::BadAmount : count > 0 ? AuditKind::Each : AuditKind::NoNumber;
+            m_records->push_back({kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable,
+                amount, bad ? 0 : count});
         }
     }
+    m_firstNumberAt = Nowhere;
     for (int n : m_countedNumbers)
         m_counts[static_cast<std::size_t>(n)] = 0;
     m_countedNumbers.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tally/bet_ledger.h"
+#include "tally/tally_audit.h"
 
 #include <array>
 #include <cstdint>
@@ -18,11 +19,25 @@ class BetCounter {
 public:
     enum class PairBets { Counted, Ignored };
 
-    explicit BetCounter(PairBets pairBets);
+    // A bet as read, placed in the text fed: the first and the last byte that belong to it.
+    struct Record {
+        AuditKind kind = AuditKind::Each;
+        std::size_t first = 0;
+        std::size_t last = 0;
+        bool hasAmount = false;
+        std::int32_t amount = 0;
+        std::int64_t count = 0; // additions made
+    };
 
-    void feed(std::string_view text);
-    // A category word's replacement text: a blank, the numbers each followed by a blank.
-    void feedNumbers(const std::vector<int>& numbers);
+    // With `records`, every pair bet and every segment with 各 is recorded there, in the order
+    // they end.
+    explicit BetCounter(PairBets pairBets, std::vector<Record>* records = nullptr);
+
+    // `at` is where the text stands in the whole text fed.
+    void feed(std::string_view text, std::size_t at = 0);
+    // A category word's replacement text: a blank, the numbers each followed by a blank. The
+    // numbers stand where the word stood, at `wordAt`.
+    void feedNumbers(const std::vector<int>& numbers, std::size_t wordAt = 0);
     // The end of the text; what stands after the last "元" is no segment.
     void finish();
 
@@ -58,23 +73,30 @@ private:
         std::int32_t toInt() const;
     };
 
-    void character(std::uint32_t c);
-    void eachCharacter(std::uint32_t c);
+    void character(std::uint32_t c, std::size_t at);
+    void eachCharacter(std::uint32_t c, std::size_t at);
     void finishPair();
-    void endSegment();
+    void endSegment(std::size_t markAt);
     bool pendingCouldStartPair() const;
 
+    static constexpr std::size_t Nowhere = static_cast<std::size_t>(-1);
+
     const bool m_countPairs;
+    std::vector<Record>* const m_records;
 
     // Decoding: a lead byte whose second byte has not arrived yet.
     int m_lead = -1;
+    std::size_t m_leadAt = 0;
 
     // Pair search: up to three characters that could still begin "\d\d=\d", then the digits.
     std::array<std::uint32_t, 4> m_pending{};
+    std::array<std::size_t, 4> m_pendingAt{};
     int m_pendingCount = 0;
     bool m_inPair = false;
     int m_pairNumber = 0;
     Amount m_pairAmount;
+    std::size_t m_pairFirst = 0;
+    std::size_t m_pairLast = 0;
     std::size_t m_badPairs = 0;
 
     // The current segment.
@@ -83,6 +105,9 @@ private:
     bool m_previousMinus = false;
     Amount m_amount;
     int m_previousDigit = -1;
+    std::size_t m_previousDigitAt = 0;
+    std::size_t m_firstNumberAt = Nowhere;
+    std::size_t m_eachAt = 0;
     bool m_previousNumberCounted = false;
     int m_previousNumber = 0;
     std::array<std::uint64_t, BetLedger::Size + 1> m_counts{};

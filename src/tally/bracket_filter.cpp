@@ -1,5 +1,6 @@
 #include "tally/tally_engine.h"
 
+#include "tally/slip_trace.h"
 #include "text/gbk.h"
 
 #include <algorithm>
@@ -101,8 +102,9 @@ public:
     {
     }
 
-    // Nothing when the text has no closing bracket after its first opening one.
-    std::optional<Text> run();
+    // Nothing when the text has no closing bracket after its first opening one. What is kept is
+    // told to `rewrite` when there is one.
+    std::optional<Text> run(SlipTrace::Rewrite* rewrite);
 
 private:
     static constexpr Pos None = std::numeric_limits<Pos>::max();
@@ -358,7 +360,7 @@ void BracketRounds<Pos>::buildEndingTable()
 }
 
 template <typename Pos>
-std::optional<Text> BracketRounds<Pos>::run()
+std::optional<Text> BracketRounds<Pos>::run(SlipTrace::Rewrite* rewrite)
 {
     findBrackets();
     if (m_opens.empty() || m_closes.empty() || m_closes.back() < m_opens.front())
@@ -390,6 +392,7 @@ std::optional<Text> BracketRounds<Pos>::run()
             return;
         if (from != runTo) {
             out.append(m_text.substr(runFrom, runTo - runFrom));
+            keepText(rewrite, runFrom, runTo - runFrom);
             runFrom = from;
         }
         runTo = from + count;
@@ -444,6 +447,7 @@ std::optional<Text> BracketRounds<Pos>::run()
             cutAndJoin();
     }
     out.append(m_text.substr(runFrom, runTo - runFrom));
+    keepText(rewrite, runFrom, runTo - runFrom);
     return out;
 }
 
@@ -785,21 +789,34 @@ const std::vector<BracketPair>& bracketPairs()
 
 } // namespace
 
-Text filterBrackets(std::string_view working)
+Text filterBrackets(std::string_view working, SlipTrace* trace)
 {
     Text text;
     text.reserve(working.size() + 4);
     text.append(working).append("\r\n\r\n");
+    if (trace) {
+        SlipTrace::Rewrite appended(*trace);
+        appended.keep(0, working.size());
+        appended.insert(4);
+        appended.finish();
+    }
     for (const auto& [open, close] : bracketPairs()) {
         // Most slips hold one or two kinds of bracket; the others cost one quick search.
         if (findAtCharStart(text, open) == std::string_view::npos)
             continue;
         // 32-bit positions leave room above the largest position for the counts built on it.
+        std::optional<SlipTrace::Rewrite> rewrite;
+        if (trace)
+            rewrite.emplace(*trace, SlipTrace::Rewrite::Drops::Recorded);
+        SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
         std::optional<Text> filtered = text.size() < std::numeric_limits<std::int32_t>::max()
-            ? BracketRounds<std::uint32_t>(text, open, close).run()
-            : BracketRounds<std::size_t>(text, open, close).run();
-        if (filtered)
+            ? BracketRounds<std::uint32_t>(text, open, close).run(told)
+            : BracketRounds<std::size_t>(text, open, close).run(told);
+        if (filtered) {
             text = std::move(*filtered);
+            if (rewrite)
+                rewrite->finish();
+        }
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "tally/tally_engine.h"
 
+#include "tally/slip_trace.h"
 #include "tally/tally_words.h"
 #include "text/gbk.h"
 
@@ -35,11 +36,29 @@ const Keywords& keywords()
 
 } // namespace
 
-Text padSlip(std::string_view slip)
+Text padSlip(std::string_view slip, SlipTrace* trace)
 {
     Text padded;
     padded.reserve(slip.size() + 10);
     padded.append(slip).append("      \r\n\r\n");
+    if (trace) {
+        SlipTrace::Rewrite appended(*trace);
+        appended.keep(0, slip.size());
+        appended.insert(padded.size() - slip.size());
+        appended.finish();
+        SlipTrace::Rewrite blanks(*trace);
+        std::size_t pos = 0;
+        for (std::size_t at = findAtCharStart(padded, "\r\n"); at != std::string_view::npos;
+             at = findAtCharStart(padded, "\r\n", pos)) {
+            blanks.keep(pos, at - pos);
+            blanks.insert(2);
+            pos = at;
+            blanks.keep(pos, 2);
+            pos += 2;
+        }
+        blanks.keep(pos, padded.size() - pos);
+        blanks.finish();
+    }
     return replaceAll(padded, "\r\n", "  \r\n");
 }
 
@@ -90,7 +109,7 @@ private:
 
 } // namespace
 
-Text normaliseKeywords(std::string_view working, std::string_view keywordText)
+Text normaliseKeywords(std::string_view working, std::string_view keywordText, SlipTrace* trace)
 {
     const Keywords& k = keywords();
     TextList user = splitText(keywordText, ".");
@@ -110,6 +129,10 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
         std::array<std::vector<std::size_t>, 256> byFirstByte;
         for (std::size_t i = 0; i < chain.size(); ++i)
             byFirstByte[static_cast<unsigned char>(chain[i][0])].push_back(i);
+        std::optional<SlipTrace::Rewrite> rewrite;
+        if (trace)
+            rewrite.emplace(*trace);
+        SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
         Text out;
         out.reserve(working.size());
         std::size_t pos = 0;
@@ -118,6 +141,7 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
             if (at == std::string_view::npos)
                 break;
             out.append(working.substr(pos, at + k.each.size() - pos));
+            keepText(told, pos, at + k.each.size() - pos);
             pos = at + k.each.size();
             for (std::size_t next = 0; pos < working.size();) {
                 const auto& candidates = byFirstByte[static_cast<unsigned char>(working[pos])];
@@ -131,6 +155,9 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
             }
         }
         out.append(working.substr(pos));
+        keepText(told, pos, working.size() - pos);
+        if (rewrite)
+            rewrite->finish();
         return out;
     }
 
@@ -145,6 +172,18 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText)
         const Text replaced = replaceAll(text, withEach, k.each);
         if (replaced.size() == text.size())
             continue;
+        if (trace) {
+            // Every 各 stays; the keyword after it goes.
+            SlipTrace::Rewrite rewrite(*trace);
+            std::size_t pos = 0;
+            for (std::size_t at = findAtCharStart(text, withEach); at != std::string_view::npos;
+                 at = findAtCharStart(text, withEach, pos)) {
+                rewrite.keep(pos, at + k.each.size() - pos);
+                pos = at + withEach.size();
+            }
+            rewrite.keep(pos, text.size() - pos);
+            rewrite.finish();
+        }
         text = replaced;
         followers = EachFollowers(text, k.each);
     }
@@ -188,7 +227,7 @@ std::optional<AmountPlace> amountPlaceFrom(std::string_view working, std::size_t
     return std::nullopt;
 }
 
-Text markAmountsWith(std::string_view working, bool once)
+Text markAmountsWith(std::string_view working, bool once, SlipTrace* trace)
 {
     const Keywords& k = keywords();
     constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
@@ -216,6 +255,10 @@ Text markAmountsWith(std::string_view working, bool once)
     }
     if (listed == 0)
         return Text(working);
+    std::optional<SlipTrace::Rewrite> rewrite;
+    if (trace)
+        rewrite.emplace(*trace);
+    SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
 
     // Every place of a listed text, in text order. A place is broken when the place just before
     // it ends in its 各 and that one is replaced, at the first marking of its own text; a place is
@@ -249,11 +292,16 @@ Text markAmountsWith(std::string_view working, bool once)
                 std::lower_bound(listing->positions.begin(), listing->positions.end(), brokenAt)
                 - listing->positions.begin());
         out.append(working.substr(pos, place->end - pos));
+        keepText(told, pos, place->end - pos);
         for (std::size_t m = 0; m < marks; ++m)
             out.append(k.mark);
+        insertText(told, marks * k.mark.size());
         pos = place->end;
     }
     out.append(working.substr(pos));
+    keepText(told, pos, working.size() - pos);
+    if (rewrite)
+        rewrite->finish();
     return out;
 }
 
@@ -261,12 +309,12 @@ Text markAmountsWith(std::string_view working, bool once)
 
 Text markAmounts(std::string_view working)
 {
-    return markAmountsWith(working, false);
+    return markAmountsWith(working, false, nullptr);
 }
 
-Text markAmountsOnce(std::string_view working)
+Text markAmountsOnce(std::string_view working, SlipTrace* trace)
 {
-    return markAmountsWith(working, true);
+    return markAmountsWith(working, true, trace);
 }
 
 Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn)

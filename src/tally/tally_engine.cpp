@@ -1,10 +1,13 @@
 #include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
 
+#include "tally/audit_rows.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
 #include "tally/tally_words.h"
 #include "text/gbk.h"
+
+#include <optional>
 
 namespace lorvane {
 
@@ -16,30 +19,32 @@ TallyEngine::TallyEngine(Prompter& prompter)
 void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
     BetLedger& ledger, int zodiacYear, TallyAudit* audit)
 {
-    if (audit) {
-        audit->slip = Text(slip);
-        audit->rows.clear();
-    }
-    Text working = padSlip(slip);
+    // The audit follows every byte of the working text back to the slip as the steps rewrite it.
+    std::optional<SlipTrace> trace;
+    if (audit)
+        trace.emplace(slip);
+    SlipTrace* traced = trace ? &*trace : nullptr;
+    Text working = padSlip(slip, traced);
     if (filterBracketsOn)
-        working = filterBrackets(working);
-    working = normaliseKeywords(working, keywordText);
-    working = markAmountsOnce(working);
+        working = filterBrackets(working, traced);
+    working = normaliseKeywords(working, keywordText, traced);
+    working = markAmountsOnce(working, traced);
 
     // The pair bets are counted and cut out, and the each bets counted on what is left, as the
     // text with its categories expanded streams past: that text is never written out.
-    BetCounter counter(BetCounter::PairBets::Counted);
+    std::vector<BetCounter::Record> records;
+    BetCounter counter(BetCounter::PairBets::Counted, audit ? &records : nullptr);
     {
         const std::vector<CategoryHit> hits = categoryHits(working, zodiacYear);
         const auto& rows = categoryTableFor(zodiacYear).rows();
         const std::string_view text(working);
         std::size_t pos = 0;
         for (const CategoryHit& hit : hits) {
-            counter.feed(text.substr(pos, hit.pos - pos));
-            counter.feedNumbers(rows[hit.row].numbers);
+            counter.feed(text.substr(pos, hit.pos - pos), pos);
+            counter.feedNumbers(rows[hit.row].numbers, hit.pos);
             pos = hit.pos + rows[hit.row].word.size();
         }
-        counter.feed(text.substr(pos));
+        counter.feed(text.substr(pos), pos);
         counter.finish();
     }
 
@@ -49,6 +54,11 @@ void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool 
     for (std::size_t i = 0; i < 2 * counter.badSegments(); ++i)
         showNotice(m_prompter, notices::BadAmount);
     counter.applyTo(ledger);
+
+    if (audit) {
+        audit->slip = Text(slip);
+        audit->rows = auditRows(slip, *trace, records);
+    }
 }
 
 const Text& eachKeyword()

@@ -3,6 +3,7 @@
 #include "platform/interaction.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/slip_trace.h"
 #include "tally/tally_audit.h"
 #include "text/text.h"
 
@@ -10,15 +11,16 @@ namespace lorvane {
 
 // Pre-processing of a slip into the working text: padding, bracket filtering (when on), amount
 // keyword normalisation with the user's "."-separated list, and the "元" mark after each amount.
-Text padSlip(std::string_view slip);
-Text filterBrackets(std::string_view working);
-Text normaliseKeywords(std::string_view working, std::string_view keywordText);
+// With a trace, each step also tells it where the bytes of its result came from.
+Text padSlip(std::string_view slip, SlipTrace* trace = nullptr);
+Text filterBrackets(std::string_view working, SlipTrace* trace = nullptr);
+Text normaliseKeywords(std::string_view working, std::string_view keywordText, SlipTrace* trace = nullptr);
 Text markAmounts(std::string_view working);
 // As markAmounts, but one mark where markAmounts puts several in a row. A text that occurs k times
 // gets k marks at each place, so the text would grow with the square of the slip; the extra marks
 // only make segments that hold nothing but 元, which the each pass skips, so the tally counts on
 // this text and comes out the same.
-Text markAmountsOnce(std::string_view working);
+Text markAmountsOnce(std::string_view working, SlipTrace* trace = nullptr);
 Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn);
 
 // Adds "NN=amount" bets on 01 to 49. Returns how many bets, on any number, carried an amount outside

@@ -111,6 +111,11 @@ TEST(MarkAmounts, OnceLeavesOneMarkWhereThereWereSeveral)
         EXPECT_EQ(u(markAmountsOnce(g(c.in))), c.out) << c.in;
 }
 
+Text filterWithoutTrace(std::string_view text)
+{
+    return filterBrackets(text);
+}
+
 // Checks a fast computation against its literal definition on random texts made of `tokens`.
 template <typename Fast, typename Literal>
 void expectSameOnRandomTexts(std::initializer_list<const char*> tokenList, unsigned seed, int rounds,
@@ -155,23 +160,23 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnRandomText)
 {
     expectSameOnRandomTexts(
         {"(", ")", "(", ")", "【", "】", "（", "）", "a", "b", "a", "\xA1", "\x28", "<", ">", "「", "」"}, 2,
-        20000, 20, filterBrackets, filterByPasses);
+        20000, 20, filterWithoutTrace, filterByPasses);
 }
 
 // Long texts with many remarks take the span-hash path that short ones never reach.
 TEST(FilterBrackets, EqualsTheLiteralPassesOnTextsWithManyRemarks)
 {
     expectSameOnRandomTexts({"(", ")", "(", ")", "(a)", "(b)", "(a)", "a", "b", "\xA3", "（", "）", "(（)"},
-        6, 200, 600, filterBrackets, filterByPasses);
+        6, 200, 600, filterWithoutTrace, filterByPasses);
 }
 
 // Nested and unclosed remarks leave opening brackets in front of a join, where a later span can
 // reach back over it; few kinds of piece make that happen often.
 TEST(FilterBrackets, EqualsTheLiteralPassesWhereSpansReachOverRemovedRemarks)
 {
-    expectSameOnRandomTexts({"(", ")", "(", ")", "a", "b", "(a", "b)", "((", "))"}, 8, 20000, 30, filterBrackets,
+    expectSameOnRandomTexts({"(", ")", "(", ")", "a", "b", "(a", "b)", "((", "))"}, 8, 20000, 30, filterWithoutTrace,
         filterByPasses);
-    expectSameOnRandomTexts({"(", ")", "a", "(a"}, 9, 300, 300, filterBrackets, filterByPasses);
+    expectSameOnRandomTexts({"(", ")", "a", "(a"}, 9, 300, 300, filterWithoutTrace, filterByPasses);
 }
 
 // Many different remarks each twice, and one remark many times: the shapes that once took time

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace lorvane {
@@ -172,6 +174,52 @@ Text slipOf(std::mt19937& random, const std::vector<Text>& pieces, int maxPieces
     return slip;
 }
 
+std::int64_t exactTotal(const BetLedger& ledger)
+{
+    std::int64_t total = 0;
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        total += ledger.value(n);
+    return total;
+}
+
+// The audit changes nothing of the tally, and its counted rows add up to what the tally added.
+void expectAuditAddsUp(const Text& slip, const Text& keywords, bool filter, const BetLedger& start,
+    const BetLedger& tallied, std::size_t messages)
+{
+    test::ScriptedPrompter prompter;
+    BetLedger audited = start;
+    TallyAudit audit;
+    TallyEngine(prompter).run(slip, keywords, filter, audited, FixedZodiacYear, &audit);
+    ASSERT_EQ(audited.entries(), tallied.entries()) << gbkToUtf8(slip);
+    ASSERT_EQ(prompter.messages.size(), messages) << gbkToUtf8(slip);
+
+    std::int64_t sum = 0, reach = 0;
+    std::size_t end = 0;
+    for (const AuditRow& row : audit.rows) {
+        ASSERT_TRUE(row.begin < row.end && row.end <= slip.size()) << gbkToUtf8(slip);
+        ASSERT_LE(row.firstLine, row.lastLine);
+        if (row.kind == AuditKind::Ignored) {
+            ASSERT_GE(row.begin, end) << "an ignored row overlaps: " << gbkToUtf8(slip);
+        }
+        end = std::max(end, row.end);
+        if (row.counted()) {
+            ASSERT_EQ(row.sum, std::int64_t{row.amount} * row.count);
+            sum += row.sum;
+            reach += row.sum < 0 ? -row.sum : row.sum;
+        }
+    }
+    ASSERT_TRUE(std::is_sorted(audit.rows.begin(), audit.rows.end(),
+        [](const AuditRow& a, const AuditRow& b) { return a.begin < b.begin; }));
+    // The identity holds as long as no entry leaves the 32-bit range, which is certain when the
+    // start and every addition together stay within it.
+    std::int64_t startReach = 0;
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        startReach = std::max<std::int64_t>(startReach, std::abs(std::int64_t{start.value(n)}));
+    if (startReach + reach <= 2147483647) {
+        ASSERT_EQ(sum, exactTotal(tallied) - exactTotal(start)) << gbkToUtf8(slip);
+    }
+}
+
 // Runs the engine and the literal passes on the same slip and board; both must leave the same
 // entries and show the same messages.
 void expectSameAsLiteral(const Text& slip, const Text& keywords, bool filter, const BetLedger& start)
@@ -183,6 +231,7 @@ void expectSameAsLiteral(const Text& slip, const Text& keywords, bool filter, co
     literal::tallyByPasses(slip, keywords, filter, slow, literalPrompter);
     ASSERT_EQ(fast.entries(), slow.entries()) << gbkToUtf8(slip) << " / " << gbkToUtf8(keywords) << " / " << filter;
     ASSERT_EQ(fastPrompter.messages.size(), literalPrompter.messages.size()) << gbkToUtf8(slip);
+    expectAuditAddsUp(slip, keywords, filter, start, fast, fastPrompter.messages.size());
 }
 
 TEST(Tally, EqualsTheLiteralPassesOnSlipsWithRepeatedAmountsAndRemarks)
@@ -204,6 +253,8 @@ TEST(Tally, EqualsTheLiteralPassesOnSlipsWithRepeatedAmountsAndRemarks)
             if (random() % 8 == 0)
                 start.setEntry(n, integerToText(static_cast<std::int32_t>(random())));
         expectSameAsLiteral(slip, keywordTexts[random() % std::size(keywordTexts)], random() % 2 == 0, start);
+        // On an empty board the audit's sums must add up on nearly every slip.
+        expectSameAsLiteral(slip, keywordTexts[random() % std::size(keywordTexts)], random() % 2 == 0, BetLedger());
     }
 }
 
