@@ -16,6 +16,46 @@ int usageError(std::FILE* err, const std::string& message)
     return 2;
 }
 
+// A row's slip text on one line: every line break becomes "⏎".
+std::string oneLine(std::string_view gbk)
+{
+    const std::string utf8 = gbkToUtf8(gbk);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' || utf8[i] == '\n') {
+            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+            out += "⏎";
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
+// One line a row: 明细, kind, first-last line, amount, count, sum (the three empty where they
+// mean nothing), and the slip text.
+std::string auditText(const TallyAudit& audit)
+{
+    std::string out;
+    for (const AuditRow& row : audit.rows) {
+        const bool bet = row.kind != AuditKind::Bracket && row.kind != AuditKind::Ignored;
+        out += "明细\t";
+        out += gbkToUtf8(auditKindName(row.kind));
+        out += '\t' + std::to_string(row.firstLine) + '-' + std::to_string(row.lastLine) + '\t';
+        if (bet && row.hasAmount)
+            out += std::to_string(row.amount);
+        out += '\t';
+        if (bet)
+            out += std::to_string(row.count) + '\t' + std::to_string(row.sum);
+        else
+            out += '\t';
+        out += '\t' + oneLine(audit.sourceOf(row)) + '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 const char* usageText()
@@ -40,11 +80,20 @@ const char* usageText()
            "                            of lunar year YEAR (1900 to 2100: 01 has that year's\n"
            "                            sign), or of the lunar year of today's date with 自动\n"
            "                            (default: 2024, the year of the dragon)\n"
+           "  --audit                   after the board, tell what each part of the slip gave\n"
            "  -h, --help                show this text\n"
            "\n"
            "Output (UTF-8, LF line ends): the 49 lines 01=<entry> .. 49=<entry> (an untouched\n"
            "entry stays empty), then 合计：<total>. Every message the tally shows goes to standard\n"
            "error as one line <title>：<text>, in the order shown.\n"
+           "With --audit, one line follows for each part of the slip, in slip order:\n"
+           "  明细<TAB>kind<TAB>first line-last line<TAB>amount<TAB>count<TAB>sum<TAB>slip text\n"
+           "where kind is 对 (a pair bet NN=amount added), 各 (an each bet added: the amount on\n"
+           "count numbers), 无号 (an amount with no number 01-49, nothing added), 错 (a bad\n"
+           "amount, the 下注金额有错 message; nothing added), 括号 (a remark in brackets dropped)\n"
+           "or 忽略 (text that counted nothing). Amount, count and sum are empty for 括号 and\n"
+           "忽略, the amount also where none could be read; a line break in the slip text\n"
+           "shows as ⏎. The sums of the 对 and 各 lines add up to the change of the total.\n"
            "\n"
            "Exit status: 0 after a tally, 1 when a file cannot be read, 2 for bad arguments.\n"
            "\n"
@@ -52,6 +101,7 @@ const char* usageText()
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
            "  lorvane tally --filter-brackets 假 --board before.txt slip.txt > after.txt\n"
            "  echo '马各10' | lorvane tally --zodiac-year 2026\n"
+           "  lorvane tally --audit slip.txt | grep ^明细\n"
            "\n"
            "Usage: lorvane risk --odds TEXT --rebate TEXT [--keep TEXT] [--report-up] [--board FILE]\n"
            "\n"
@@ -117,12 +167,17 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     Text zodiacYear; // as the setting would hold it; empty is the fixed year
     std::string slipPath;
     bool haveSlipPath = false;
+    bool audit = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(usageText(), out);
             return 0;
+        }
+        if (arg == "--audit") {
+            audit = true;
+            continue;
         }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;
@@ -179,8 +234,9 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     cli::StreamPrompter prompter(err);
     TallyEngine engine(prompter);
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
-    engine.run(slip, utf8ToGbk(keywords), filter == "真", ledger, year);
-    cli::writeOut(out, cli::boardText(ledger));
+    TallyAudit rows;
+    engine.run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
+    cli::writeOut(out, audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
     return 0;
 }
 

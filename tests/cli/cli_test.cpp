@@ -55,6 +55,23 @@ TEST_F(CliTest, TalliesStandardInputAndPrintsTheWholeBoard)
     EXPECT_EQ(r.err, "错误：下注金额有错，请重新核对。\n错误：下注金额有错，请重新核对。\n");
 }
 
+// The audit lines follow the board, which the flag leaves as it is, and name every part of the slip.
+TEST_F(CliTest, AuditTellsWhatEachPartOfTheSlipGave)
+{
+    const std::string slip = "01各五十\r\n02各5，\n【备注】18=99\n01各0，谢谢";
+    const ToolRun plain = run({"tally"}, slip);
+    const ToolRun r = run({"tally", "--audit"}, slip);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+        plain.out
+            + "明细\t各\t1-2\t2\t1\t2\t01各五十⏎02各5，\n"
+              "明细\t括号\t3-3\t\t\t\t【备注】\n"
+              "明细\t对\t3-3\t99\t1\t99\t18=99\n"
+              "明细\t错\t4-4\t0\t0\t0\t01各0，\n"
+              "明细\t忽略\t4-4\t\t\t\t谢谢\n");
+    EXPECT_EQ(r.err, plain.err);
+}
+
 TEST_F(CliTest, OptionsBoardAndGbkInput)
 {
     write("slip.gbk", "\xC1\xFA\xB8\xF7\xBF\xE9\x31\x30\xA3\xAC"); // 龙各块10， in GBK
