@@ -53,6 +53,22 @@ void BM_Tally(benchmark::State& state)
 }
 BENCHMARK(BM_Tally)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
+// The same with the audit, which may cost at most as much again.
+void BM_TallyAudit(benchmark::State& state)
+{
+    const std::string slip = slipFor(state);
+    SilentPrompter prompter;
+    TallyEngine engine(prompter);
+    for (auto _ : state) {
+        BetLedger ledger;
+        TallyAudit audit;
+        engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit);
+        benchmark::DoNotOptimize(audit);
+    }
+    countBytes(state, slip.size());
+}
+BENCHMARK(BM_TallyAudit)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
 // The same with another lunar year's signs: the year's table is looked up, never rebuilt, so this
 // should cost what BM_Tally costs.
 void BM_TallyZodiacYear(benchmark::State& state)
@@ -146,16 +162,19 @@ void BM_EachBets(benchmark::State& state)
 BENCHMARK(BM_EachBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 
 // The slip shapes that once took time or memory out of proportion to their size. Time must grow
-// in proportion: the 4 MB run at most 4.5 times the 1 MB run.
-void BM_TallyShape(benchmark::State& state, bench::SlipShape shape)
+// in proportion: the 4 MB run at most 4.5 times the 1 MB run. With the audit, at most twice the
+// time without it.
+void BM_TallyShape(benchmark::State& state, bench::SlipShape shape, bool audited)
 {
     const std::string slip = bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0)));
     SilentPrompter prompter;
     TallyEngine engine(prompter);
     for (auto _ : state) {
         BetLedger ledger;
-        engine.run(slip, keywordText(), true, ledger);
+        TallyAudit audit;
+        engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, audited ? &audit : nullptr);
         benchmark::DoNotOptimize(ledger);
+        benchmark::DoNotOptimize(audit);
     }
     countBytes(state, slip.size());
 }
@@ -172,11 +191,13 @@ void BM_FilterBracketsShape(benchmark::State& state, bench::SlipShape shape)
 const bool registered = [] {
     for (bench::SlipShape shape : bench::AllSlipShapes) {
         const std::string name = bench::slipShapeName(shape);
-        benchmark::RegisterBenchmark(("BM_TallyShape/" + name).c_str(), BM_TallyShape, shape)
-            ->Arg(64 << 10)
-            ->Arg(1 << 20)
-            ->Arg(4 << 20)
-            ->Unit(benchmark::kMillisecond);
+        for (bool audited : {false, true})
+            benchmark::RegisterBenchmark(
+                ((audited ? "BM_TallyAuditShape/" : "BM_TallyShape/") + name).c_str(), BM_TallyShape, shape, audited)
+                ->Arg(64 << 10)
+                ->Arg(1 << 20)
+                ->Arg(4 << 20)
+                ->Unit(benchmark::kMillisecond);
     }
     for (bench::SlipShape shape : {bench::SlipShape::RepeatedRemarks, bench::SlipShape::RemarksTwice})
         benchmark::RegisterBenchmark(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace lorvane {
 
@@ -25,57 +26,27 @@ bool isFiller(std::string_view slip, std::size_t pos, std::size_t len)
     return false;
 }
 
-class SlipLines {
-public:
-    explicit SlipLines(std::string_view slip)
-    {
-        for (std::size_t pos = slip.find('\n'); pos != std::string_view::npos; pos = slip.find('\n', pos + 1))
-            m_breaks.push_back(pos);
-    }
-
-    // The 1-based line of the character at `pos`; a line break belongs to the line it ends.
-    int lineOf(std::size_t pos) const
-    {
-        return 1 + static_cast<int>(std::lower_bound(m_breaks.begin(), m_breaks.end(), pos) - m_breaks.begin());
-    }
-
-private:
-    std::vector<std::size_t> m_breaks;
-};
-
 AuditRow rowOver(std::string_view slip, AuditKind kind, std::size_t first, std::size_t last)
 {
     AuditRow row;
     row.kind = kind;
-    row.begin = first;
-    row.end = last + charLengthAt(slip, last);
+    row.begin = static_cast<std::uint32_t>(first);
+    row.end = static_cast<std::uint32_t>(last + charLengthAt(slip, last));
     return row;
 }
 
-} // namespace
-
-std::vector<AuditRow> auditRows(
-    std::string_view slip, const SlipTrace& trace, const std::vector<BetCounter::Record>& records)
+bool inSlipOrder(const AuditRow& a, const AuditRow& b)
 {
-    std::vector<AuditRow> rows;
-    if (slip.empty())
-        return rows;
-    const std::vector<std::uint32_t>& origins = trace.origins();
-    rows.reserve(records.size() + trace.dropped().size());
-    for (const BetCounter::Record& record : records) {
-        AuditRow row = rowOver(slip, record.kind, origins[record.first], origins[record.last]);
-        row.hasAmount = record.hasAmount;
-        row.amount = record.amount;
-        row.count = record.count;
-        row.sum = static_cast<std::int64_t>(record.amount) * record.count;
-        rows.push_back(row);
-    }
+    return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+}
 
-    // A remark can be dropped in pieces, one kind of bracket after another, and a later one can
-    // hold an earlier one: what overlaps is one remark.
-    std::vector<SlipTrace::Span> dropped = trace.dropped();
+// A remark can be dropped in pieces, one kind of bracket after another, and a later one can hold
+// an earlier one: what overlaps is one remark.
+std::vector<AuditRow> remarkRows(std::string_view slip, std::vector<SlipTrace::Span> dropped)
+{
     std::sort(dropped.begin(), dropped.end(),
         [](const SlipTrace::Span& a, const SlipTrace::Span& b) { return a.first < b.first; });
+    std::vector<AuditRow> rows;
     for (std::size_t i = 0; i < dropped.size();) {
         std::uint32_t last = dropped[i].last;
         std::size_t j = i + 1;
@@ -84,47 +55,114 @@ std::vector<AuditRow> auditRows(
         rows.push_back(rowOver(slip, AuditKind::Bracket, dropped[i].first, last));
         i = j;
     }
-
-    auto inSlipOrder = [](const AuditRow& a, const AuditRow& b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
-    };
-    std::stable_sort(rows.begin(), rows.end(), inSlipOrder);
-
-    // What lies in no row, trimmed of fillers at both ends, is what the tally passed over.
-    std::vector<AuditRow> ignored;
-    auto passOver = [&](std::size_t from, std::size_t to) {
-        std::size_t first = to, last = to;
-        for (std::size_t pos = from; pos < to;) {
-            const std::size_t len = charLengthAt(slip, pos);
-            if (!isFiller(slip, pos, len)) {
-                if (first == to)
-                    first = pos;
-                last = pos;
-            }
-            pos += len;
-        }
-        if (first != to)
-            ignored.push_back(rowOver(slip, AuditKind::Ignored, first, last));
-    };
-    std::size_t covered = 0;
-    for (const AuditRow& row : rows) {
-        if (row.begin > covered)
-            passOver(covered, row.begin);
-        covered = std::max(covered, row.end);
-    }
-    passOver(covered, slip.size());
-    if (!ignored.empty()) {
-        const auto middle = static_cast<std::ptrdiff_t>(rows.size());
-        rows.insert(rows.end(), ignored.begin(), ignored.end());
-        std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), inSlipOrder);
-    }
-
-    const SlipLines lines(slip);
-    for (AuditRow& row : rows) {
-        row.firstLine = lines.lineOf(row.begin);
-        row.lastLine = lines.lineOf(row.end - 1);
-    }
     return rows;
+}
+
+// The rows' lines, from one walk over the line breaks: the rows start in slip order, and a row's
+// last line is found onwards from its first.
+void numberLines(std::string_view slip, std::vector<AuditRow>& rows)
+{
+    std::size_t breakAt = slip.find('\n');
+    int line = 1;
+    for (AuditRow& row : rows) {
+        while (breakAt < row.begin) {
+            ++line;
+            breakAt = slip.find('\n', breakAt + 1);
+        }
+        row.firstLine = line;
+        int last = line;
+        for (std::size_t at = breakAt; at < row.end - 1; at = slip.find('\n', at + 1))
+            ++last;
+        row.lastLine = last;
+    }
+}
+
+} // namespace
+
+AuditCollector::AuditCollector(std::string_view slip, const SlipTrace& trace)
+    : m_slip(slip)
+    , m_trace(trace)
+    , m_remarks(remarkRows(slip, trace.dropped()))
+{
+    // Room for the rows of a dense slip, so that a long one is not copied as it grows; what is
+    // never used is never touched.
+    constexpr std::size_t MostReserved = (64u << 20) / sizeof(AuditRow);
+    m_rows.reserve(std::min(MostReserved, slip.size() / 3 + 2 * m_remarks.size() + 8));
+}
+
+void AuditCollector::read(const BetCounter::Record& record)
+{
+    if (m_slip.empty())
+        return;
+    AuditRow row = rowOver(m_slip, record.kind, m_trace.originOf(record.first), m_trace.originOf(record.last));
+    row.hasAmount = record.hasAmount;
+    row.amount = record.amount;
+    row.count = record.count;
+    // The counter tells of a bet when it ends; only a pair bet inside an each bet ends before the
+    // bet that holds it. Then the rows are put in order at the end.
+    if (m_inOrder && !m_rows.empty() && inSlipOrder(row, m_rows.back()))
+        m_inOrder = false;
+    if (m_inOrder)
+        place(row);
+    else
+        m_rows.push_back(row);
+}
+
+// A row in slip order, after the remarks before it and what was passed over up to it.
+void AuditCollector::place(const AuditRow& row)
+{
+    while (m_nextRemark < m_remarks.size() && inSlipOrder(m_remarks[m_nextRemark], row))
+        cover(m_remarks[m_nextRemark++]);
+    cover(row);
+}
+
+void AuditCollector::cover(const AuditRow& row)
+{
+    if (row.begin > m_covered)
+        passOver(row.begin);
+    m_covered = std::max<std::size_t>(m_covered, row.end);
+    m_rows.push_back(row);
+}
+
+// What lies in no row up to `to`, trimmed of fillers at both ends, is what the tally passed over.
+void AuditCollector::passOver(std::size_t to)
+{
+    std::size_t first = to, last = to;
+    for (std::size_t pos = m_covered; pos < to;) {
+        const std::size_t len = charLengthAt(m_slip, pos);
+        if (!isFiller(m_slip, pos, len)) {
+            if (first == to)
+                first = pos;
+            last = pos;
+        }
+        pos += len;
+    }
+    if (first != to)
+        m_rows.push_back(rowOver(m_slip, AuditKind::Ignored, first, last));
+}
+
+std::vector<AuditRow> AuditCollector::finish()
+{
+    if (!m_inOrder) {
+        // Placed again from the start, in order.
+        std::vector<AuditRow> bets;
+        bets.reserve(m_rows.size());
+        std::copy_if(m_rows.begin(), m_rows.end(), std::back_inserter(bets),
+            [](const AuditRow& row) { return row.kind != AuditKind::Bracket && row.kind != AuditKind::Ignored; });
+        std::stable_sort(bets.begin(), bets.end(), inSlipOrder);
+        m_rows.clear();
+        m_nextRemark = 0;
+        m_covered = 0;
+        for (const AuditRow& row : bets)
+            place(row);
+        m_inOrder = true;
+    }
+    while (m_nextRemark < m_remarks.size())
+        cover(m_remarks[m_nextRemark++]);
+    if (!m_slip.empty())
+        passOver(m_slip.size());
+    numberLines(m_slip, m_rows);
+    return std::move(m_rows);
 }
 
 } // namespace lorvane

@@ -59,9 +59,9 @@ std::int32_t BetCounter::Amount::toInt() const
     return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-BetCounter::BetCounter(PairBets pairBets, std::vector<Record>* records)
+BetCounter::BetCounter(PairBets pairBets, Listener* listener)
     : m_countPairs(pairBets == PairBets::Counted)
-    , m_records(records)
+    , m_listener(listener)
 {
     m_countedNumbers.reserve(BetLedger::Size);
 }
@@ -190,9 +190,9 @@ void BetCounter::finishPair()
         ++m_badPairs;
     else if (onBoard)
         m_pairSums[static_cast<std::size_t>(m_pairNumber)].add(1, m_pairAmount.toInt());
-    if (m_records) {
+    if (m_listener) {
         const AuditKind kind = !fits ? AuditKind::BadAmount : onBoard ? AuditKind::Pair : AuditKind::NoNumber;
-        m_records->push_back({kind, m_pairFirst, m_pairLast, fits, fits ? m_pairAmount.toInt() : 0,
+        m_listener->read({kind, m_pairFirst, m_pairLast, fits, fits ? m_pairAmount.toInt() : 0,
             kind == AuditKind::Pair ? 1 : 0});
     }
 }
@@ -276,9 +276,9 @@ void BetCounter::endSegment(std::size_t markAt)
         }
         if (bad)
             ++m_badSegments;
-        if (m_records) {
+        if (m_listener) {
             const AuditKind kind = bad ? AuditKind::BadAmount : count > 0 ? AuditKind::Each : AuditKind::NoNumber;
-            m_records->push_back({kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable,
+            m_listener->read({kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable,
                 amount, bad ? 0 : count});
         }
     }

@@ -29,9 +29,14 @@ public:
         std::int64_t count = 0; // additions made
     };
 
-    // With `records`, every pair bet and every segment with 各 is recorded there, in the order
-    // they end.
-    explicit BetCounter(PairBets pairBets, std::vector<Record>* records = nullptr);
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void read(const Record& record) = 0;
+    };
+
+    // With a listener, it hears of every pair bet and every segment with 各, in the order they end.
+    explicit BetCounter(PairBets pairBets, Listener* listener = nullptr);
 
     // `at` is where the text stands in the whole text fed.
     void feed(std::string_view text, std::size_t at = 0);
@@ -82,7 +87,7 @@ private:
     static constexpr std::size_t Nowhere = static_cast<std::size_t>(-1);
 
     const bool m_countPairs;
-    std::vector<Record>* const m_records;
+    Listener* const m_listener;
 
     // Decoding: a lead byte whose second byte has not arrived yet.
     int m_lead = -1;

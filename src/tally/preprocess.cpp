@@ -46,7 +46,9 @@ Text padSlip(std::string_view slip, SlipTrace* trace)
         appended.keep(0, slip.size());
         appended.insert(padded.size() - slip.size());
         appended.finish();
-        SlipTrace::Rewrite blanks(*trace);
+        // Every line break keeps a stretch and inserts one.
+        const auto lines = static_cast<std::size_t>(std::count(padded.begin(), padded.end(), '\n'));
+        SlipTrace::Rewrite blanks(*trace, SlipTrace::Rewrite::Drops::Forgotten, 2 * lines + 2);
         std::size_t pos = 0;
         for (std::size_t at = findAtCharStart(padded, "\r\n"); at != std::string_view::npos;
              at = findAtCharStart(padded, "\r\n", pos)) {
@@ -257,7 +259,7 @@ Text markAmountsWith(std::string_view working, bool once, SlipTrace* trace)
         return Text(working);
     std::optional<SlipTrace::Rewrite> rewrite;
     if (trace)
-        rewrite.emplace(*trace);
+        rewrite.emplace(*trace, SlipTrace::Rewrite::Drops::Forgotten, 2 * listed + 2);
     SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
 
     // Every place of a listed text, in text order. A place is broken when the place just before

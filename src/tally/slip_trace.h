@@ -6,16 +6,31 @@
 
 namespace lorvane {
 
-// Where every byte of the working text came from in the slip, kept up to date as each step of the
-// tally rewrites the text. A byte's origin is the slip offset of the character it belongs to; text
-// a step inserts comes from the character just before it. The steps only keep, drop and insert
-// text in order, so the origins never decrease along the text.
+// Where every byte of the working text came from in the slip, followed through each step of the
+// tally that rewrites the text. A byte's origin is the slip offset of the character it belongs to;
+// text a step inserts comes from the character just before it. The steps only keep, drop and
+// insert text in order, so a step is told as the stretches it keeps and inserts, and the trace
+// holds those, not an origin per byte: a step changes few places of a long slip.
 class SlipTrace {
+    // A stretch of a step's text from `out` to the next piece: the old text's bytes from `in` on,
+    // or inserted bytes that all come from the old byte `in`. Eight bytes: a long slip has a
+    // piece for every line and every amount.
+    struct Piece {
+        static constexpr std::uint32_t Inserted = 0x80000000u;
+        std::uint32_t out = 0;
+        std::uint32_t source = 0; // `in`, with the top bit set for inserted bytes
+
+        std::uint32_t in() const { return source & ~Inserted; }
+        bool inserted() const { return (source & Inserted) != 0; }
+    };
+
 public:
-    // Every byte of the slip comes from its own character. A slip needs fewer than 2^32 bytes.
+    // A slip and every text made from it must stay under 2 GiB.
     explicit SlipTrace(std::string_view slip);
 
-    const std::vector<std::uint32_t>& origins() const { return m_origins; }
+    // The slip character the byte at `pos` of the latest text came from. Fastest when the bytes
+    // asked for lie close to the ones asked for before.
+    std::uint32_t originOf(std::size_t pos) const;
 
     // A stretch of text a step dropped, as the first and the last slip character it came from.
     struct Span {
@@ -31,23 +46,36 @@ public:
     public:
         enum class Drops { Forgotten, Recorded };
 
-        explicit Rewrite(SlipTrace& trace, Drops drops = Drops::Forgotten);
+        // `pieces`: about how many stretches the step keeps and inserts, when it can tell.
+        explicit Rewrite(SlipTrace& trace, Drops drops = Drops::Forgotten, std::size_t pieces = 0);
         void keep(std::size_t from, std::size_t count);
         void insert(std::size_t count);
-        // The new text is written: its origins replace the old text's.
+        // The new text is written: it becomes the latest text.
         void finish();
 
     private:
         void drop(std::size_t from, std::size_t to);
+        void grow(std::size_t count);
 
         SlipTrace& m_trace;
         const bool m_recordDrops;
-        std::vector<std::uint32_t> m_origins;
+        std::size_t m_oldSize;
+        std::size_t m_size = 0; // of the new text so far
         std::size_t m_next = 0; // the first old byte not yet kept or dropped
+        std::vector<Piece> m_pieces;
     };
 
 private:
-    std::vector<std::uint32_t> m_origins;
+    struct Step {
+        std::vector<Piece> pieces;
+        mutable std::size_t finger = 0; // the piece found last
+        std::size_t pieceAt(std::uint32_t pos) const;
+    };
+
+    std::size_t m_size = 0; // of the latest text
+    std::vector<Step> m_steps;
+    // Which slip bytes begin a character.
+    std::vector<bool> m_charStarts;
     std::vector<Span> m_dropped;
 };
 

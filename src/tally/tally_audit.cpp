@@ -19,7 +19,7 @@ AuditSummary summarise(const TallyAudit& audit)
         case AuditKind::Pair:
         case AuditKind::Each:
             summary.bets += row.count;
-            summary.sum += row.sum;
+            summary.sum += row.sum();
             break;
         case AuditKind::BadAmount:
             ++summary.bad;

@@ -12,7 +12,7 @@
 
 namespace lorvane {
 
-enum class AuditKind {
+enum class AuditKind : std::uint8_t {
     Pair, // 对: a pair bet NN=amount on 01 to 49, added
     Each, // 各: an each-format segment with a valid amount and at least one number, added
     NoNumber, // 无号: a valid amount with no number to go on, nothing added
@@ -24,23 +24,24 @@ enum class AuditKind {
 // The kind as the audit names it: 对 各 无号 错 括号 忽略 (GBK).
 const Text& auditKindName(AuditKind kind);
 
+// 32 bytes: a day's slip can hold hundreds of thousands of rows. A slip is under 4 GiB.
 struct AuditRow {
-    AuditKind kind = AuditKind::Ignored;
     // The row's slip text: the bytes [begin, end) of the slip, from the first slip character any
     // byte of the row came from to the end of the last one.
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
     // The 1-based slip lines of the first and the last character; lines end at LF (or CR LF).
-    int firstLine = 1;
-    int lastLine = 1;
+    std::int32_t firstLine = 1;
+    std::int32_t lastLine = 1;
     // For 对, 各 and 无号 rows, and 错 rows whose amount reads as a number: the amount.
-    bool hasAmount = false;
     std::int32_t amount = 0;
+    AuditKind kind = AuditKind::Ignored;
+    bool hasAmount = false;
     // Additions made: numbers with their multiplicity, both sweeps of the each pass together.
     std::int64_t count = 0;
-    // amount × count: what the row added to the board total.
-    std::int64_t sum = 0;
 
+    // What the row added to the board total.
+    std::int64_t sum() const { return std::int64_t{amount} * count; }
     bool counted() const { return kind == AuditKind::Pair || kind == AuditKind::Each; }
 };
 

@@ -32,8 +32,10 @@ void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool 
 
     // The pair bets are counted and cut out, and the each bets counted on what is left, as the
     // text with its categories expanded streams past: that text is never written out.
-    std::vector<BetCounter::Record> records;
-    BetCounter counter(BetCounter::PairBets::Counted, audit ? &records : nullptr);
+    std::optional<AuditCollector> collector;
+    if (audit)
+        collector.emplace(slip, *trace);
+    BetCounter counter(BetCounter::PairBets::Counted, collector ? &*collector : nullptr);
     {
         const std::vector<CategoryHit> hits = categoryHits(working, zodiacYear);
         const auto& rows = categoryTableFor(zodiacYear).rows();
@@ -57,7 +59,7 @@ void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool 
 
     if (audit) {
         audit->slip = Text(slip);
-        audit->rows = auditRows(slip, *trace, records);
+        audit->rows = collector->finish();
     }
 }
 

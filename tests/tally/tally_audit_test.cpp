@@ -18,7 +18,7 @@ std::string rowText(const TallyAudit& audit, const AuditRow& row)
         + std::to_string(row.lastLine);
     if (row.kind != AuditKind::Bracket && row.kind != AuditKind::Ignored) {
         out += ' ' + (row.hasAmount ? std::to_string(row.amount) : std::string("?"));
-        out += ' ' + std::to_string(row.count) + ' ' + std::to_string(row.sum);
+        out += ' ' + std::to_string(row.count) + ' ' + std::to_string(row.sum());
     }
     return out + " «" + gbkToUtf8(audit.sourceOf(row)) + "»";
 }

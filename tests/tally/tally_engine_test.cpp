@@ -201,11 +201,10 @@ void expectAuditAddsUp(const Text& slip, const Text& keywords, bool filter, cons
         if (row.kind == AuditKind::Ignored) {
             ASSERT_GE(row.begin, end) << "an ignored row overlaps: " << gbkToUtf8(slip);
         }
-        end = std::max(end, row.end);
+        end = std::max<std::size_t>(end, row.end);
         if (row.counted()) {
-            ASSERT_EQ(row.sum, std::int64_t{row.amount} * row.count);
-            sum += row.sum;
-            reach += row.sum < 0 ? -row.sum : row.sum;
+            sum += row.sum();
+            reach += row.sum() < 0 ? -row.sum() : row.sum();
         }
     }
     ASSERT_TRUE(std::is_sorted(audit.rows.begin(), audit.rows.end(),
