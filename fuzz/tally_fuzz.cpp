@@ -9,6 +9,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,6 +62,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = 1; n <= BetLedger::Size; ++n)
         if (board.entry(n) != start.entry(n) && !isPlainWholeNumber(board.entry(n)))
             fail("an entry the tally wrote is no plain whole number", slip, keywords, filter);
+
+    // The audit changes nothing, its rows lie in the slip in order, and the counted ones add up to
+    // what the tally added when no entry can have left the 32-bit range.
+    test::ScriptedPrompter auditPrompter;
+    BetLedger audited = start;
+    TallyAudit audit;
+    TallyEngine(auditPrompter).run(slip, keywords, filter, audited, FixedZodiacYear, &audit);
+    if (audited.entries() != board.entries() || auditPrompter.messages.size() != prompter.messages.size())
+        fail("the audit changes the tally", slip, keywords, filter);
+    std::int64_t sum = 0, reach = 0, startReach = 0;
+    for (std::size_t i = 0; i < audit.rows.size(); ++i) {
+        const AuditRow& row = audit.rows[i];
+        if (row.begin >= row.end || row.end > slip.size() || row.firstLine > row.lastLine
+            || (i > 0 && audit.rows[i - 1].begin > row.begin))
+            fail("an audit row lies outside the slip or out of order", slip, keywords, filter);
+        if (row.counted()) {
+            sum += row.sum();
+            reach += row.sum() < 0 ? -row.sum() : row.sum();
+        }
+    }
+    std::int64_t before = 0, after = 0;
+    for (int n = 1; n <= BetLedger::Size; ++n) {
+        before += start.value(n);
+        after += board.value(n);
+        startReach = std::max<std::int64_t>(startReach, std::llabs(start.value(n)));
+    }
+    if (startReach + reach <= 2147483647 && sum != after - before)
+        fail("the audit's sums differ from the change of the total", slip, keywords, filter);
 
     if (slip.size() > LiteralSlipLimit)
         return 0;
