@@ -1,7 +1,10 @@
-// The audit window: a tally's slip coloured by what each part of it gave, and the table of its rows.
+// The audit window: a tally's slip coloured by what each part of it gave, the table of its rows,
+// and the way to it from page 1 and from the last 下注金额有错 box.
 
+#include "tally/tally_notices.h"
 #include "ui/audit_window.h"
 #include "ui/gbk_bridge.h"
+#include "ui/tally_page.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModel>
@@ -9,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -250,6 +254,117 @@ TEST_F(AuditWindowTest, ARowClickSelectsItsTextInTheSlip)
     EXPECT_EQ(m_slip->textCursor().selectedText(),
         QStringLiteral("01各五十") + QChar(QChar::ParagraphSeparator) + QStringLiteral("02"));
     EXPECT_EQ(scroll->value(), 0);
+}
+
+// A tally whose outcome is made here: the board unchanged, these messages, this audit.
+ui::TallyPage::TallyFunction tallyGiving(std::vector<Message> messages, TallyAudit audit)
+{
+    return [messages, audit](const TallyInput& input) {
+        TallyOutcome outcome;
+        outcome.ledger = input.ledger;
+        outcome.slip = input.slip;
+        outcome.messages = messages;
+        outcome.audit = input.audit ? audit : TallyAudit{};
+        return outcome;
+    };
+}
+
+class AuditFromPageOne : public WindowTest {
+protected:
+    ui::TallyPage* page() const { return m_window->findChild<ui::TallyPage*>(); }
+    ui::AuditWindow* auditWindow() const { return m_window->findChild<ui::AuditWindow*>(); }
+    QString shownSlip() const
+    {
+        return auditWindow()->findChild<QPlainTextEdit*>(QStringLiteral("B编辑框_明细单子"))->toPlainText();
+    }
+};
+
+TEST_F(AuditFromPageOne, ButtonOpensTheLastTallysAudit)
+{
+    start();
+    auto* button = control<QPushButton>(QStringLiteral("A按钮_查看明细"));
+    EXPECT_EQ(button->text(), QStringLiteral("查看明细"));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    // The button sits in the strip under the designed controls, inside the page.
+    auto* tabs = control<QWidget>(QStringLiteral("高级选择夹1"));
+    const QRect place(button->mapTo(tabs, QPoint(0, 0)), button->size());
+    EXPECT_GE(place.top(), 629);
+    EXPECT_LE(place.bottom(), 660);
+    EXPECT_FALSE(place.intersects(QRect(816, 589, 96, 40)));
+
+    // The real tally, slip cleared afterwards: the window shows the slip as it was tallied.
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("龙马各88\n01=5 "));
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(auditWindow(), nullptr);
+    click(QStringLiteral("A按钮_查看明细"));
+    ui::AuditWindow* window = auditWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->window(), window);
+    EXPECT_EQ(shownSlip(), QStringLiteral("龙马各88\n01=5 "));
+
+    // A later tally shows in the open window; the window stays the one window.
+    page()->setTallyFunction(tallyGiving({}, handMadeAudit()));
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("x"));
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(shownSlip(), HandMadeSlip);
+    window->close();
+    click(QStringLiteral("A按钮_查看明细"));
+    EXPECT_EQ(auditWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(m_window->findChildren<ui::AuditWindow*>().size(), 1);
+}
+
+TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
+{
+    const Message bad = messageOf(notices::BadAmount);
+    const Message notSaved = messageOf(notices::NotSaved);
+    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "yes" : "no");
+        start();
+        page()->setTallyFunction(tallyGiving({bad, bad, bad, notSaved}, handMadeAudit()));
+        m_prompter.messages.clear();
+        m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok, answer, MessageAnswer::Ok};
+        click(QStringLiteral("A超级按钮_统计"));
+
+        ASSERT_EQ(m_prompter.messages.size(), 4u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(m_prompter.messages[i].icon, MessageIcon::Error);
+            EXPECT_EQ(m_prompter.messages[i].title, gbk("错误"));
+            EXPECT_EQ(m_prompter.messages[i].text, gbk("下注金额有错，请重新核对。"));
+            EXPECT_EQ(m_prompter.messages[i].buttons, MessageButtons::Ok);
+        }
+        const RecordedMessage& asked = m_prompter.messages[2];
+        EXPECT_EQ(asked.icon, MessageIcon::Error);
+        EXPECT_EQ(asked.title, gbk("错误"));
+        EXPECT_EQ(asked.text, gbk("下注金额有错，请重新核对。\r\n\r\n要打开统计明细查看出错的位置吗？"));
+        EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(m_prompter.messages[3].text, notSaved.text);
+        EXPECT_EQ(m_prompter.messages[3].buttons, MessageButtons::Ok);
+
+        if (answer == MessageAnswer::Yes) {
+            ASSERT_NE(auditWindow(), nullptr);
+            EXPECT_TRUE(auditWindow()->isVisible());
+            EXPECT_EQ(shownSlip(), HandMadeSlip);
+        } else {
+            EXPECT_TRUE(auditWindow() == nullptr || !auditWindow()->isVisible());
+        }
+        m_window.reset();
+    }
+}
+
+TEST_F(AuditFromPageOne, NoQuestionWithoutABadAmount)
+{
+    start();
+    page()->setTallyFunction(tallyGiving({messageOf(notices::NotSaved)}, handMadeAudit()));
+    click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(auditWindow(), nullptr);
 }
 
 } // namespace
