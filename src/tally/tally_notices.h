@@ -7,6 +7,9 @@
 namespace lorvane::notices {
 
 inline constexpr Notice BadAmount{MessageIcon::Error, "错误", "下注金额有错，请重新核对。"};
+// The last 下注金额有错 of a tally, in the window: the audit shows where the faults lie.
+inline constexpr Notice BadAmountOpenAudit{
+    MessageIcon::Error, "错误", "下注金额有错，请重新核对。\r\n\r\n要打开统计明细查看出错的位置吗？"};
 inline constexpr Notice NotSaved{
     MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。"};
 

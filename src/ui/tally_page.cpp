@@ -4,6 +4,7 @@
 #include "board/board_operations.h"
 #include "settings/zodiac_year.h"
 #include "tally/tally_notices.h"
+#include "ui/audit_window.h"
 #include "ui/board_panel.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
@@ -16,6 +17,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <iterator>
 
 namespace lorvane::ui {
 
@@ -74,6 +78,11 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
         QStringLiteral("A超级按钮_粘贴单子"), 710, 589, 96, 40);
     m_tallyButton = place(new QPushButton(QStringLiteral("统计"), canvas()), QStringLiteral("A超级按钮_统计"),
         816, 589, 96, 40);
+    // Not one of the designed controls: it takes the free strip under 统计 and leaves every designed
+    // place as it is.
+    m_auditButton = place(new QPushButton(QStringLiteral("查看明细"), canvas()),
+        QStringLiteral("A按钮_查看明细"), 816, 634, 96, 24);
+    m_auditButton->setEnabled(false);
 
     // A tally applies its outcome to the board and saves it for the entry selected when it ends:
     // loading another customer or changing the board meanwhile would be overwritten by it, or
@@ -92,6 +101,7 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
     connect(copy, &QPushButton::clicked, this, &TallyPage::copyResultText);
     connect(paste, &QPushButton::clicked, this, &TallyPage::pasteSlip);
     connect(m_tallyButton, &QPushButton::clicked, this, &TallyPage::tally);
+    connect(m_auditButton, &QPushButton::clicked, this, &TallyPage::showAudit);
     connect(&m_tallyRun, &QFutureWatcher<std::optional<TallyOutcome>>::finished, this, &TallyPage::applyTally);
 }
 
@@ -146,6 +156,7 @@ void TallyPage::tally()
     TallyInput input{slipText(), m_keywordText, m_autoClear,
         m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger(),
         zodiacYear};
+    input.audit = true;
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
     m_tallyRun.setFuture(QtConcurrent::run([compute = m_compute, input = std::move(input)]() -> std::optional<TallyOutcome> {
         try {
@@ -158,15 +169,21 @@ void TallyPage::tally()
 
 void TallyPage::applyTally()
 {
-    const std::optional<TallyOutcome> outcome = m_tallyRun.result();
+    std::optional<TallyOutcome> outcome = m_tallyRun.result();
     setBusy(false);
+    bool openAudit = false;
     if (!outcome) {
         // The board and the slip box keep what they had: nothing of a failed tally is applied.
         showNotice(m_services.prompter, notices::TallyFailed);
     } else {
         m_board.showLedger(outcome->ledger);
-        for (const Message& message : outcome->messages)
-            m_services.prompter.message(message.icon, message.title, message.text);
+        m_audit = std::move(outcome->audit);
+        m_auditShown = false;
+        m_auditButton->setEnabled(true);
+        // An audit window left open would otherwise explain a board that is no longer there.
+        if (m_auditWindow != nullptr && m_auditWindow->isVisible())
+            showAudit();
+        showMessages(outcome->messages, openAudit);
         if (outcome->save)
             emit tallied(selectedCustomerRow());
         m_slip->setPlainText(multiLineFromGbk(outcome->slip));
@@ -174,7 +191,43 @@ void TallyPage::applyTally()
         m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
     }
     m_tallying = false;
+    if (openAudit)
+        showAudit();
     emit tallyFinished();
+}
+
+void TallyPage::showMessages(const std::vector<Message>& messages, bool& openAudit)
+{
+    // Every bad amount gives the same box; the last of them offers the audit, which shows where
+    // each of them lies.
+    const Message badAmount = messageOf(notices::BadAmount);
+    const auto isBadAmount = [&badAmount](const Message& m) {
+        return m.icon == badAmount.icon && m.title == badAmount.title && m.text == badAmount.text;
+    };
+    const auto lastBad = std::find_if(messages.rbegin(), messages.rend(), isBadAmount);
+    for (auto it = messages.begin(); it != messages.end(); ++it) {
+        if (lastBad != messages.rend() && it == std::prev(lastBad.base())) {
+            openAudit = showNotice(m_services.prompter, notices::BadAmountOpenAudit, MessageButtons::YesNo)
+                == MessageAnswer::Yes;
+        } else {
+            m_services.prompter.message(it->icon, it->title, it->text);
+        }
+    }
+}
+
+void TallyPage::showAudit()
+{
+    if (m_auditWindow == nullptr) {
+        // A window of its own, but a child of the page: it goes when the main window goes.
+        m_auditWindow = new AuditWindow(this);
+    }
+    if (!m_auditShown) {
+        m_auditWindow->showAudit(m_audit);
+        m_auditShown = true;
+    }
+    m_auditWindow->show();
+    m_auditWindow->raise();
+    m_auditWindow->activateWindow();
 }
 
 void TallyPage::setBusy(bool busy)

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace lorvane::ui {
 
+class AuditWindow;
 class BoardPanel;
 
 // Page 1, " 报单统计 ": the slip box, the shared number board and the commands that work them.
@@ -39,6 +40,9 @@ public:
     Text slipText() const;
     // The keyword box and the auto-clear box of the settings page, as the user left them.
     void setTallyOptions(const Text& keywordText, bool autoClear);
+
+    // Opens the audit window on the last tally, or brings it to the front showing that tally.
+    void showAudit();
 
     // Whether a tally is under way (started and its outcome not yet fully applied).
     bool isTallying() const { return m_tallying; }
@@ -63,6 +67,7 @@ signals:
 private:
     void tally();
     void applyTally();
+    void showMessages(const std::vector<Message>& messages, bool& openAudit);
     void setBusy(bool busy);
     void adjust(bool upward);
     void clearBoard();
@@ -86,6 +91,11 @@ private:
     QPlainTextEdit* m_slip;
     QLineEdit* m_amount;
     QPushButton* m_tallyButton;
+    QPushButton* m_auditButton;
+    // What the last tally read, bet by bet; its window is made on first use and kept.
+    TallyAudit m_audit;
+    AuditWindow* m_auditWindow = nullptr;
+    bool m_auditShown = false; // the window holds m_audit already
     // What writes the board or says whose board it is; held still while a tally runs.
     std::vector<QWidget*> m_boardWriters;
 };

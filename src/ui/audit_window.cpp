@@ -1,0 +1,458 @@
+#include "ui/audit_window.h"
+
+#include "ui/gbk_bridge.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QSyntaxHighlighter>
+#include <QTableView>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace lorvane::ui {
+
+namespace {
+
+constexpr int KindCount = 6;
+
+int indexOf(AuditKind kind)
+{
+    return static_cast<int>(kind);
+}
+
+// Soft backgrounds under black text: the colour says what the text gave, the text stays readable.
+QColor backgroundOf(AuditKind kind)
+{
+    switch (kind) {
+    case AuditKind::Pair:
+    case AuditKind::Each:
+        return QColor(0xc8, 0xeb, 0xc8); // counted: green
+    case AuditKind::NoNumber:
+    case AuditKind::Ignored:
+        return QColor(0xff, 0xe0, 0xa0); // not counted: amber
+    case AuditKind::BadAmount:
+        return QColor(0xf6, 0xb8, 0xb8); // the 下注金额有错 message: red
+    case AuditKind::Bracket:
+        return QColor(0xe2, 0xe2, 0xe2); // removed with its brackets: grey
+    }
+    return {};
+}
+
+QColor foregroundOf(AuditKind kind)
+{
+    return kind == AuditKind::Bracket ? QColor(0x55, 0x55, 0x55) : QColor(Qt::black);
+}
+
+// Where two rows share text (a bet's amount read across a line break into the next bet), the row
+// that points at a fault is the one to see.
+int paintOrder(AuditKind kind)
+{
+    switch (kind) {
+    case AuditKind::Bracket:
+        return 0;
+    case AuditKind::Ignored:
+        return 1;
+    case AuditKind::Pair:
+    case AuditKind::Each:
+        return 2;
+    case AuditKind::NoNumber:
+        return 3;
+    case AuditKind::BadAmount:
+        return 4;
+    }
+    return 0;
+}
+
+bool hasFigures(AuditKind kind)
+{
+    return kind != AuditKind::Bracket && kind != AuditKind::Ignored;
+}
+
+QString kindName(AuditKind kind)
+{
+    static const std::array<QString, KindCount> names = [] {
+        std::array<QString, KindCount> all;
+        for (int k = 0; k < KindCount; ++k)
+            all[k] = fromGbk(auditKindName(static_cast<AuditKind>(k)));
+        return all;
+    }();
+    return names[indexOf(kind)];
+}
+
+QString linesOf(const AuditRow& row)
+{
+    return row.firstLine == row.lastLine ? QString::number(row.firstLine)
+                                         : QStringLiteral("%1-%2").arg(row.firstLine).arg(row.lastLine);
+}
+
+// "各 第1-2行 金额 2 × 1 = 2": the row as one line, for the tooltip over its text.
+QString describe(const AuditRow& row)
+{
+    QString line = kindName(row.kind) + QStringLiteral(" 第") + linesOf(row) + QStringLiteral("行");
+    if (!hasFigures(row.kind))
+        return line;
+    if (row.hasAmount)
+        line += QStringLiteral(" 金额 ") + QString::number(row.amount);
+    if (row.counted())
+        line += QStringLiteral(" × %1 = %2").arg(row.count).arg(row.sum);
+    else if (row.kind == AuditKind::NoNumber)
+        line += QStringLiteral("，没有号码，未计入");
+    else
+        line += QStringLiteral("，金额有错，未计入");
+    return line;
+}
+
+// A cell shows the start of a long remark or chatter run; the slip above holds all of it.
+constexpr int SourceCellLength = 200;
+
+} // namespace
+
+// One audit as the window shows it: the slip in the window's text, and every row's range in it.
+struct ShownAudit {
+    struct Span {
+        int begin;
+        int end;
+    };
+
+    QString slip;
+    std::vector<AuditRow> rows;
+    std::vector<Span> spans; // per row
+    std::vector<int> byBegin; // row indexes in order of their span's begin
+    std::vector<int> reach; // reach[i]: the furthest end among byBegin[0..i]
+
+    explicit ShownAudit(const TallyAudit& audit)
+        : rows(audit.rows)
+    {
+        MappedText mapped = mappedMultiLineFromGbk(audit.slip);
+        const std::size_t size = audit.slip.size();
+        spans.reserve(rows.size());
+        for (const AuditRow& row : rows) {
+            const std::size_t begin = std::min(row.begin, size);
+            const std::size_t end = std::clamp(row.end, begin, size);
+            spans.push_back(
+                {mapped.shownBegin(begin), begin == end ? mapped.shownBegin(begin) : mapped.shownEnd(end)});
+        }
+        slip = std::move(mapped.shown);
+
+        byBegin.resize(rows.size());
+        std::iota(byBegin.begin(), byBegin.end(), 0);
+        const auto earlier = [this](int a, int b) { return spans[a].begin < spans[b].begin; };
+        // Rows come in slip order; only rows that share text can stand out of it.
+        if (!std::is_sorted(byBegin.begin(), byBegin.end(), earlier))
+            std::stable_sort(byBegin.begin(), byBegin.end(), earlier);
+        reach.resize(rows.size());
+        int furthest = 0;
+        for (std::size_t i = 0; i < byBegin.size(); ++i) {
+            furthest = std::max(furthest, spans[byBegin[i]].end);
+            reach[i] = furthest;
+        }
+    }
+
+    // Calls visit(row index) for every row whose text overlaps [from, to).
+    template <typename Visit> void forEachOverlapping(int from, int to, Visit visit) const
+    {
+        // The rows before the first whose reach passes `from` all end at or before it.
+        auto i = static_cast<std::size_t>(std::upper_bound(reach.begin(), reach.end(), from) - reach.begin());
+        for (; i < byBegin.size() && spans[byBegin[i]].begin < to; ++i) {
+            if (spans[byBegin[i]].end > from)
+                visit(byBegin[i]);
+        }
+    }
+
+    QString sourceOf(int row) const
+    {
+        const Span span = spans[row];
+        QString text = slip.mid(span.begin, std::min(span.end - span.begin, SourceCellLength));
+        text.replace(QLatin1Char('\n'), QStringLiteral("⏎"));
+        if (span.end - span.begin > SourceCellLength)
+            text += QStringLiteral("…");
+        return text;
+    }
+};
+
+class AuditRowModel : public QAbstractTableModel {
+public:
+    enum Column { Lines, Kind, Source, Amount, Count, Sum, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setAudit(std::shared_ptr<const ShownAudit> audit)
+    {
+        beginResetModel();
+        m_audit = std::move(audit);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() || !m_audit ? 0 : static_cast<int>(m_audit->rows.size());
+    }
+
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!m_audit || !index.isValid())
+            return {};
+        const AuditRow& row = m_audit->rows[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(row, index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(index.column() >= Amount ? Qt::AlignRight | Qt::AlignVCenter
+                    : index.column() == Source               ? Qt::AlignLeft | Qt::AlignVCenter
+                                                             : Qt::AlignCenter);
+        case Qt::BackgroundRole:
+            return index.column() == Kind ? QVariant(backgroundOf(row.kind)) : QVariant();
+        case Qt::ForegroundRole:
+            return index.column() == Kind ? QVariant(foregroundOf(row.kind)) : QVariant();
+        case Qt::ToolTipRole:
+            return describe(row);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QString titles[ColumnCount] = {QStringLiteral("行"), QStringLiteral("类型"),
+            QStringLiteral("原文"), QStringLiteral("金额"), QStringLiteral("个数"), QStringLiteral("合计")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+            return titles[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QString text(const AuditRow& row, int rowIndex, int column) const
+    {
+        switch (column) {
+        case Lines:
+            return linesOf(row);
+        case Kind:
+            return kindName(row.kind);
+        case Source:
+            return m_audit->sourceOf(rowIndex);
+        case Amount:
+            return hasFigures(row.kind) && row.hasAmount ? QString::number(row.amount) : QString();
+        case Count:
+            return hasFigures(row.kind) ? QString::number(row.count) : QString();
+        case Sum:
+            return hasFigures(row.kind) ? QString::number(row.sum) : QString();
+        default:
+            return {};
+        }
+    }
+
+    std::shared_ptr<const ShownAudit> m_audit;
+};
+
+// Colours each line of the slip from the rows that overlap it, as the view lays the line out: a
+// 1 MB slip is coloured without one edit of the document per row.
+class AuditHighlighter : public QSyntaxHighlighter {
+public:
+    explicit AuditHighlighter(QTextDocument* document)
+        : QSyntaxHighlighter(document)
+    {
+        for (int k = 0; k < KindCount; ++k) {
+            m_formats[k].setBackground(backgroundOf(static_cast<AuditKind>(k)));
+            m_formats[k].setForeground(foregroundOf(static_cast<AuditKind>(k)));
+        }
+    }
+
+    void setAudit(std::shared_ptr<const ShownAudit> audit) { m_audit = std::move(audit); }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        if (!m_audit || text.isEmpty())
+            return;
+        const int from = currentBlock().position();
+        const int to = from + static_cast<int>(text.size());
+        m_overlapping.clear();
+        m_audit->forEachOverlapping(from, to, [this](int row) { m_overlapping.push_back(row); });
+        std::stable_sort(m_overlapping.begin(), m_overlapping.end(), [this](int a, int b) {
+            return paintOrder(m_audit->rows[a].kind) < paintOrder(m_audit->rows[b].kind);
+        });
+        for (int row : m_overlapping) {
+            const ShownAudit::Span span = m_audit->spans[row];
+            const int begin = std::max(span.begin, from);
+            const int end = std::min(span.end, to);
+            setFormat(begin - from, end - begin, m_formats[indexOf(m_audit->rows[row].kind)]);
+        }
+    }
+
+private:
+    std::shared_ptr<const ShownAudit> m_audit;
+    std::array<QTextCharFormat, KindCount> m_formats;
+    std::vector<int> m_overlapping;
+};
+
+AuditWindow::AuditWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("B窗口_统计明细"));
+    setWindowTitle(QStringLiteral("统计明细"));
+    resize(760, 640);
+
+    m_slip = new QPlainTextEdit(this);
+    m_slip->setObjectName(QStringLiteral("B编辑框_明细单子"));
+    m_slip->setReadOnly(true);
+    m_slip->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The selection a row click makes has to stand out while the table keeps the focus.
+    QPalette palette = m_slip->palette();
+    palette.setColor(
+        QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+        palette.color(QPalette::Active, QPalette::HighlightedText));
+    m_slip->setPalette(palette);
+    m_slip->viewport()->installEventFilter(this);
+    m_highlighter = new AuditHighlighter(m_slip->document());
+
+    m_model = new AuditRowModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("B表格_明细"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    // Fixed heights and widths: tens of thousands of rows are never measured one by one.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionResizeMode(AuditRowModel::Source, QHeaderView::Stretch);
+    const int digit = m_table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int wide = m_table->fontMetrics().horizontalAdvance(QStringLiteral("类型类型"));
+    m_table->setColumnWidth(AuditRowModel::Lines, std::max(digit * 10, wide));
+    m_table->setColumnWidth(AuditRowModel::Kind, wide);
+    m_table->setColumnWidth(AuditRowModel::Amount, digit * 12);
+    m_table->setColumnWidth(AuditRowModel::Count, digit * 8);
+    m_table->setColumnWidth(AuditRowModel::Sum, digit * 14);
+
+    connect(m_table, &QTableView::clicked, this, &AuditWindow::selectRow);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { selectRow(current); });
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("B标签_明细合计"));
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = m_summary->font();
+    bold.setBold(true);
+    m_summary->setFont(bold);
+
+    auto* legend = new QLabel(this);
+    legend->setObjectName(QStringLiteral("B标签_明细图例"));
+    QString legendText;
+    const auto swatch = [&legendText](AuditKind kind, const QString& caption) {
+        legendText += QStringLiteral(
+            "<span style=\"background-color:%1; color:%2\">&nbsp;%3&nbsp;</span>&nbsp;&nbsp;")
+                          .arg(backgroundOf(kind).name(), foregroundOf(kind).name(), caption);
+    };
+    swatch(AuditKind::Each, QStringLiteral("对 各 已计入"));
+    swatch(AuditKind::NoNumber, QStringLiteral("无号 忽略 未计入"));
+    swatch(AuditKind::BadAmount, QStringLiteral("错 金额有错"));
+    swatch(AuditKind::Bracket, QStringLiteral("括号 已滤掉"));
+    legend->setText(legendText);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_slip);
+    split->addWidget(m_table);
+    split->setChildrenCollapsible(false);
+    split->setSizes({260, 300});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split, 1);
+    layout->addWidget(m_summary);
+    layout->addWidget(legend);
+}
+
+AuditWindow::~AuditWindow() = default;
+
+void AuditWindow::showAudit(const TallyAudit& audit)
+{
+    auto shown = std::make_shared<const ShownAudit>(audit);
+    m_highlighter->setAudit(shown);
+    m_slip->setPlainText(shown->slip);
+    m_model->setAudit(shown);
+    m_summary->setText(fromGbk(summaryText(summarise(audit))));
+    m_audit = std::move(shown);
+}
+
+void AuditWindow::selectRow(const QModelIndex& index)
+{
+    if (!m_audit || !index.isValid())
+        return;
+    const ShownAudit::Span span = m_audit->spans[static_cast<std::size_t>(index.row())];
+    // Anchored at the end, so that the view scrolls to where the row's text begins.
+    QTextCursor cursor(m_slip->document());
+    cursor.setPosition(span.end);
+    cursor.setPosition(span.begin, QTextCursor::KeepAnchor);
+    m_slip->setTextCursor(cursor);
+    m_slip->centerCursor();
+}
+
+bool AuditWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_slip->viewport() && event->type() == QEvent::ToolTip)
+        return showToolTip(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool AuditWindow::showToolTip(QEvent* event)
+{
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int at = characterAt(help->pos());
+    const QString tip = at < 0 ? QString() : rowsAt(at);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, m_slip->viewport());
+    return true;
+}
+
+QString AuditWindow::rowsAt(int position) const
+{
+    QString rows;
+    if (m_audit) {
+        m_audit->forEachOverlapping(position, position + 1, [&](int row) {
+            rows += (rows.isEmpty() ? QString() : QStringLiteral("\n")) + describe(m_audit->rows[row]);
+        });
+    }
+    return rows;
+}
+
+int AuditWindow::characterAt(QPoint point) const
+{
+    // The view gives the nearest gap between characters: the character under the point is the one
+    // after that gap or the one before it, and neither when the point is beside the text.
+    const QTextDocument* document = m_slip->document();
+    const int nearest = m_slip->cursorForPosition(point).position();
+    for (const int at : {nearest, nearest - 1}) {
+        if (at < 0 || at >= document->characterCount() - 1)
+            continue;
+        const QChar character = document->characterAt(at);
+        if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator)
+            continue;
+        QTextCursor cursor(m_slip->document());
+        cursor.setPosition(at);
+        const QRect caret = m_slip->cursorRect(cursor);
+        const int width = m_slip->fontMetrics().horizontalAdvance(character);
+        if (point.y() >= caret.top() && point.y() <= caret.bottom() && point.x() >= caret.left()
+            && point.x() < caret.left() + width)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace lorvane::ui

@@ -1,0 +1,371 @@
+// The audit window: a tally's slip coloured by what each part of it gave, the table of its rows,
+// and the way to it from page 1 and from the last 下注金额有错 box.
+
+#include "tally/tally_notices.h"
+#include "ui/audit_window.h"
+#include "ui/gbk_bridge.h"
+#include "ui/tally_page.h"
+#include "window_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace lorvane::test {
+namespace {
+
+// Slip bytes and where they show: each byte range as the range of the shown text it lands in.
+struct MappingCase {
+    const char* what;
+    Text slip;
+    QString shown;
+    std::vector<std::pair<std::size_t, std::size_t>> bytes;
+    std::vector<std::pair<int, int>> shownRanges;
+};
+
+TEST(MappedSlipText, EveryByteRangeLandsOnWholeShownCharacters)
+{
+    const std::vector<MappingCase> cases{
+        {"ascii and CR LF", "01=5\r\nab", QStringLiteral("01=5\nab"), {{0, 4}, {4, 6}, {6, 8}, {0, 8}},
+            {{0, 4}, {4, 5}, {5, 7}, {0, 7}}},
+        // 中文 is D6 D0 CE C4: two bytes for one character each.
+        {"two-byte characters", gbk("中文各5"), QStringLiteral("中文各5"), {{0, 2}, {2, 4}, {4, 7}},
+            {{0, 1}, {1, 2}, {2, 4}}},
+        // The euro byte alone, a lead byte before an ASCII byte, and a lone CR stay one character
+        // each; a range ending inside a character, or inside CR LF, takes all of it.
+        {"bytes that start no pair",
+            Text("\x80"
+                 "a\x81"
+                 "!\rc\r\n",
+                8),
+            QString::fromUtf16(u"€a\uFFFD!\rc\n"), {{0, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 7}, {6, 7}, {0, 8}},
+            {{0, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 7}, {6, 7}, {0, 7}}},
+        {"range ending inside a pair", gbk("中文"), QStringLiteral("中文"), {{0, 1}, {1, 3}},
+            {{0, 1}, {0, 2}}},
+    };
+    for (const MappingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::MappedText mapped = ui::mappedMultiLineFromGbk(c.slip);
+        EXPECT_EQ(mapped.shown, c.shown);
+        EXPECT_EQ(mapped.shown, ui::multiLineFromGbk(c.slip));
+        ASSERT_EQ(mapped.at.size(), c.slip.size() + 1);
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+            const auto [begin, end] = c.bytes[i];
+            EXPECT_EQ(mapped.shownBegin(begin), c.shownRanges[i].first) << begin;
+            EXPECT_EQ(mapped.shownEnd(end), c.shownRanges[i].second) << end;
+        }
+    }
+}
+
+// A hand-made audit over a slip of a few lines: the amount of line 1 read from line 2, an amount
+// with no number, a remark, chatter, and after a stretch of blank lines a bad amount.
+const QString BlankLines = QStringLiteral("\n").repeated(80);
+
+TallyAudit handMadeAudit()
+{
+    TallyAudit audit;
+    audit.slip = gbk("01各五十\r\n02各5，\r\n（老客户）谢谢\r\n");
+    for (int i = 0; i < 80; ++i)
+        audit.slip += "\r\n";
+    audit.slip += gbk("龙各0\r\n");
+    const auto row = [&audit](AuditKind kind, const char* text, int first, int last) {
+        AuditRow r;
+        r.kind = kind;
+        r.begin = audit.slip.find(gbk(text));
+        r.end = r.begin + gbk(text).size();
+        r.firstLine = first;
+        r.lastLine = last;
+        return r;
+    };
+    AuditRow each = row(AuditKind::Each, "01各五十\r\n02", 1, 2);
+    each.hasAmount = true;
+    each.amount = 2;
+    each.count = 1;
+    each.sum = 2;
+    AuditRow noNumber = row(AuditKind::NoNumber, "各5", 2, 2);
+    noNumber.hasAmount = true;
+    noNumber.amount = 5;
+    AuditRow bad = row(AuditKind::BadAmount, "龙各0", 84, 84);
+    bad.hasAmount = true;
+    audit.rows = {each, noNumber, row(AuditKind::Bracket, "（老客户）", 3, 3),
+        row(AuditKind::Ignored, "谢谢", 3, 3), bad};
+    return audit;
+}
+
+const QString HandMadeSlip
+    = QStringLiteral("01各五十\n02各5，\n（老客户）谢谢\n") + BlankLines + QStringLiteral("龙各0\n");
+
+class AuditWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window.showAudit(handMadeAudit());
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_slip = m_window.findChild<QPlainTextEdit*>(QStringLiteral("B编辑框_明细单子"));
+        m_table = m_window.findChild<QTableView*>(QStringLiteral("B表格_明细"));
+        ASSERT_NE(m_slip, nullptr);
+        ASSERT_NE(m_table, nullptr);
+    }
+
+    QString cell(int row, int column) const { return m_table->model()->index(row, column).data().toString(); }
+
+    // The background the slip view paints under the character at this position, if any.
+    QColor backgroundAt(int position) const
+    {
+        const QTextBlock block = m_slip->document()->findBlock(position);
+        const int inBlock = position - block.position();
+        QColor found;
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (inBlock >= range.start && inBlock < range.start + range.length
+                && range.format.hasProperty(QTextFormat::BackgroundBrush))
+                found = range.format.background().color();
+        }
+        return found;
+    }
+
+    void clickRow(int row)
+    {
+        m_table->scrollTo(m_table->model()->index(row, 2));
+        QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {},
+            m_table->visualRect(m_table->model()->index(row, 2)).center());
+    }
+
+    QString toolTipAt(int position)
+    {
+        QTextCursor cursor(m_slip->document());
+        cursor.setPosition(position);
+        m_slip->setTextCursor(cursor);
+        m_slip->ensureCursorVisible();
+        const QPoint at = m_slip->cursorRect(cursor).center() + QPoint(3, 0);
+        QHelpEvent event(QEvent::ToolTip, at, m_slip->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(m_slip->viewport(), &event);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        // hideText() lets the tip fade out later; the next look must not find it still there.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel"))
+                top->hide();
+        }
+        return text;
+    }
+
+    ui::AuditWindow m_window;
+    QPlainTextEdit* m_slip = nullptr;
+    QTableView* m_table = nullptr;
+};
+
+TEST_F(AuditWindowTest, ShowsTheSlipTheRowsAndTheirSummary)
+{
+    EXPECT_EQ(m_window.windowTitle(), QStringLiteral("统计明细"));
+    EXPECT_TRUE(m_window.isWindow());
+    EXPECT_FALSE(m_window.isModal());
+    EXPECT_EQ(m_slip->toPlainText(), HandMadeSlip);
+    EXPECT_TRUE(m_slip->isReadOnly());
+
+    const QStringList header{QStringLiteral("行"), QStringLiteral("类型"), QStringLiteral("原文"),
+        QStringLiteral("金额"), QStringLiteral("个数"), QStringLiteral("合计")};
+    QAbstractItemModel* model = m_table->model();
+    ASSERT_EQ(model->columnCount(), header.size());
+    for (int c = 0; c < header.size(); ++c)
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), header[c]);
+
+    const std::vector<QStringList> rows{
+        {QStringLiteral("1-2"), QStringLiteral("各"), QStringLiteral("01各五十⏎02"), QStringLiteral("2"),
+            QStringLiteral("1"), QStringLiteral("2")},
+        {QStringLiteral("2"), QStringLiteral("无号"), QStringLiteral("各5"), QStringLiteral("5"),
+            QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("3"), QStringLiteral("括号"), QStringLiteral("（老客户）"), QString(), QString(),
+            QString()},
+        {QStringLiteral("3"), QStringLiteral("忽略"), QStringLiteral("谢谢"), QString(), QString(),
+            QString()},
+        {QStringLiteral("84"), QStringLiteral("错"), QStringLiteral("龙各0"), QStringLiteral("0"),
+            QStringLiteral("0"), QStringLiteral("0")},
+    };
+    ASSERT_EQ(model->rowCount(), static_cast<int>(rows.size()));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < header.size(); ++c)
+            EXPECT_EQ(cell(r, c), rows[r][c]) << r << "," << c;
+    }
+    EXPECT_EQ(m_window.findChild<QLabel*>(QStringLiteral("B标签_明细合计"))->text(),
+        QStringLiteral("共 1 注，合计 2；错 1 处；未计入 2 处"));
+
+    // A bad amount that does not read as a number shows none.
+    TallyAudit noDigits = handMadeAudit();
+    noDigits.rows[4].hasAmount = false;
+    m_window.showAudit(noDigits);
+    EXPECT_EQ(cell(4, 3), QString());
+    EXPECT_EQ(cell(0, 3), QStringLiteral("2"));
+}
+
+TEST_F(AuditWindowTest, ColoursTheSlipByRowAndTellsTheRowOverIt)
+{
+    const QColor green = backgroundAt(HandMadeSlip.indexOf(QStringLiteral("01")));
+    const QColor amber = backgroundAt(HandMadeSlip.indexOf(QStringLiteral("各5")));
+    const QColor grey = backgroundAt(HandMadeSlip.indexOf(QStringLiteral("老客户")));
+    const QColor red = backgroundAt(HandMadeSlip.indexOf(QStringLiteral("龙各0")));
+    const std::vector<QColor> distinct{green, amber, grey, red};
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        ASSERT_TRUE(distinct[i].isValid()) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(distinct[i], distinct[j]) << i << " " << j;
+    }
+    // Green, amber and red as a reader sees them, each light enough for black text.
+    EXPECT_GT(green.green(), green.red());
+    EXPECT_GT(red.red(), red.green());
+    EXPECT_GT(amber.red(), amber.blue());
+    for (const QColor& colour : distinct)
+        EXPECT_GT(colour.lightness(), 170);
+
+    // The amount "02" of the next line is still the first bet's text; chatter is amber like 无号.
+    EXPECT_EQ(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("02"))), green);
+    EXPECT_EQ(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("谢谢"))), amber);
+    // Text in no row keeps the plain look.
+    EXPECT_FALSE(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("，"))).isValid());
+
+    EXPECT_EQ(
+        toolTipAt(HandMadeSlip.indexOf(QStringLiteral("五"))), QStringLiteral("各 第1-2行 金额 2 × 1 = 2"));
+    EXPECT_EQ(toolTipAt(HandMadeSlip.indexOf(QStringLiteral("老"))), QStringLiteral("括号 第3行"));
+    EXPECT_EQ(toolTipAt(HandMadeSlip.indexOf(QStringLiteral("龙"))),
+        QStringLiteral("错 第84行 金额 0，金额有错，未计入"));
+    EXPECT_EQ(toolTipAt(HandMadeSlip.indexOf(QStringLiteral("，"))), QString());
+}
+
+TEST_F(AuditWindowTest, ARowClickSelectsItsTextInTheSlip)
+{
+    auto* scroll = m_slip->verticalScrollBar();
+    ASSERT_EQ(scroll->value(), 0);
+
+    clickRow(4);
+    EXPECT_EQ(m_slip->textCursor().selectedText(), QStringLiteral("龙各0"));
+    // The slip has scrolled down to the bad amount, far below the first lines.
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_TRUE(m_slip->viewport()->rect().contains(m_slip->cursorRect().center()));
+
+    clickRow(0);
+    EXPECT_EQ(m_slip->textCursor().selectedText(),
+        QStringLiteral("01各五十") + QChar(QChar::ParagraphSeparator) + QStringLiteral("02"));
+    EXPECT_EQ(scroll->value(), 0);
+}
+
+// A tally whose outcome is made here: the board unchanged, these messages, this audit.
+ui::TallyPage::TallyFunction tallyGiving(std::vector<Message> messages, TallyAudit audit)
+{
+    return [messages, audit](const TallyInput& input) {
+        TallyOutcome outcome;
+        outcome.ledger = input.ledger;
+        outcome.slip = input.slip;
+        outcome.messages = messages;
+        outcome.audit = input.audit ? audit : TallyAudit{};
+        return outcome;
+    };
+}
+
+class AuditFromPageOne : public WindowTest {
+protected:
+    ui::TallyPage* page() const { return m_window->findChild<ui::TallyPage*>(); }
+    ui::AuditWindow* auditWindow() const { return m_window->findChild<ui::AuditWindow*>(); }
+    QString shownSlip() const
+    {
+        return auditWindow()->findChild<QPlainTextEdit*>(QStringLiteral("B编辑框_明细单子"))->toPlainText();
+    }
+};
+
+TEST_F(AuditFromPageOne, ButtonOpensTheLastTallysAudit)
+{
+    start();
+    auto* button = control<QPushButton>(QStringLiteral("A按钮_查看明细"));
+    EXPECT_EQ(button->text(), QStringLiteral("查看明细"));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    // The button sits in the strip under the designed controls, inside the page.
+    auto* tabs = control<QWidget>(QStringLiteral("高级选择夹1"));
+    const QRect place(button->mapTo(tabs, QPoint(0, 0)), button->size());
+    EXPECT_GE(place.top(), 629);
+    EXPECT_LE(place.bottom(), 660);
+    EXPECT_FALSE(place.intersects(QRect(816, 589, 96, 40)));
+
+    // The real tally, slip cleared afterwards: the window shows the slip as it was tallied.
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("龙马各88\n01=5 "));
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(auditWindow(), nullptr);
+    click(QStringLiteral("A按钮_查看明细"));
+    ui::AuditWindow* window = auditWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->window(), window);
+    EXPECT_EQ(shownSlip(), QStringLiteral("龙马各88\n01=5 "));
+
+    // A later tally shows in the open window; the window stays the one window.
+    page()->setTallyFunction(tallyGiving({}, handMadeAudit()));
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("x"));
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(shownSlip(), HandMadeSlip);
+    window->close();
+    click(QStringLiteral("A按钮_查看明细"));
+    EXPECT_EQ(auditWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(m_window->findChildren<ui::AuditWindow*>().size(), 1);
+}
+
+TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
+{
+    const Message bad = messageOf(notices::BadAmount);
+    const Message notSaved = messageOf(notices::NotSaved);
+    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "yes" : "no");
+        start();
+        page()->setTallyFunction(tallyGiving({bad, bad, bad, notSaved}, handMadeAudit()));
+        m_prompter.messages.clear();
+        m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok, answer, MessageAnswer::Ok};
+        click(QStringLiteral("A超级按钮_统计"));
+
+        ASSERT_EQ(m_prompter.messages.size(), 4u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(m_prompter.messages[i].icon, MessageIcon::Error);
+            EXPECT_EQ(m_prompter.messages[i].title, gbk("错误"));
+            EXPECT_EQ(m_prompter.messages[i].text, gbk("下注金额有错，请重新核对。"));
+            EXPECT_EQ(m_prompter.messages[i].buttons, MessageButtons::Ok);
+        }
+        const RecordedMessage& asked = m_prompter.messages[2];
+        EXPECT_EQ(asked.icon, MessageIcon::Error);
+        EXPECT_EQ(asked.title, gbk("错误"));
+        EXPECT_EQ(asked.text, gbk("下注金额有错，请重新核对。\r\n\r\n要打开统计明细查看出错的位置吗？"));
+        EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(m_prompter.messages[3].text, notSaved.text);
+        EXPECT_EQ(m_prompter.messages[3].buttons, MessageButtons::Ok);
+
+        if (answer == MessageAnswer::Yes) {
+            ASSERT_NE(auditWindow(), nullptr);
+            EXPECT_TRUE(auditWindow()->isVisible());
+            EXPECT_EQ(shownSlip(), HandMadeSlip);
+        } else {
+            EXPECT_TRUE(auditWindow() == nullptr || !auditWindow()->isVisible());
+        }
+        m_window.reset();
+    }
+}
+
+TEST_F(AuditFromPageOne, NoQuestionWithoutABadAmount)
+{
+    start();
+    page()->setTallyFunction(tallyGiving({messageOf(notices::NotSaved)}, handMadeAudit()));
+    click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(auditWindow(), nullptr);
+}
+
+} // namespace
+} // namespace lorvane::test
