@@ -48,7 +48,7 @@ std::string auditText(const TallyAudit& audit)
             out += std::to_string(row.amount);
         out += '\t';
         if (bet)
-            out += std::to_string(row.count) + '\t' + std::to_string(row.sum);
+            out += std::to_string(row.count) + '\t' + std::to_string(row.sum());
         else
             out += '\t';
         out += '\t' + oneLine(audit.sourceOf(row)) + '\n';

@@ -103,7 +103,7 @@ QString describe(const AuditRow& row)
     if (row.hasAmount)
         line += QStringLiteral(" 金额 ") + QString::number(row.amount);
     if (row.counted())
-        line += QStringLiteral(" × %1 = %2").arg(row.count).arg(row.sum);
+        line += QStringLiteral(" × %1 = %2").arg(row.count).arg(row.sum());
     else if (row.kind == AuditKind::NoNumber)
         line += QStringLiteral("，没有号码，未计入");
     else
@@ -136,8 +136,8 @@ struct ShownAudit {
         const std::size_t size = audit.slip.size();
         spans.reserve(rows.size());
         for (const AuditRow& row : rows) {
-            const std::size_t begin = std::min(row.begin, size);
-            const std::size_t end = std::clamp(row.end, begin, size);
+            const std::size_t begin = std::min<std::size_t>(row.begin, size);
+            const std::size_t end = std::clamp<std::size_t>(row.end, begin, size);
             spans.push_back(
                 {mapped.shownBegin(begin), begin == end ? mapped.shownBegin(begin) : mapped.shownEnd(end)});
         }
@@ -246,7 +246,7 @@ private:
         case Count:
             return hasFigures(row.kind) ? QString::number(row.count) : QString();
         case Sum:
-            return hasFigures(row.kind) ? QString::number(row.sum) : QString();
+            return hasFigures(row.kind) ? QString::number(row.sum()) : QString();
         default:
             return {};
         }

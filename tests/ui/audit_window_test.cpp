@@ -80,8 +80,8 @@ TallyAudit handMadeAudit()
     const auto row = [&audit](AuditKind kind, const char* text, int first, int last) {
         AuditRow r;
         r.kind = kind;
-        r.begin = audit.slip.find(gbk(text));
-        r.end = r.begin + gbk(text).size();
+        r.begin = static_cast<std::uint32_t>(audit.slip.find(gbk(text)));
+        r.end = r.begin + static_cast<std::uint32_t>(gbk(text).size());
         r.firstLine = first;
         r.lastLine = last;
         return r;
@@ -90,7 +90,6 @@ TallyAudit handMadeAudit()
     each.hasAmount = true;
     each.amount = 2;
     each.count = 1;
-    each.sum = 2;
     AuditRow noNumber = row(AuditKind::NoNumber, "各5", 2, 2);
     noNumber.hasAmount = true;
     noNumber.amount = 5;
