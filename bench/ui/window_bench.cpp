@@ -3,6 +3,8 @@
 #include "net/qt_update_network.h"
 #include "support/fakes.h"
 #include "support/slip_generator.h"
+#include "tally/tally_engine.h"
+#include "ui/audit_window.h"
 #include "ui/clipboard.h"
 #include "ui/gbk_bridge.h"
 #include "ui/main_window.h"
@@ -78,6 +80,50 @@ void BM_TallyClickToBoard(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TallyClickToBoard)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The audit of a chat slip of state.range(0) bytes: laid out and coloured (for a long slip beside
+// the window), then shown and painted on the window's thread.
+TallyAudit auditOf(const benchmark::State& state)
+{
+    const Text slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
+    test::ScriptedPrompter prompter;
+    BetLedger ledger;
+    TallyAudit audit;
+    TallyEngine(prompter).run(slip, gbkText("号.数.码.买.下.压"), true, ledger, FixedZodiacYear, &audit);
+    return audit;
+}
+
+void BM_AuditPrepared(benchmark::State& state)
+{
+    const TallyAudit audit = auditOf(state);
+    ui::AuditWindow window;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::prepareAudit(audit, window.slipFont()));
+    state.counters["rows"] = static_cast<double>(audit.rows.size());
+}
+BENCHMARK(BM_AuditPrepared)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_AuditWindowShown(benchmark::State& state)
+{
+    const TallyAudit audit = auditOf(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<ui::AuditWindow>();
+        window->resize(800, 600);
+        const std::shared_ptr<ui::PreparedAudit> prepared = ui::prepareAudit(audit, window->slipFont());
+        state.ResumeTiming();
+        window->showPrepared(prepared);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            state.SkipWithError("the audit window was not shown");
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(audit.rows.size());
+}
+BENCHMARK(BM_AuditWindowShown)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // From creating the window (settings file present) to the window shown on screen.
 void BM_StartUpToShownWindow(benchmark::State& state)

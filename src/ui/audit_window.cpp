@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QSyntaxHighlighter>
+#include <QCoreApplication>
+#include <QPlainTextDocumentLayout>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -255,46 +258,60 @@ private:
     std::shared_ptr<const ShownAudit> m_audit;
 };
 
-// Colours each line of the slip from the rows that overlap it, as the view lays the line out: a
-// 1 MB slip is coloured without one edit of the document per row.
-class AuditHighlighter : public QSyntaxHighlighter {
-public:
-    explicit AuditHighlighter(QTextDocument* document)
-        : QSyntaxHighlighter(document)
-    {
-        for (int k = 0; k < KindCount; ++k) {
-            m_formats[k].setBackground(backgroundOf(static_cast<AuditKind>(k)));
-            m_formats[k].setForeground(foregroundOf(static_cast<AuditKind>(k)));
-        }
-    }
-
-    void setAudit(std::shared_ptr<const ShownAudit> audit) { m_audit = std::move(audit); }
-
-protected:
-    void highlightBlock(const QString& text) override
-    {
-        if (!m_audit || text.isEmpty())
-            return;
-        const int from = currentBlock().position();
-        const int to = from + static_cast<int>(text.size());
-        m_overlapping.clear();
-        m_audit->forEachOverlapping(from, to, [this](int row) { m_overlapping.push_back(row); });
-        std::stable_sort(m_overlapping.begin(), m_overlapping.end(), [this](int a, int b) {
-            return paintOrder(m_audit->rows[a].kind) < paintOrder(m_audit->rows[b].kind);
-        });
-        for (int row : m_overlapping) {
-            const ShownAudit::Span span = m_audit->spans[row];
-            const int begin = std::max(span.begin, from);
-            const int end = std::min(span.end, to);
-            setFormat(begin - from, end - begin, m_formats[indexOf(m_audit->rows[row].kind)]);
-        }
-    }
-
-private:
-    std::shared_ptr<const ShownAudit> m_audit;
-    std::array<QTextCharFormat, KindCount> m_formats;
-    std::vector<int> m_overlapping;
+struct PreparedAudit {
+    std::shared_ptr<const ShownAudit> shown;
+    std::unique_ptr<QTextDocument> document;
+    QString summary;
 };
+
+// The slip goes into the document already coloured, so that the view has nothing left to work out
+// when it is shown: each character takes the colour of the last row over it in paint order, and
+// each run of one colour is written in one go. No undo history is kept: nobody edits it.
+std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont& font)
+{
+    auto prepared = std::make_shared<PreparedAudit>();
+    auto shown = std::make_shared<const ShownAudit>(audit);
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font);
+
+    constexpr std::int8_t Plain = -1;
+    std::vector<std::int8_t> colourAt(static_cast<std::size_t>(shown->slip.size()), Plain);
+    std::vector<int> order(shown->rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&shown](int a, int b) { return paintOrder(shown->rows[a].kind) < paintOrder(shown->rows[b].kind); });
+    for (int row : order) {
+        const ShownAudit::Span span = shown->spans[row];
+        std::fill(colourAt.begin() + span.begin, colourAt.begin() + span.end,
+            static_cast<std::int8_t>(indexOf(shown->rows[row].kind)));
+    }
+    std::array<QTextCharFormat, KindCount> formats;
+    for (int k = 0; k < KindCount; ++k) {
+        formats[k].setBackground(backgroundOf(static_cast<AuditKind>(k)));
+        formats[k].setForeground(foregroundOf(static_cast<AuditKind>(k)));
+    }
+    const QTextCharFormat plain;
+    QTextCursor cursor(document.get());
+    const auto size = static_cast<qsizetype>(colourAt.size());
+    for (qsizetype from = 0; from < size;) {
+        const std::int8_t colour = colourAt[static_cast<std::size_t>(from)];
+        qsizetype to = from + 1;
+        while (to < size && colourAt[static_cast<std::size_t>(to)] == colour)
+            ++to;
+        cursor.insertText(shown->slip.mid(from, to - from), colour == Plain ? plain : formats[colour]);
+        from = to;
+    }
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    // Made perhaps on another thread, it goes to the window's.
+    if (QCoreApplication::instance() != nullptr)
+        document->moveToThread(QCoreApplication::instance()->thread());
+
+    prepared->summary = fromGbk(summaryText(summarise(audit)));
+    prepared->shown = std::move(shown);
+    prepared->document = std::move(document);
+    return prepared;
+}
 
 AuditWindow::AuditWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -315,7 +332,6 @@ AuditWindow::AuditWindow(QWidget* parent)
         palette.color(QPalette::Active, QPalette::HighlightedText));
     m_slip->setPalette(palette);
     m_slip->viewport()->installEventFilter(this);
-    m_highlighter = new AuditHighlighter(m_slip->document());
 
     m_model = new AuditRowModel(this);
     m_table = new QTableView(this);
@@ -381,12 +397,23 @@ AuditWindow::~AuditWindow() = default;
 
 void AuditWindow::showAudit(const TallyAudit& audit)
 {
-    auto shown = std::make_shared<const ShownAudit>(audit);
-    m_highlighter->setAudit(shown);
-    m_slip->setPlainText(shown->slip);
-    m_model->setAudit(shown);
-    m_summary->setText(fromGbk(summaryText(summarise(audit))));
-    m_audit = std::move(shown);
+    showPrepared(prepareAudit(audit, slipFont()));
+}
+
+void AuditWindow::showPrepared(const std::shared_ptr<PreparedAudit>& prepared)
+{
+    // The view owns the document from now on, and lets go of the one before.
+    QTextDocument* document = prepared->document.release();
+    document->setParent(m_slip);
+    m_slip->setDocument(document);
+    m_model->setAudit(prepared->shown);
+    m_summary->setText(prepared->summary);
+    m_audit = prepared->shown;
+}
+
+QFont AuditWindow::slipFont() const
+{
+    return m_slip->font();
 }
 
 void AuditWindow::selectRow(const QModelIndex& index)

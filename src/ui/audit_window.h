@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFont;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -14,8 +15,12 @@ class QTableView;
 namespace lorvane::ui {
 
 class AuditRowModel;
-class AuditHighlighter;
 struct ShownAudit;
+
+// An audit made ready for the window: the slip laid into a document and coloured by row. For a
+// long slip that takes a while, so it can be made on any thread and handed to the window after.
+struct PreparedAudit;
+std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont& font);
 
 // "统计明细": the slip of one tally as it was read, coloured by what each part of it gave, above the
 // table of its rows. A click on a row selects the row's text in the slip. Not modal, so the
@@ -29,6 +34,9 @@ public:
 
     // Shows this audit in place of the one shown before.
     void showAudit(const TallyAudit& audit);
+    // The same, prepared beforehand (with slipFont()); on the window's thread.
+    void showPrepared(const std::shared_ptr<PreparedAudit>& prepared);
+    QFont slipFont() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,7 +54,6 @@ private:
     QTableView* m_table;
     QLabel* m_summary;
     AuditRowModel* m_model;
-    AuditHighlighter* m_highlighter;
 };
 
 } // namespace lorvane::ui

@@ -103,12 +103,15 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
     connect(m_tallyButton, &QPushButton::clicked, this, &TallyPage::tally);
     connect(m_auditButton, &QPushButton::clicked, this, &TallyPage::showAudit);
     connect(&m_tallyRun, &QFutureWatcher<std::optional<TallyOutcome>>::finished, this, &TallyPage::applyTally);
+    connect(&m_auditPreparation, &QFutureWatcher<std::shared_ptr<PreparedAudit>>::finished, this,
+        &TallyPage::auditPrepared);
 }
 
 TallyPage::~TallyPage()
 {
     // The computation holds only its own copies, but the page must not go while it still runs.
     m_tallyRun.waitForFinished();
+    m_auditPreparation.waitForFinished();
 }
 
 void TallyPage::showCustomerNames(const QStringList& names)
@@ -177,8 +180,8 @@ void TallyPage::applyTally()
         showNotice(m_services.prompter, notices::TallyFailed);
     } else {
         m_board.showLedger(outcome->ledger);
-        m_audit = std::move(outcome->audit);
-        m_auditShown = false;
+        m_audit = std::make_shared<const TallyAudit>(std::move(outcome->audit));
+        ++m_auditNumber;
         m_auditButton->setEnabled(true);
         // An audit window left open would otherwise explain a board that is no longer there.
         if (m_auditWindow != nullptr && m_auditWindow->isVisible())
@@ -215,16 +218,63 @@ void TallyPage::showMessages(const std::vector<Message>& messages, bool& openAud
     }
 }
 
+namespace {
+
+// Up to this size the window lays the slip out at once, unnoticed; a longer one is laid out beside
+// the window, which meanwhile stays free, and shown when it is ready.
+constexpr std::size_t AuditLaidOutAtOnce = 64 << 10;
+
+} // namespace
+
 void TallyPage::showAudit()
 {
+    if (!m_audit)
+        return;
     if (m_auditWindow == nullptr) {
         // A window of its own, but a child of the page: it goes when the main window goes.
         m_auditWindow = new AuditWindow(this);
     }
-    if (!m_auditShown) {
-        m_auditWindow->showAudit(m_audit);
-        m_auditShown = true;
+    if (m_shownAudit == m_auditNumber) {
+        raiseAuditWindow();
+    } else if (m_audit->slip.size() < AuditLaidOutAtOnce) {
+        m_auditWindow->showAudit(*m_audit);
+        m_shownAudit = m_auditNumber;
+        raiseAuditWindow();
+    } else if (!m_auditPreparation.isRunning()) {
+        prepareAudit();
     }
+}
+
+void TallyPage::prepareAudit()
+{
+    m_preparedAudit = m_auditNumber;
+    m_auditPreparation.setFuture(QtConcurrent::run(
+        [audit = m_audit, font = m_auditWindow->slipFont()]() -> std::shared_ptr<PreparedAudit> {
+            try {
+                return ui::prepareAudit(*audit, font);
+            } catch (const std::exception&) {
+                return nullptr; // out of memory: the board stands, only its explanation is missing
+            }
+        }));
+}
+
+void TallyPage::auditPrepared()
+{
+    const std::shared_ptr<PreparedAudit> prepared = m_auditPreparation.result();
+    // A tally that ended meanwhile has an audit of its own, and that is the one to show.
+    if (m_preparedAudit != m_auditNumber) {
+        prepareAudit();
+        return;
+    }
+    if (!prepared)
+        return;
+    m_auditWindow->showPrepared(prepared);
+    m_shownAudit = m_preparedAudit;
+    raiseAuditWindow();
+}
+
+void TallyPage::raiseAuditWindow()
+{
     m_auditWindow->show();
     m_auditWindow->raise();
     m_auditWindow->activateWindow();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ class QPushButton;
 namespace lorvane::ui {
 
 class AuditWindow;
+struct PreparedAudit;
 class BoardPanel;
 
 // Page 1, " 报单统计 ": the slip box, the shared number board and the commands that work them.
@@ -65,6 +67,9 @@ signals:
     void tallyFinished();
 
 private:
+    void prepareAudit();
+    void auditPrepared();
+    void raiseAuditWindow();
     void tally();
     void applyTally();
     void showMessages(const std::vector<Message>& messages, bool& openAudit);
@@ -92,10 +97,15 @@ private:
     QLineEdit* m_amount;
     QPushButton* m_tallyButton;
     QPushButton* m_auditButton;
-    // What the last tally read, bet by bet; its window is made on first use and kept.
-    TallyAudit m_audit;
+    // What the last tally read, bet by bet; its window is made on first use and kept. The audits
+    // are numbered, so that the window knows which one it holds and a preparation which one it
+    // made.
+    std::shared_ptr<const TallyAudit> m_audit;
+    int m_auditNumber = 0;
+    int m_shownAudit = -1;
+    int m_preparedAudit = -1;
     AuditWindow* m_auditWindow = nullptr;
-    bool m_auditShown = false; // the window holds m_audit already
+    QFutureWatcher<std::shared_ptr<PreparedAudit>> m_auditPreparation;
     // What writes the board or says whose board it is; held still while a tally runs.
     std::vector<QWidget*> m_boardWriters;
 };

@@ -121,15 +121,10 @@ protected:
     // The background the slip view paints under the character at this position, if any.
     QColor backgroundAt(int position) const
     {
-        const QTextBlock block = m_slip->document()->findBlock(position);
-        const int inBlock = position - block.position();
-        QColor found;
-        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-            if (inBlock >= range.start && inBlock < range.start + range.length
-                && range.format.hasProperty(QTextFormat::BackgroundBrush))
-                found = range.format.background().color();
-        }
-        return found;
+        QTextCursor cursor(m_slip->document());
+        cursor.setPosition(position + 1); // the format of the character before the cursor
+        const QTextCharFormat format = cursor.charFormat();
+        return format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor();
     }
 
     void clickRow(int row)
@@ -354,6 +349,29 @@ TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
         }
         m_window.reset();
     }
+}
+
+// A long slip is laid out beside the window: the button returns at once and the audit follows;
+// a tally that ends meanwhile brings its own audit instead.
+TEST_F(AuditFromPageOne, ALongSlipsAuditFollowsAndTheLatestTallyWins)
+{
+    start();
+    QString longSlip;
+    while (longSlip.size() < 70000)
+        longSlip += QStringLiteral("01各5，谢谢\n");
+    type(QStringLiteral("A编辑框_单子"), longSlip);
+    click(QStringLiteral("A超级按钮_统计"));
+    click(QStringLiteral("A按钮_查看明细"));
+    ASSERT_NE(auditWindow(), nullptr);
+
+    const QString nextSlip = longSlip + QStringLiteral("02各6，");
+    type(QStringLiteral("A编辑框_单子"), nextSlip);
+    click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return auditWindow()->isVisible() && shownSlip() == nextSlip; }, 20000));
+    auto* table = auditWindow()->findChild<QTableView*>(QStringLiteral("B表格_明细"));
+    const int rows = table->model()->rowCount();
+    EXPECT_EQ(table->model()->index(rows - 1, 2).data().toString(), QStringLiteral("02各6，"));
 }
 
 TEST_F(AuditFromPageOne, NoQuestionWithoutABadAmount)
