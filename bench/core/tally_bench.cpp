@@ -38,23 +38,9 @@ void countBytes(benchmark::State& state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
-// The whole engine: pre-processing, categories, pair pass, each pass.
-void BM_Tally(benchmark::State& state)
-{
-    const std::string slip = slipFor(state);
-    SilentPrompter prompter;
-    TallyEngine engine(prompter);
-    for (auto _ : state) {
-        BetLedger ledger;
-        engine.run(slip, keywordText(), true, ledger);
-        benchmark::DoNotOptimize(ledger);
-    }
-    countBytes(state, slip.size());
-}
-BENCHMARK(BM_Tally)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-
-// The same with the audit, which may cost at most as much again.
-void BM_TallyAudit(benchmark::State& state)
+// The whole engine: pre-processing, categories, pair pass, each pass; with the audit, which may
+// cost at most as much again.
+void BM_Tally(benchmark::State& state, bool audited)
 {
     const std::string slip = slipFor(state);
     SilentPrompter prompter;
@@ -62,15 +48,17 @@ void BM_TallyAudit(benchmark::State& state)
     for (auto _ : state) {
         BetLedger ledger;
         TallyAudit audit;
-        engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit);
+        engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, audited ? &audit : nullptr);
+        benchmark::DoNotOptimize(ledger);
         benchmark::DoNotOptimize(audit);
     }
     countBytes(state, slip.size());
 }
-BENCHMARK(BM_TallyAudit)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tally, plain, false)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tally, audit, true)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
-// The same with another lunar year's signs: the year's table is looked up, never rebuilt, so this
-// should cost what BM_Tally costs.
+// With another lunar year's signs: the year's table is looked up, never rebuilt, so this should
+// cost what BM_Tally/plain costs.
 void BM_TallyZodiacYear(benchmark::State& state)
 {
     const std::string slip = slipFor(state);

@@ -3,11 +3,12 @@
 #include "platform/interaction.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
-#include "tally/slip_trace.h"
 #include "tally/tally_audit.h"
 #include "text/text.h"
 
 namespace lorvane {
+
+class SlipTrace;
 
 // Pre-processing of a slip into the working text: padding, bracket filtering (when on), amount
 // keyword normalisation with the user's "."-separated list, and the "元" mark after each amount.

@@ -316,12 +316,12 @@ std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont
 AuditWindow::AuditWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("B窗口_统计明细"));
+    setObjectName(QStringLiteral("A窗口_统计明细"));
     setWindowTitle(QStringLiteral("统计明细"));
     resize(760, 640);
 
     m_slip = new QPlainTextEdit(this);
-    m_slip->setObjectName(QStringLiteral("B编辑框_明细单子"));
+    m_slip->setObjectName(QStringLiteral("A编辑框_明细单子"));
     m_slip->setReadOnly(true);
     m_slip->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The selection a row click makes has to stand out while the table keeps the focus.
@@ -335,7 +335,7 @@ AuditWindow::AuditWindow(QWidget* parent)
 
     m_model = new AuditRowModel(this);
     m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("B表格_明细"));
+    m_table->setObjectName(QStringLiteral("A表格_明细"));
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -361,14 +361,14 @@ AuditWindow::AuditWindow(QWidget* parent)
         [this](const QModelIndex& current) { selectRow(current); });
 
     m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("B标签_明细合计"));
+    m_summary->setObjectName(QStringLiteral("A标签_明细合计"));
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont bold = m_summary->font();
     bold.setBold(true);
     m_summary->setFont(bold);
 
     auto* legend = new QLabel(this);
-    legend->setObjectName(QStringLiteral("B标签_明细图例"));
+    legend->setObjectName(QStringLiteral("A标签_明细图例"));
     QString legendText;
     const auto swatch = [&legendText](AuditKind kind, const QString& caption) {
         legendText += QStringLiteral(

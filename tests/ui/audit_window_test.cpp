@@ -110,8 +110,8 @@ protected:
         m_window.showAudit(handMadeAudit());
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        m_slip = m_window.findChild<QPlainTextEdit*>(QStringLiteral("B编辑框_明细单子"));
-        m_table = m_window.findChild<QTableView*>(QStringLiteral("B表格_明细"));
+        m_slip = m_window.findChild<QPlainTextEdit*>(QStringLiteral("A编辑框_明细单子"));
+        m_table = m_window.findChild<QTableView*>(QStringLiteral("A表格_明细"));
         ASSERT_NE(m_slip, nullptr);
         ASSERT_NE(m_table, nullptr);
     }
@@ -189,7 +189,7 @@ TEST_F(AuditWindowTest, ShowsTheSlipTheRowsAndTheirSummary)
         for (int c = 0; c < header.size(); ++c)
             EXPECT_EQ(cell(r, c), rows[r][c]) << r << "," << c;
     }
-    EXPECT_EQ(m_window.findChild<QLabel*>(QStringLiteral("B标签_明细合计"))->text(),
+    EXPECT_EQ(m_window.findChild<QLabel*>(QStringLiteral("A标签_明细合计"))->text(),
         QStringLiteral("共 1 注，合计 2；错 1 处；未计入 2 处"));
 
     // A bad amount that does not read as a number shows none.
@@ -269,7 +269,7 @@ protected:
     ui::AuditWindow* auditWindow() const { return m_window->findChild<ui::AuditWindow*>(); }
     QString shownSlip() const
     {
-        return auditWindow()->findChild<QPlainTextEdit*>(QStringLiteral("B编辑框_明细单子"))->toPlainText();
+        return auditWindow()->findChild<QPlainTextEdit*>(QStringLiteral("A编辑框_明细单子"))->toPlainText();
     }
 };
 
@@ -369,7 +369,7 @@ TEST_F(AuditFromPageOne, ALongSlipsAuditFollowsAndTheLatestTallyWins)
     click(QStringLiteral("A超级按钮_统计"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return auditWindow()->isVisible() && shownSlip() == nextSlip; }, 20000));
-    auto* table = auditWindow()->findChild<QTableView*>(QStringLiteral("B表格_明细"));
+    auto* table = auditWindow()->findChild<QTableView*>(QStringLiteral("A表格_明细"));
     const int rows = table->model()->rowCount();
     EXPECT_EQ(table->model()->index(rows - 1, 2).data().toString(), QStringLiteral("02各6，"));
 }
