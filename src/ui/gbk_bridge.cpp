@@ -30,10 +30,6 @@ QString multiLineFromGbk(const Text& text)
     return lines;
 }
 
-} // namespace lorvane::ui
-
-namespace lorvane::ui {
-
 int MappedText::shownEnd(std::size_t end) const
 {
     // An end inside a character (a lone trail byte, or the CR of a CR LF) takes the whole character.
