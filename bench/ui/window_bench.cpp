@@ -125,6 +125,26 @@ void BM_AuditWindowShown(benchmark::State& state)
 }
 BENCHMARK(BM_AuditWindowShown)->Arg(16 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// An open audit window taking the next tally's audit in place of the last one, which it lets go.
+void BM_AuditWindowRefreshed(benchmark::State& state)
+{
+    const TallyAudit audit = auditOf(state);
+    ui::AuditWindow window;
+    window.resize(800, 600);
+    window.showPrepared(ui::prepareAudit(audit, window.slipFont()));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        state.SkipWithError("the audit window was not shown");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::shared_ptr<ui::PreparedAudit> next = ui::prepareAudit(audit, window.slipFont());
+        state.ResumeTiming();
+        window.showPrepared(next);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_AuditWindowRefreshed)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 // From creating the window (settings file present) to the window shown on screen.
 void BM_StartUpToShownWindow(benchmark::State& state)
 {
