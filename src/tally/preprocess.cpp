@@ -41,27 +41,32 @@ Text padSlip(std::string_view slip, SlipTrace* trace)
     Text padded;
     padded.reserve(slip.size() + 10);
     padded.append(slip).append("      \r\n\r\n");
-    if (trace) {
-        SlipTrace::Rewrite appended(*trace);
-        appended.keep(0, slip.size());
-        appended.insert(padded.size() - slip.size());
-        appended.finish();
-        // Every line break keeps a stretch and inserts one.
-        const auto lines = static_cast<std::size_t>(std::count(padded.begin(), padded.end(), '\n'));
-        SlipTrace::Rewrite blanks(*trace, SlipTrace::Rewrite::Drops::Forgotten, 2 * lines + 2);
-        std::size_t pos = 0;
-        for (std::size_t at = findAtCharStart(padded, "\r\n"); at != std::string_view::npos;
-             at = findAtCharStart(padded, "\r\n", pos)) {
-            blanks.keep(pos, at - pos);
-            blanks.insert(2);
-            pos = at;
-            blanks.keep(pos, 2);
-            pos += 2;
-        }
-        blanks.keep(pos, padded.size() - pos);
-        blanks.finish();
+    if (!trace)
+        return replaceAll(padded, "\r\n", "  \r\n");
+
+    // As replaceAll does it, telling the trace what is kept and what inserted: the padding at the
+    // end comes from the slip's last character.
+    SlipTrace::Rewrite appended(*trace);
+    appended.keep(0, slip.size());
+    appended.insert(padded.size() - slip.size());
+    appended.finish();
+    const auto lines = static_cast<std::size_t>(std::count(padded.begin(), padded.end(), '\n'));
+    SlipTrace::Rewrite blanks(*trace, SlipTrace::Rewrite::Drops::Forgotten, 2 * lines + 2);
+    Text out;
+    out.reserve(padded.size() + 2 * lines);
+    std::size_t pos = 0;
+    for (std::size_t at = findAtCharStart(padded, "\r\n"); at != std::string_view::npos;
+         at = findAtCharStart(padded, "\r\n", pos)) {
+        out.append(padded, pos, at - pos).append("  \r\n");
+        blanks.keep(pos, at - pos);
+        blanks.insert(2);
+        blanks.keep(at, 2);
+        pos = at + 2;
     }
-    return replaceAll(padded, "\r\n", "  \r\n");
+    out.append(padded, pos);
+    blanks.keep(pos, padded.size() - pos);
+    blanks.finish();
+    return out;
 }
 
 namespace {

@@ -26,6 +26,11 @@ SlipTrace::SlipTrace(std::string_view slip)
 // The pieces are found mostly in order, so the search gallops out from the last one found.
 std::size_t SlipTrace::Step::pieceAt(std::uint32_t pos) const
 {
+    // Most often the piece is the last one found or the next.
+    for (std::size_t near = finger; near < finger + 2 && near < pieces.size(); ++near) {
+        if (pieces[near].out <= pos && (near + 1 == pieces.size() || pieces[near + 1].out > pos))
+            return finger = near;
+    }
     std::size_t low = finger, high = finger + 1;
     if (pieces[finger].out <= pos) {
         for (std::size_t stride = 1; high < pieces.size() && pieces[high].out <= pos; stride *= 2) {
