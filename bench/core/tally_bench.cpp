@@ -38,11 +38,10 @@ void countBytes(benchmark::State& state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
-// The whole engine: pre-processing, categories, pair pass, each pass; with the audit, which may
-// cost at most as much again.
-void BM_Tally(benchmark::State& state, bool audited)
+// The whole engine on one slip: pre-processing, categories, pair pass, each pass; with the audit,
+// which may cost at most as much again.
+void runTallies(benchmark::State& state, const std::string& slip, bool audited)
 {
-    const std::string slip = slipFor(state);
     SilentPrompter prompter;
     TallyEngine engine(prompter);
     for (auto _ : state) {
@@ -53,6 +52,11 @@ void BM_Tally(benchmark::State& state, bool audited)
         benchmark::DoNotOptimize(audit);
     }
     countBytes(state, slip.size());
+}
+
+void BM_Tally(benchmark::State& state, bool audited)
+{
+    runTallies(state, slipFor(state), audited);
 }
 BENCHMARK_CAPTURE(BM_Tally, plain, false)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tally, audit, true)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
@@ -154,17 +158,7 @@ BENCHMARK(BM_EachBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecon
 // time without it.
 void BM_TallyShape(benchmark::State& state, bench::SlipShape shape, bool audited)
 {
-    const std::string slip = bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0)));
-    SilentPrompter prompter;
-    TallyEngine engine(prompter);
-    for (auto _ : state) {
-        BetLedger ledger;
-        TallyAudit audit;
-        engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, audited ? &audit : nullptr);
-        benchmark::DoNotOptimize(ledger);
-        benchmark::DoNotOptimize(audit);
-    }
-    countBytes(state, slip.size());
+    runTallies(state, bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0))), audited);
 }
 
 // Bracket filtering alone on the remark shapes.
