@@ -1,4 +1,5 @@
 #include "support/fakes.h"
+#include "support/touched_entries.h"
 #include "tally/category_table.h"
 #include "tally/lunar_calendar.h"
 #include "tally/tally_engine.h"
@@ -12,6 +13,7 @@ namespace lorvane {
 namespace {
 
 using test::gbk;
+using test::touched;
 
 std::vector<int> numbersOf(std::string_view list)
 {
@@ -152,19 +154,6 @@ TEST(ZodiacYearTable, ExpansionEqualsTheOrderedPassesInAnotherYear)
             text += tokens[random() % tokens.size()];
         ASSERT_EQ(expandCategories(text, 2026), expandByPasses(text, 2026)) << gbkToUtf8(text);
     }
-}
-
-std::string touched(const BetLedger& ledger)
-{
-    std::string out;
-    for (int n = 1; n <= BetLedger::Size; ++n) {
-        if (ledger.entry(n).empty())
-            continue;
-        if (!out.empty())
-            out += ' ';
-        out += twoDigit(n) + "=" + ledger.entry(n);
-    }
-    return out;
 }
 
 TEST(ZodiacYearTally, CountsWithTheSignsOfTheYear)

@@ -1,4 +1,5 @@
 #include "support/fakes.h"
+#include "support/touched_entries.h"
 #include "support/literal_tally.h"
 #include "tally/bet_counter.h"
 #include "tally/tally_engine.h"
@@ -13,23 +14,11 @@
 namespace lorvane {
 namespace {
 
+using test::touched;
+
 Text g(std::string_view utf8)
 {
     return gbkText(utf8);
-}
-
-// The touched entries of a board as "NN=text" joined by blanks, for compact expectations.
-std::string touched(const BetLedger& ledger)
-{
-    std::string out;
-    for (int n = 1; n <= BetLedger::Size; ++n) {
-        if (ledger.entry(n).empty())
-            continue;
-        if (!out.empty())
-            out += ' ';
-        out += gbkToUtf8(twoDigit(n) + "=" + ledger.entry(n));
-    }
-    return out;
 }
 
 struct TallyCase {
