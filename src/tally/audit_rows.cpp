@@ -1,5 +1,7 @@
 #include "tally/audit_rows.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -47,6 +49,8 @@ std::vector<AuditRow> remarkRows(std::string_view slip, std::vector<SlipTrace::S
     std::sort(dropped.begin(), dropped.end(),
         [](const SlipTrace::Span& a, const SlipTrace::Span& b) { return a.first < b.first; });
     std::vector<AuditRow> rows;
+    rows.reserve(dropped.size());
+    adviseLargeBuffer(rows.data(), rows.capacity() * sizeof(AuditRow));
     for (std::size_t i = 0; i < dropped.size();) {
         std::uint32_t last = dropped[i].last;
         std::size_t j = i + 1;
@@ -88,6 +92,7 @@ AuditCollector::AuditCollector(std::string_view slip, const SlipTrace& trace)
     // never used is never touched.
     constexpr std::size_t MostReserved = (64u << 20) / sizeof(AuditRow);
     m_rows.reserve(std::min(MostReserved, slip.size() / 3 + 2 * m_remarks.size() + 8));
+    adviseLargeBuffer(m_rows.data(), m_rows.capacity() * sizeof(AuditRow));
 }
 
 void AuditCollector::read(const BetCounter::Record& record)

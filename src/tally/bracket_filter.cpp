@@ -365,6 +365,9 @@ std::optional<Text> BracketRounds<Pos>::run(SlipTrace::Rewrite* rewrite)
     findBrackets();
     if (m_opens.empty() || m_closes.empty() || m_closes.back() < m_opens.front())
         return std::nullopt;
+    // Every remark dropped ends one kept stretch and starts another.
+    if (rewrite)
+        rewrite->expect(m_opens.size());
 
     const Pos blocks = blockCount();
     m_firstOpening.resize(static_cast<std::size_t>(blocks) + 1);

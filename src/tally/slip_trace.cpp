@@ -1,5 +1,6 @@
 #include "tally/slip_trace.h"
 
+#include "platform/memory.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -71,6 +72,17 @@ SlipTrace::Rewrite::Rewrite(SlipTrace& trace, Drops drops, std::size_t pieces)
     , m_oldSize(trace.m_size)
 {
     m_pieces.reserve(pieces);
+    adviseLargeBuffer(m_pieces.data(), m_pieces.capacity() * sizeof(Piece));
+}
+
+void SlipTrace::Rewrite::expect(std::size_t drops)
+{
+    m_pieces.reserve(m_pieces.size() + drops + 2);
+    adviseLargeBuffer(m_pieces.data(), m_pieces.capacity() * sizeof(Piece));
+    if (m_recordDrops) {
+        m_trace.m_dropped.reserve(m_trace.m_dropped.size() + drops);
+        adviseLargeBuffer(m_trace.m_dropped.data(), m_trace.m_dropped.capacity() * sizeof(Span));
+    }
 }
 
 void SlipTrace::Rewrite::grow(std::size_t count)

@@ -50,6 +50,8 @@ public:
         explicit Rewrite(SlipTrace& trace, Drops drops = Drops::Forgotten, std::size_t pieces = 0);
         void keep(std::size_t from, std::size_t count);
         void insert(std::size_t count);
+        // About how many stretches will be dropped, when the step learns it late.
+        void expect(std::size_t drops);
         // The new text is written: it becomes the latest text.
         void finish();
 
