@@ -797,12 +797,8 @@ Text filterBrackets(std::string_view working, SlipTrace* trace)
     Text text;
     text.reserve(working.size() + 4);
     text.append(working).append("\r\n\r\n");
-    if (trace) {
-        SlipTrace::Rewrite appended(*trace);
-        appended.keep(0, working.size());
-        appended.insert(4);
-        appended.finish();
-    }
+    if (trace)
+        trace->appended(4);
     for (const auto& [open, close] : bracketPairs()) {
         // Most slips hold one or two kinds of bracket; the others cost one quick search.
         if (findAtCharStart(text, open) == std::string_view::npos)

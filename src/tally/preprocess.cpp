@@ -36,36 +36,36 @@ const Keywords& keywords()
 
 } // namespace
 
+// Two blanks go before every line break, found as replaceAll finds them; the trace learns that the
+// padding at the end comes from the slip's last character and each pair of blanks from the one
+// before it.
 Text padSlip(std::string_view slip, SlipTrace* trace)
 {
     Text padded;
     padded.reserve(slip.size() + 10);
     padded.append(slip).append("      \r\n\r\n");
-    if (!trace)
-        return replaceAll(padded, "\r\n", "  \r\n");
-
-    // As replaceAll does it, telling the trace what is kept and what inserted: the padding at the
-    // end comes from the slip's last character.
-    SlipTrace::Rewrite appended(*trace);
-    appended.keep(0, slip.size());
-    appended.insert(padded.size() - slip.size());
-    appended.finish();
-    const auto lines = static_cast<std::size_t>(std::count(padded.begin(), padded.end(), '\n'));
-    SlipTrace::Rewrite blanks(*trace, SlipTrace::Rewrite::Drops::Forgotten, 2 * lines + 2);
+    std::optional<SlipTrace::Rewrite> rewrite;
+    if (trace) {
+        trace->appended(padded.size() - slip.size());
+        const auto lines = static_cast<std::size_t>(std::count(padded.begin(), padded.end(), '\n'));
+        rewrite.emplace(*trace, SlipTrace::Rewrite::Drops::Forgotten, 2 * lines + 2);
+    }
+    SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
     Text out;
-    out.reserve(padded.size() + 2 * lines);
+    out.reserve(padded.size() + padded.size() / 8);
     std::size_t pos = 0;
     for (std::size_t at = findAtCharStart(padded, "\r\n"); at != std::string_view::npos;
          at = findAtCharStart(padded, "\r\n", pos)) {
         out.append(padded, pos, at - pos).append("  \r\n");
-        blanks.keep(pos, at - pos);
-        blanks.insert(2);
-        blanks.keep(at, 2);
+        keepText(told, pos, at - pos);
+        insertText(told, 2);
+        keepText(told, at, 2);
         pos = at + 2;
     }
     out.append(padded, pos);
-    blanks.keep(pos, padded.size() - pos);
-    blanks.finish();
+    keepText(told, pos, padded.size() - pos);
+    if (rewrite)
+        rewrite->finish();
     return out;
 }
 
@@ -113,6 +113,33 @@ private:
     std::bitset<256> m_one;
     std::bitset<65536> m_two;
 };
+
+// Cuts the keyword after every 各<keyword> (`withEach`), as replacing that text by 各 does, and
+// tells the trace; nothing when the text holds none.
+std::optional<Text> cutKeyword(
+    std::string_view text, std::string_view withEach, std::size_t eachSize, SlipTrace* trace)
+{
+    std::size_t at = findAtCharStart(text, withEach);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::optional<SlipTrace::Rewrite> rewrite;
+    if (trace)
+        rewrite.emplace(*trace);
+    SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
+    Text out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (; at != std::string_view::npos; at = findAtCharStart(text, withEach, pos)) {
+        out.append(text, pos, at + eachSize - pos);
+        keepText(told, pos, at + eachSize - pos);
+        pos = at + withEach.size();
+    }
+    out.append(text, pos);
+    keepText(told, pos, text.size() - pos);
+    if (rewrite)
+        rewrite->finish();
+    return out;
+}
 
 } // namespace
 
@@ -175,23 +202,10 @@ Text normaliseKeywords(std::string_view working, std::string_view keywordText, S
     for (std::string_view keyword : chain) {
         if (!followers.mayPrecede(keyword))
             continue;
-        const Text withEach = k.each + Text(keyword);
-        const Text replaced = replaceAll(text, withEach, k.each);
-        if (replaced.size() == text.size())
+        std::optional<Text> cut = cutKeyword(text, k.each + Text(keyword), k.each.size(), trace);
+        if (!cut)
             continue;
-        if (trace) {
-            // Every 各 stays; the keyword after it goes.
-            SlipTrace::Rewrite rewrite(*trace);
-            std::size_t pos = 0;
-            for (std::size_t at = findAtCharStart(text, withEach); at != std::string_view::npos;
-                 at = findAtCharStart(text, withEach, pos)) {
-                rewrite.keep(pos, at + k.each.size() - pos);
-                pos = at + withEach.size();
-            }
-            rewrite.keep(pos, text.size() - pos);
-            rewrite.finish();
-        }
-        text = replaced;
+        text = std::move(*cut);
         followers = EachFollowers(text, k.each);
     }
     return text;

@@ -66,6 +66,14 @@ std::uint32_t SlipTrace::originOf(std::size_t pos) const
     return p;
 }
 
+void SlipTrace::appended(std::size_t count)
+{
+    Rewrite rewrite(*this);
+    rewrite.keep(0, m_size);
+    rewrite.insert(count);
+    rewrite.finish();
+}
+
 SlipTrace::Rewrite::Rewrite(SlipTrace& trace, Drops drops, std::size_t pieces)
     : m_trace(trace)
     , m_recordDrops(drops == Drops::Recorded)

@@ -40,6 +40,9 @@ public:
     // What the bracket filter dropped, in the order dropped.
     const std::vector<Span>& dropped() const { return m_dropped; }
 
+    // The text gains `count` bytes at its end, which come from its last character.
+    void appended(std::size_t count);
+
     // One rewrite of the traced text, told as the new text is written: which stretches of the old
     // text it keeps, in order, and how many bytes it inserts between them.
     class Rewrite {

@@ -241,17 +241,17 @@ void TallyPage::showAudit()
         m_shownAudit = m_auditNumber;
         raiseAuditWindow();
     } else if (!m_auditPreparation.isRunning()) {
-        prepareAudit();
+        startAuditPreparation();
     }
 }
 
-void TallyPage::prepareAudit()
+void TallyPage::startAuditPreparation()
 {
     m_preparedAudit = m_auditNumber;
     m_auditPreparation.setFuture(QtConcurrent::run(
         [audit = m_audit, font = m_auditWindow->slipFont()]() -> std::shared_ptr<PreparedAudit> {
             try {
-                return ui::prepareAudit(*audit, font);
+                return prepareAudit(*audit, font);
             } catch (const std::exception&) {
                 return nullptr; // out of memory: the board stands, only its explanation is missing
             }
@@ -263,7 +263,7 @@ void TallyPage::auditPrepared()
     const std::shared_ptr<PreparedAudit> prepared = m_auditPreparation.result();
     // A tally that ended meanwhile has an audit of its own, and that is the one to show.
     if (m_preparedAudit != m_auditNumber) {
-        prepareAudit();
+        startAuditPreparation();
         return;
     }
     if (!prepared)

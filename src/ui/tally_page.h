@@ -67,7 +67,7 @@ signals:
     void tallyFinished();
 
 private:
-    void prepareAudit();
+    void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
     void tally();
