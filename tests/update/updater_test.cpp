@@ -114,6 +114,19 @@ public:
         network.deliver(bytes, announced, succeeded);
     }
 
+    // No update offered at start-up or on the page: only the running build is known, and nothing
+    // can be downloaded.
+    void expectNothingOffered()
+    {
+        EXPECT_FALSE(updater.checkAtStartup(prompter, {}).accepted);
+        const CheckOutcome check = updater.checkForUpdate();
+        EXPECT_EQ(check.latestVersion, "");
+        EXPECT_EQ(check.currentVersion, "20240210");
+        EXPECT_TRUE(check.notes.empty());
+        EXPECT_FALSE(check.enableDownload);
+        EXPECT_FALSE(updater.downloadUpdate({}).started);
+    }
+
     // Nothing moved, the download target gone, nothing started.
     void expectUntouched()
     {
@@ -136,15 +149,10 @@ public:
 TEST_F(UpdaterTest, withoutServerNothingIsFetchedOrShown)
 {
     for (const char* setting : {"", "http://update.test", "update.test"}) {
+        SCOPED_TRACE(setting);
         setSetting("服务器", setting);
         network.gets.clear();
-        EXPECT_FALSE(updater.checkAtStartup(prompter, {}).accepted);
-        const CheckOutcome check = updater.checkForUpdate();
-        EXPECT_EQ(check.latestVersion, "");
-        EXPECT_EQ(check.currentVersion, "20240210");
-        EXPECT_TRUE(check.notes.empty());
-        EXPECT_FALSE(check.enableDownload);
-        EXPECT_FALSE(updater.downloadUpdate({}).started);
+        expectNothingOffered();
         EXPECT_TRUE(network.gets.empty()) << setting;
     }
     EXPECT_TRUE(prompter.messages.empty());
@@ -190,13 +198,8 @@ TEST_F(UpdaterTest, failedOrMalformedAnswerLeavesFieldsEmptyButTheBuildNumber)
             network.bodies[InfoUrl] = *body;
         else
             network.bodies.erase(InfoUrl);
-        EXPECT_FALSE(updater.checkAtStartup(prompter, {}).accepted);
-        const CheckOutcome check = updater.checkForUpdate();
-        EXPECT_EQ(check.latestVersion, "");
-        EXPECT_EQ(check.currentVersion, "20240210");
-        EXPECT_TRUE(check.notes.empty());
-        EXPECT_FALSE(check.enableDownload);
-        EXPECT_FALSE(updater.downloadUpdate({}).started);
+        SCOPED_TRACE(body ? body->substr(0, 20) : "no answer");
+        expectNothingOffered();
     }
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(network.downloads.empty());
