@@ -58,8 +58,16 @@ void BM_Tally(benchmark::State& state, bool audited)
 {
     runTallies(state, slipFor(state), audited);
 }
-BENCHMARK_CAPTURE(BM_Tally, plain, false)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Tally, audit, true)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tally, plain, false)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tally, audit, true)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 // With another lunar year's signs: the year's table is looked up, never rebuilt, so this should
 // cost what BM_Tally/plain costs.
@@ -175,7 +183,8 @@ const bool registered = [] {
         const std::string name = bench::slipShapeName(shape);
         for (bool audited : {false, true})
             benchmark::RegisterBenchmark(
-                ((audited ? "BM_TallyAuditShape/" : "BM_TallyShape/") + name).c_str(), BM_TallyShape, shape, audited)
+                ((audited ? "BM_TallyAuditShape/" : "BM_TallyShape/") + name).c_str(), BM_TallyShape, shape,
+                audited)
                 ->Arg(64 << 10)
                 ->Arg(1 << 20)
                 ->Arg(4 << 20)

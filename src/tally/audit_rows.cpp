@@ -99,7 +99,8 @@ void AuditCollector::read(const BetCounter::Record& record)
 {
     if (m_slip.empty())
         return;
-    AuditRow row = rowOver(m_slip, record.kind, m_trace.originOf(record.first), m_trace.originOf(record.last));
+    AuditRow row
+        = rowOver(m_slip, record.kind, m_trace.originOf(record.first), m_trace.originOf(record.last));
     row.hasAmount = record.hasAmount;
     row.amount = record.amount;
     row.count = record.count;
@@ -152,8 +153,9 @@ std::vector<AuditRow> AuditCollector::finish()
         // Placed again from the start, in order.
         std::vector<AuditRow> bets;
         bets.reserve(m_rows.size());
-        std::copy_if(m_rows.begin(), m_rows.end(), std::back_inserter(bets),
-            [](const AuditRow& row) { return row.kind != AuditKind::Bracket && row.kind != AuditKind::Ignored; });
+        std::copy_if(m_rows.begin(), m_rows.end(), std::back_inserter(bets), [](const AuditRow& row) {
+            return row.kind != AuditKind::Bracket && row.kind != AuditKind::Ignored;
+        });
         std::stable_sort(bets.begin(), bets.end(), inSlipOrder);
         m_rows.clear();
         m_nextRemark = 0;

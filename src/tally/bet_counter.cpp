@@ -70,7 +70,8 @@ void BetCounter::feed(std::string_view text, std::size_t at)
 {
     std::size_t pos = 0;
     if (m_lead >= 0 && !text.empty()) {
-        character(TwoByte | static_cast<std::uint32_t>(m_lead) << 8 | static_cast<unsigned char>(text[0]), m_leadAt);
+        character(TwoByte | static_cast<std::uint32_t>(m_lead) << 8 | static_cast<unsigned char>(text[0]),
+            m_leadAt);
         m_lead = -1;
         pos = 1;
     }
@@ -80,7 +81,8 @@ void BetCounter::feed(std::string_view text, std::size_t at)
             character(c, at + pos);
         } else if (pos + 1 < text.size()) {
             character(
-                TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]), at + pos);
+                TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]),
+                at + pos);
             ++pos;
         } else {
             m_lead = c;
@@ -277,7 +279,9 @@ void BetCounter::endSegment(std::size_t markAt)
         if (bad)
             ++m_badSegments;
         if (m_listener) {
-            const AuditKind kind = bad ? AuditKind::BadAmount : count > 0 ? AuditKind::Each : AuditKind::NoNumber;
+            const AuditKind kind = bad ? AuditKind::BadAmount
+                : count > 0            ? AuditKind::Each
+                                       : AuditKind::NoNumber;
             m_listener->read({kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable,
                 amount, bad ? 0 : count});
         }

@@ -359,8 +359,7 @@ void BracketRounds<Pos>::buildEndingTable()
     m_endings[entries] = {0, None, None, entries};
 }
 
-template <typename Pos>
-std::optional<Text> BracketRounds<Pos>::run(SlipTrace::Rewrite* rewrite)
+template <typename Pos> std::optional<Text> BracketRounds<Pos>::run(SlipTrace::Rewrite* rewrite)
 {
     findBrackets();
     if (m_opens.empty() || m_closes.empty() || m_closes.back() < m_opens.front())

@@ -6,8 +6,8 @@ namespace lorvane {
 
 const Text& auditKindName(AuditKind kind)
 {
-    static const Text names[] = {
-        gbkText("对"), gbkText("各"), gbkText("无号"), gbkText("错"), gbkText("括号"), gbkText("忽略")};
+    static const Text names[]
+        = {gbkText("对"), gbkText("各"), gbkText("无号"), gbkText("错"), gbkText("括号"), gbkText("忽略")};
     return names[static_cast<int>(kind)];
 }
 

@@ -3,13 +3,13 @@
 #include "ui/gbk_bridge.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QCoreApplication>
-#include <QPlainTextDocumentLayout>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>

@@ -174,8 +174,8 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnTextsWithManyRemarks)
 // reach back over it; few kinds of piece make that happen often.
 TEST(FilterBrackets, EqualsTheLiteralPassesWhereSpansReachOverRemovedRemarks)
 {
-    expectSameOnRandomTexts({"(", ")", "(", ")", "a", "b", "(a", "b)", "((", "))"}, 8, 20000, 30, filterWithoutTrace,
-        filterByPasses);
+    expectSameOnRandomTexts({"(", ")", "(", ")", "a", "b", "(a", "b)", "((", "))"}, 8, 20000, 30,
+        filterWithoutTrace, filterByPasses);
     expectSameOnRandomTexts({"(", ")", "a", "(a"}, 9, 300, 300, filterWithoutTrace, filterByPasses);
 }
 

@@ -37,7 +37,8 @@ TEST_P(AuditTest, ExplainsEachFigureByTheTextItCameFrom)
     test::ScriptedPrompter prompter;
     BetLedger ledger;
     TallyAudit audit;
-    TallyEngine(prompter).run(gbk(c.slip), gbk("号.数.码.买.下.压"), c.filter, ledger, FixedZodiacYear, &audit);
+    TallyEngine(prompter).run(
+        gbk(c.slip), gbk("号.数.码.买.下.压"), c.filter, ledger, FixedZodiacYear, &audit);
     EXPECT_EQ(gbkToUtf8(audit.slip), c.slip);
     std::vector<std::string> rows;
     for (const AuditRow& row : audit.rows)
@@ -55,8 +56,7 @@ const AuditCase kAuditCases[] = {
     {"谢谢老板\n龙马吧88", {"忽略 1-2 «谢谢老板\n龙马吧88»"}},
     {"龙马各88，18=99发财", {"各 1-1 88 9 792 «龙马各88，»", "对 1-1 99 1 99 «18=99»", "忽略 1-1 «发财»"}},
     // A row begins at its first number, not at the line break or the chat before it.
-    {"01各5，\r\n谢谢\r\n02各6，",
-        {"各 1-1 5 1 5 «01各5，»", "忽略 2-2 «谢谢»", "各 3-3 6 1 6 «02各6，»"}},
+    {"01各5，\r\n谢谢\r\n02各6，", {"各 1-1 5 1 5 «01各5，»", "忽略 2-2 «谢谢»", "各 3-3 6 1 6 «02各6，»"}},
     {"02 01=5各10，", {"各 1-1 10 1 10 «02 01=5各10，»", "对 1-1 5 1 5 «01=5»"}},
     {"01 01各5，111各3，", {"各 1-1 5 2 10 «01 01各5，»", "各 1-1 3 1 3 «111各3，»"}},
     {"01各号100", {"各 1-1 100 1 100 «01各号100»"}},

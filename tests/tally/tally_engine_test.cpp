@@ -1,6 +1,6 @@
 #include "support/fakes.h"
-#include "support/touched_entries.h"
 #include "support/literal_tally.h"
+#include "support/touched_entries.h"
 #include "tally/bet_counter.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
@@ -242,7 +242,8 @@ TEST(Tally, EqualsTheLiteralPassesOnSlipsWithRepeatedAmountsAndRemarks)
                 start.setEntry(n, integerToText(static_cast<std::int32_t>(random())));
         expectSameAsLiteral(slip, keywordTexts[random() % std::size(keywordTexts)], random() % 2 == 0, start);
         // On an empty board the audit's sums must add up on nearly every slip.
-        expectSameAsLiteral(slip, keywordTexts[random() % std::size(keywordTexts)], random() % 2 == 0, BetLedger());
+        expectSameAsLiteral(
+            slip, keywordTexts[random() % std::size(keywordTexts)], random() % 2 == 0, BetLedger());
     }
 }
 

@@ -367,8 +367,8 @@ TEST_F(AuditFromPageOne, ALongSlipsAuditFollowsAndTheLatestTallyWins)
     const QString nextSlip = longSlip + QStringLiteral("02各6，");
     type(QStringLiteral("A编辑框_单子"), nextSlip);
     click(QStringLiteral("A超级按钮_统计"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return auditWindow()->isVisible() && shownSlip() == nextSlip; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return auditWindow()->isVisible() && shownSlip() == nextSlip; }, 20000));
     auto* table = auditWindow()->findChild<QTableView*>(QStringLiteral("A表格_明细"));
     const int rows = table->model()->rowCount();
     EXPECT_EQ(table->model()->index(rows - 1, 2).data().toString(), QStringLiteral("02各6，"));
