@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     test::ScriptedPrompter prompter;
     BetLedger board = start;
-    TallyEngine(prompter).run(slip, keywords, filter, board);
+    showReports(prompter, TallyEngine().run(slip, keywords, filter, board));
     for (int n = 1; n <= BetLedger::Size; ++n)
         if (board.entry(n) != start.entry(n) && !isPlainWholeNumber(board.entry(n)))
             fail("an entry the tally wrote is no plain whole number", slip, keywords, filter);
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::ScriptedPrompter auditPrompter;
     BetLedger audited = start;
     TallyAudit audit;
-    TallyEngine(auditPrompter).run(slip, keywords, filter, audited, FixedZodiacYear, &audit);
+    showReports(auditPrompter, TallyEngine().run(slip, keywords, filter, audited, FixedZodiacYear, &audit));
     if (audited.entries() != board.entries() || auditPrompter.messages.size() != prompter.messages.size())
         fail("the audit changes the tally", slip, keywords, filter);
     std::int64_t sum = 0, reach = 0, startReach = 0;

@@ -8,14 +8,6 @@
 namespace lorvane {
 namespace {
 
-class SilentPrompter : public Prompter {
-public:
-    MessageAnswer message(MessageIcon, const Text&, const Text&, MessageButtons) override
-    {
-        return MessageAnswer::Ok;
-    }
-};
-
 const Text& keywordText()
 {
     static const Text text = gbkText("号.数.码.买.下.压");
@@ -42,12 +34,11 @@ void countBytes(benchmark::State& state, std::size_t bytes)
 // which may cost at most as much again.
 void runTallies(benchmark::State& state, const std::string& slip, bool audited)
 {
-    SilentPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     for (auto _ : state) {
         BetLedger ledger;
         TallyAudit audit;
-        engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, audited ? &audit : nullptr);
+        benchmark::DoNotOptimize(engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, audited ? &audit : nullptr));
         benchmark::DoNotOptimize(ledger);
         benchmark::DoNotOptimize(audit);
     }
@@ -74,11 +65,10 @@ BENCHMARK_CAPTURE(BM_Tally, audit, true)
 void BM_TallyZodiacYear(benchmark::State& state)
 {
     const std::string slip = slipFor(state);
-    SilentPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     for (auto _ : state) {
         BetLedger ledger;
-        engine.run(slip, keywordText(), true, ledger, 2026);
+        benchmark::DoNotOptimize(engine.run(slip, keywordText(), true, ledger, 2026));
         benchmark::DoNotOptimize(ledger);
     }
     countBytes(state, slip.size());
@@ -89,12 +79,11 @@ BENCHMARK(BM_TallyZodiacYear)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMic
 void BM_ShortSlipPerYear(benchmark::State& state)
 {
     const std::string slip = gbkText("马各10 金各1，01=5");
-    SilentPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     const int year = static_cast<int>(state.range(0));
     for (auto _ : state) {
         BetLedger ledger;
-        engine.run(slip, keywordText(), true, ledger, year);
+        benchmark::DoNotOptimize(engine.run(slip, keywordText(), true, ledger, year));
         benchmark::DoNotOptimize(ledger);
     }
 }
@@ -151,10 +140,9 @@ BENCHMARK(BM_CountBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMilliseco
 void BM_EachBets(benchmark::State& state)
 {
     const std::string working = expandedTextFor(state);
-    SilentPrompter prompter;
     for (auto _ : state) {
         BetLedger ledger;
-        addEachBets(working, ledger, prompter);
+        benchmark::DoNotOptimize(addEachBets(working, ledger));
         benchmark::DoNotOptimize(ledger);
     }
     countBytes(state, working.size());

@@ -86,10 +86,9 @@ BENCHMARK(BM_TallyClickToBoard)->Arg(4096)->Unit(benchmark::kMillisecond);
 TallyAudit auditOf(const benchmark::State& state)
 {
     const Text slip = bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
-    test::ScriptedPrompter prompter;
     BetLedger ledger;
     TallyAudit audit;
-    TallyEngine(prompter).run(slip, gbkText("号.数.码.买.下.压"), true, ledger, FixedZodiacYear, &audit);
+    (void)TallyEngine().run(slip, gbkText("号.数.码.买.下.压"), true, ledger, FixedZodiacYear, &audit);
     return audit;
 }
 

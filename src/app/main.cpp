@@ -1,6 +1,6 @@
 #include "net/help_document.h"
 #include "net/qt_update_network.h"
-#include "platform/interaction.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "ui/clipboard.h"
 #include "ui/dialog_prompter.h"

@@ -3,7 +3,7 @@
 // Working the board by hand, and the board as chat text.
 
 #include "tally/bet_ledger.h"
-#include "platform/interaction.h"
+#include "platform/clock.h"
 #include "text/text.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // What the subcommands of the tool share: UTF-8 messages on standard error, the board file
 // format, and reading a whole input.
 
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
 #include "tally/bet_ledger.h"
 
 #include <cstdio>

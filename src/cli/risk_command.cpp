@@ -90,19 +90,19 @@ int runRiskCommand(const std::vector<std::string>& args, std::FILE* in, std::FIL
     // The window only ever assesses at odds and a rebate that passed saving; so does the tool.
     for (const auto& refusal : {checkRiskOdds(parameters.odds), checkRiskRebate(parameters.rebate)}) {
         if (refusal) {
-            showNotice(prompter, *refusal);
+            showReport(prompter, *refusal);
             return 1;
         }
     }
     RiskDesk desk;
     desk.setParameters(parameters);
-    if (const std::optional<ShownNotice> refusal = desk.assessRisk(ledger)) {
-        showNotice(prompter, *refusal);
+    if (const std::optional<Report> refusal = desk.assessRisk(ledger)) {
+        showReport(prompter, *refusal);
         return 1;
     }
     if (keep) {
-        if (const std::optional<ShownNotice> refusal = desk.applyCustomKeep(utf8ToGbk(*keep))) {
-            showNotice(prompter, *refusal);
+        if (const std::optional<Report> refusal = desk.applyCustomKeep(utf8ToGbk(*keep))) {
+            showReport(prompter, *refusal);
             return 1;
         }
     }

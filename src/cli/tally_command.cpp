@@ -231,11 +231,12 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     if (encoding == "utf-8")
         slip = utf8ToGbk(slip);
 
-    cli::StreamPrompter prompter(err);
-    TallyEngine engine(prompter);
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
     TallyAudit rows;
-    engine.run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
+    const Reports found
+        = TallyEngine().run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
+    cli::StreamPrompter prompter(err);
+    showReports(prompter, found);
     cli::writeOut(out, audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
     return 0;
 }

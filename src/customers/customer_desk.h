@@ -8,7 +8,7 @@
 #include "customers/customer_notices.h"
 #include "customers/settlement.h"
 #include "customers/user_store.h"
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
 #include "tally/bet_ledger.h"
 #include "text/text.h"
 

@@ -2,7 +2,7 @@
 
 // What the customer commands tell and ask the user.
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
 
 namespace lorvane::notices {
 

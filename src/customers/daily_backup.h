@@ -5,7 +5,7 @@
 // its name, so a file of that name is always a whole, readable book.
 
 #include "customers/user_store.h"
-#include "platform/interaction.h"
+#include "platform/clock.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // against a winning number, and the checks of the two boxes under the grid.
 
 #include "customers/user_store.h"
-#include "platform/interaction.h"
+#include "interaction/notice.h"
 #include "text/text.h"
 
 #include <array>

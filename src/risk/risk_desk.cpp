@@ -4,33 +4,33 @@
 
 namespace lorvane {
 
-std::optional<ShownNotice> checkRiskOdds(std::string_view oddsText)
+std::optional<Report> checkRiskOdds(std::string_view oddsText)
 {
     // Odds such as 0.5 are above 0 but count as 0 in the assessment, which divides by them.
     if (!(toNumber(oddsText) > 1e-7) || toInteger(oddsText) == 0)
-        return ShownNotice{notices::BadOdds, {}};
+        return Report(notices::BadOdds);
     return std::nullopt;
 }
 
-std::optional<ShownNotice> checkRiskRebate(std::string_view rebateText)
+std::optional<Report> checkRiskRebate(std::string_view rebateText)
 {
     // No upper bound: a rebate above 100 is the bookmaker's own affair and only makes the average negative.
     if (toNumber(rebateText) < -1e-7)
-        return ShownNotice{notices::BadRebate, {}};
+        return Report(notices::BadRebate);
     return std::nullopt;
 }
 
-ShownNotice saveRiskParameters(
+Report saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText)
 {
-    if (std::optional<ShownNotice> refusal = checkRiskOdds(oddsText))
+    if (std::optional<Report> refusal = checkRiskOdds(oddsText))
         return *refusal;
     // What is in use must be what is stored, so a failed write changes nothing in use either.
     if (!store.writeRiskOdds(oddsText))
         return {notices::RiskParametersNotSaved, {}};
     working.odds = Text(oddsText);
 
-    if (std::optional<ShownNotice> refusal = checkRiskRebate(rebateText))
+    if (std::optional<Report> refusal = checkRiskRebate(rebateText))
         return *refusal;
     if (!store.writeRiskRebate(rebateText))
         return {notices::RiskParametersNotSaved, {}};
@@ -43,7 +43,7 @@ RiskDesk::RiskDesk()
 {
 }
 
-std::optional<ShownNotice> RiskDesk::assessRisk(const BetLedger& ledger)
+std::optional<Report> RiskDesk::assessRisk(const BetLedger& ledger)
 {
     RiskAssessment assessment = lorvane::assessRisk(ledger, m_parameters);
     if (assessment.refusal)
@@ -58,9 +58,9 @@ std::optional<ShownNotice> RiskDesk::assessRisk(const BetLedger& ledger)
     return std::nullopt;
 }
 
-std::optional<ShownNotice> RiskDesk::applyCustomKeep(std::string_view keepText)
+std::optional<Report> RiskDesk::applyCustomKeep(std::string_view keepText)
 {
-    std::optional<ShownNotice> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
+    std::optional<Report> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
     if (!refusal) {
         // Accepted only after an assessment (the bound is 0 before), so the snapshot is there.
         const std::int32_t keep = toInteger(keepText);
@@ -74,7 +74,7 @@ Text RiskDesk::reportUpText(const LocalTime& now) const
     return lorvane::reportUpText(m_grid, now);
 }
 
-ShownNotice RiskDesk::saveRiskParameters(
+Report RiskDesk::saveRiskParameters(
     SettingsStore& store, std::string_view oddsText, std::string_view rebateText)
 {
     return lorvane::saveRiskParameters(store, m_parameters, oddsText, rebateText);

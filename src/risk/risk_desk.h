@@ -13,14 +13,14 @@
 namespace lorvane {
 
 // The checks of saving, on their own: the notice that refuses the text, or nothing.
-std::optional<ShownNotice> checkRiskOdds(std::string_view oddsText);
-std::optional<ShownNotice> checkRiskRebate(std::string_view rebateText);
+std::optional<Report> checkRiskOdds(std::string_view oddsText);
+std::optional<Report> checkRiskRebate(std::string_view rebateText);
 
 // Checks the odds and rebate as typed and stores each that passes, as typed, in the settings file
 // and in `working`. The odds must be above 0 with a whole part that is not 0 (the average divides
 // by it); the rebate must not be below 0. Odds that passed stay saved when the rebate is refused.
 // Always hands back the one notice to show.
-ShownNotice saveRiskParameters(
+Report saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText);
 
 // The keep amount in force and the risk of a number that carries exactly that much: a number whose
@@ -41,13 +41,13 @@ public:
     const RiskParameters& parameters() const { return m_parameters; }
 
     // 风险评估: assesses the board at the parameters in use. On refusal nothing changes.
-    std::optional<ShownNotice> assessRisk(const BetLedger& ledger);
+    std::optional<Report> assessRisk(const BetLedger& ledger);
     // 自定义吃码: re-splits the grid at the keep amount as typed. On refusal nothing changes.
-    std::optional<ShownNotice> applyCustomKeep(std::string_view keepText);
+    std::optional<Report> applyCustomKeep(std::string_view keepText);
     // 复制上报数据: the text for the clipboard, whatever the grid shows now.
     Text reportUpText(const LocalTime& now) const;
     // 保存赔率回水: does not re-assess; the grid keeps the figures of the last assessment.
-    ShownNotice saveRiskParameters(
+    Report saveRiskParameters(
         SettingsStore& store, std::string_view oddsText, std::string_view rebateText);
 
     // Empty until the first assessment.

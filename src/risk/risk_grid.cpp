@@ -113,12 +113,12 @@ const RiskLabels& riskLabelCaptions()
     return captions;
 }
 
-std::optional<ShownNotice> applyCustomKeep(
+std::optional<Report> applyCustomKeep(
     RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount)
 {
     const std::int32_t limit = toInteger(keepText);
     if (limit < 1 || limit > largestAmount)
-        return ShownNotice{notices::BadCustomKeep, integerToText(largestAmount)};
+        return Report(notices::BadCustomKeep, {integerToText(largestAmount)});
 
     // The sums are of the cells as written, so a keep text such as "100元" counts 100.
     std::int64_t keepSum = 0;

@@ -4,6 +4,7 @@
 // them into its widgets; and the two commands that work on the grid after an assessment: a keep
 // amount of the user's own, and the report-up list for the chat with the upper-level bookmaker.
 
+#include "platform/clock.h"
 #include "risk/risk_table.h"
 
 #include <array>
@@ -63,7 +64,7 @@ const RiskLabels& riskLabelCaptions();
 
 // Splits every number's amount cell at the keep amount the user typed: at most that much is kept,
 // the rest goes up. Refused, with the grid untouched, unless the amount is 1 to `largestAmount`.
-std::optional<ShownNotice> applyCustomKeep(
+std::optional<Report> applyCustomKeep(
     RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount);
 
 // The report-up list for the chat: the heading, "NN=amount" for every number with something to

@@ -2,7 +2,7 @@
 
 // What the risk page tells the user.
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
 
 namespace lorvane::notices {
 
@@ -14,7 +14,7 @@ inline constexpr Notice RiskParametersSaved{MessageIcon::Information, "成功", 
 // A settings file that cannot be written must not be reported as saved.
 inline constexpr Notice RiskParametersNotSaved{
     MessageIcon::Warning, "保存失败", "保存赔率回水失败，请重新进行操作。"};
-// Shown with the current upper bound appended.
-inline constexpr Notice BadCustomKeep{MessageIcon::Error, "错误", "自定义吃码金额错误。\r\n正确范围：1～"};
+// %1: the current upper bound.
+inline constexpr Notice BadCustomKeep{MessageIcon::Error, "错误", "自定义吃码金额错误。\r\n正确范围：1～%1"};
 
 } // namespace lorvane::notices

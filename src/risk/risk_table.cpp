@@ -27,16 +27,6 @@ std::int32_t riskOf(double total, double amount, double odds, double rebate)
 
 } // namespace
 
-Text shownText(const ShownNotice& shown)
-{
-    return noticeText(shown.notice) + shown.tail;
-}
-
-MessageAnswer showNotice(Prompter& prompter, const ShownNotice& shown)
-{
-    return prompter.message(shown.notice.icon, noticeTitle(shown.notice), shownText(shown));
-}
-
 RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& parameters)
 {
     RiskAssessment assessment;
@@ -44,12 +34,12 @@ RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& paramet
     // "the total is above 0": a board that sums to a loss is refused as well.
     const std::int32_t total = ledger.total();
     if (total <= 0) {
-        assessment.refusal = ShownNotice{notices::NoRiskData, {}};
+        assessment.refusal = Report(notices::NoRiskData);
         return assessment;
     }
     const std::int32_t odds = toInteger(parameters.odds);
     if (odds == 0) {
-        assessment.refusal = ShownNotice{notices::BadOdds, {}};
+        assessment.refusal = Report(notices::BadOdds);
         return assessment;
     }
     const std::int32_t rebate = toInteger(parameters.rebate);

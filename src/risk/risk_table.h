@@ -3,7 +3,7 @@
 // What the bookmaker wins or loses on each number if it is drawn, at the saved odds and rebate,
 // and how much of each number he keeps at the average.
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
 #include "tally/bet_ledger.h"
 #include "text/text.h"
 
@@ -45,17 +45,8 @@ struct RiskTable {
     std::int64_t reportTotal = 0;
 };
 
-// A catalogue notice as it is to be shown, with the figure some of them end in.
-struct ShownNotice {
-    Notice notice;
-    Text tail; // GBK, follows the notice's text
-};
-
-Text shownText(const ShownNotice& shown);
-MessageAnswer showNotice(Prompter& prompter, const ShownNotice& shown);
-
 struct RiskAssessment {
-    std::optional<ShownNotice> refusal; // when set, `table` is empty and nothing is to change
+    std::optional<Report> refusal; // when set, `table` is empty and nothing is to change
     RiskTable table;
 };
 

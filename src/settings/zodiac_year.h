@@ -2,7 +2,7 @@
 
 // The setting 设置参数/生肖年份: which lunar year's signs and elements the tally counts with.
 
-#include "platform/interaction.h"
+#include "platform/clock.h"
 #include "text/text.h"
 
 #include <vector>

@@ -109,15 +109,17 @@ int addPairBets(const TextList& pairs, BetLedger& ledger)
     return badAmounts;
 }
 
-void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter)
+Reports addEachBets(std::string_view working, BetLedger& ledger)
 {
+    Reports found;
     BetCounter counter(BetCounter::PairBets::Ignored);
     counter.feed(working);
     counter.finish();
     // Both sweeps, 01-24 and 25-49, report every bad segment.
     for (std::size_t i = 0; i < 2 * counter.badSegments(); ++i)
-        showNotice(prompter, notices::BadAmount);
+        found.emplace_back(notices::BadAmount);
     counter.applyTo(ledger);
+    return found;
 }
 
 } // namespace lorvane

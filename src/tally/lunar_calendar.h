@@ -3,7 +3,7 @@
 // The lunar new year (春节) of the Chinese calendar, as far as the trade needs it: which lunar
 // year a day of the Gregorian calendar belongs to, so that the zodiac signs can follow the year.
 
-#include "platform/interaction.h"
+#include "platform/clock.h"
 
 #include <optional>
 

@@ -9,15 +9,12 @@ TallyOutcome tallySlip(const TallyInput& input)
 {
     TallyOutcome outcome;
     outcome.ledger = input.ledger;
-    MessageLog log;
-    TallyEngine engine(log);
-    engine.run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger, input.zodiacYear,
-        input.audit ? &outcome.audit : nullptr);
-    outcome.messages = std::move(log.messages);
+    outcome.reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger,
+        input.zodiacYear, input.audit ? &outcome.audit : nullptr);
 
     // The total entry stands for every customer at once, so a tally there belongs to nobody.
     if (input.customerRow == 0)
-        outcome.messages.push_back(messageOf(notices::NotSaved));
+        outcome.reports.emplace_back(notices::NotSaved);
     outcome.save = input.customerRow > 0;
     outcome.slip = slipAfterTally(input.slip, input.autoClear, input.time);
     return outcome;

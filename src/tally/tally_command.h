@@ -3,7 +3,8 @@
 // The tally as the 统计 button runs it, on plain inputs: the engine over the board, the notice
 // when the tally belongs to no customer, and the slip box afterwards.
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
+#include "platform/clock.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
 #include "tally/tally_audit.h"
@@ -28,7 +29,7 @@ struct TallyInput {
 struct TallyOutcome {
     BetLedger ledger;
     Text slip; // what the slip box shows afterwards
-    std::vector<Message> messages; // to show, in order
+    Reports reports; // to show, in order
     bool save = false; // the board belongs to the selected customer and is to be stored
     TallyAudit audit; // when asked for: the slip as tallied and what each part of it gave
 };

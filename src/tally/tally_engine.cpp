@@ -11,12 +11,7 @@
 
 namespace lorvane {
 
-TallyEngine::TallyEngine(Prompter& prompter)
-    : m_prompter(prompter)
-{
-}
-
-void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
+Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
     BetLedger& ledger, int zodiacYear, TallyAudit* audit)
 {
     // The audit follows every byte of the working text back to the slip as the steps rewrite it.
@@ -50,17 +45,19 @@ void TallyEngine::run(std::string_view slip, std::string_view keywordText, bool 
         counter.finish();
     }
 
+    Reports found;
     if (counter.badPairs() > 0)
-        showNotice(m_prompter, notices::BadAmount);
+        found.emplace_back(notices::BadAmount);
     // Both sweeps of the each pass, 01-24 and 25-49, report every bad segment.
     for (std::size_t i = 0; i < 2 * counter.badSegments(); ++i)
-        showNotice(m_prompter, notices::BadAmount);
+        found.emplace_back(notices::BadAmount);
     counter.applyTo(ledger);
 
     if (audit) {
         audit->slip = Text(slip);
         audit->rows = collector->finish();
     }
+    return found;
 }
 
 const Text& eachKeyword()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
+#include "platform/clock.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
 #include "tally/tally_audit.h"
@@ -34,22 +35,19 @@ std::string_view firstIntegerText(std::string_view text);
 
 // Adds the each-format bets of the working text in two sweeps (01-24, then 25-49), reporting
 // every segment whose amount is bad once per sweep.
-void addEachBets(std::string_view working, BetLedger& ledger, Prompter& prompter);
+Reports addEachBets(std::string_view working, BetLedger& ledger);
 
 // The engine part of the tally command: the working text from the slip, categories expanded,
 // pair bets counted and deleted, each-format bets counted. Saving, the notice and the stamp
 // belong to the command around it.
 class TallyEngine {
 public:
-    explicit TallyEngine(Prompter& prompter);
-
     // Counts the slip with the signs and elements of the lunar year `zodiacYear`. With `audit`,
-    // also tells what each part of the slip gave; the board comes out the same.
-    void run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
+    // also tells what each part of the slip gave; the board comes out the same. Returns what the
+    // user must be told, in order: one bad-amount report for the pair bets, and one per sweep for
+    // every bad each-format segment.
+    Reports run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
         int zodiacYear = FixedZodiacYear, TallyAudit* audit = nullptr);
-
-private:
-    Prompter& m_prompter;
 };
 
 // The text the tally appends to an uncleared slip: "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n".

@@ -2,7 +2,7 @@
 
 // What the tally tells the user.
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
 
 namespace lorvane::notices {
 

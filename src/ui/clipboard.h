@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/interaction.h"
+#include "platform/clipboard.h"
 
 namespace lorvane::ui {
 

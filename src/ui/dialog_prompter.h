@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
 
 namespace lorvane::ui {
 

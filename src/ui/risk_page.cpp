@@ -145,16 +145,16 @@ void RiskPage::setRiskParameters(const RiskParameters& parameters)
 
 void RiskPage::assessRisk()
 {
-    if (const std::optional<ShownNotice> refusal = m_desk.assessRisk(m_board.ledger()))
-        showNotice(m_services.prompter, *refusal);
+    if (const std::optional<Report> refusal = m_desk.assessRisk(m_board.ledger()))
+        showReport(m_services.prompter, *refusal);
     else
         showAssessment();
 }
 
 void RiskPage::applyCustomKeep()
 {
-    if (const std::optional<ShownNotice> refusal = m_desk.applyCustomKeep(toGbk(m_keep->text())))
-        showNotice(m_services.prompter, *refusal);
+    if (const std::optional<Report> refusal = m_desk.applyCustomKeep(toGbk(m_keep->text())))
+        showReport(m_services.prompter, *refusal);
     else
         showAssessment();
 }
@@ -167,7 +167,7 @@ void RiskPage::copyReportUp()
 void RiskPage::saveRiskParameters()
 {
     // The grid keeps the figures of the last assessment until the next one.
-    showNotice(m_services.prompter,
+    showReport(m_services.prompter,
         m_desk.saveRiskParameters(m_store, toGbk(m_odds->text()), toGbk(m_rebate->text())));
 }
 

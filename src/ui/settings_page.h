@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/interaction.h"
+#include "platform/clock.h"
 #include "settings/settings_store.h"
 #include "text/text.h"
 #include "ui/designed_page.h"

@@ -186,7 +186,7 @@ void TallyPage::applyTally()
         // An audit window left open would otherwise explain a board that is no longer there.
         if (m_auditWindow != nullptr && m_auditWindow->isVisible())
             showAudit();
-        showMessages(outcome->messages, openAudit);
+        showReports(outcome->reports, openAudit);
         if (outcome->save)
             emit tallied(selectedCustomerRow());
         m_slip->setPlainText(multiLineFromGbk(outcome->slip));
@@ -199,21 +199,18 @@ void TallyPage::applyTally()
     emit tallyFinished();
 }
 
-void TallyPage::showMessages(const std::vector<Message>& messages, bool& openAudit)
+void TallyPage::showReports(const Reports& reports, bool& openAudit)
 {
     // Every bad amount gives the same box; the last of them offers the audit, which shows where
     // each of them lies.
-    const Message badAmount = messageOf(notices::BadAmount);
-    const auto isBadAmount = [&badAmount](const Message& m) {
-        return m.icon == badAmount.icon && m.title == badAmount.title && m.text == badAmount.text;
-    };
-    const auto lastBad = std::find_if(messages.rbegin(), messages.rend(), isBadAmount);
-    for (auto it = messages.begin(); it != messages.end(); ++it) {
-        if (lastBad != messages.rend() && it == std::prev(lastBad.base())) {
+    const auto lastBad = std::find_if(
+        reports.rbegin(), reports.rend(), [](const Report& r) { return r.is(notices::BadAmount); });
+    for (auto it = reports.begin(); it != reports.end(); ++it) {
+        if (lastBad != reports.rend() && it == std::prev(lastBad.base())) {
             openAudit = showNotice(m_services.prompter, notices::BadAmountOpenAudit, MessageButtons::YesNo)
                 == MessageAnswer::Yes;
         } else {
-            m_services.prompter.message(it->icon, it->title, it->text);
+            showReport(m_services.prompter, *it);
         }
     }
 }

@@ -72,7 +72,7 @@ private:
     void raiseAuditWindow();
     void tally();
     void applyTally();
-    void showMessages(const std::vector<Message>& messages, bool& openAudit);
+    void showReports(const Reports& reports, bool& openAudit);
     void setBusy(bool busy);
     void adjust(bool upward);
     void clearBoard();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
+#include "platform/clock.h"
+#include "platform/clipboard.h"
 #include "platform/process.h"
 #include "update/update_network.h"
 

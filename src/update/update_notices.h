@@ -2,7 +2,7 @@
 
 // What the self-update tells the user.
 
-#include "platform/interaction.h"
+#include "interaction/notice.h"
 
 namespace lorvane::notices {
 

@@ -4,7 +4,7 @@
 // swap at exit. Every command takes what it needs and returns what the update page shows; the
 // page only binds them to its controls.
 
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
 #include "platform/process.h"
 #include "settings/settings_store.h"
 #include "text/text.h"

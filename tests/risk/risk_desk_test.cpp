@@ -56,10 +56,10 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     desk.setParameters({loaded.odds, loaded.rebate});
     const std::string before = test::readBytes(store.filePath());
 
-    const ShownNotice shown = desk.saveRiskParameters(store, gbk(c.odds), gbk(c.rebate));
-    EXPECT_EQ(shown.notice.text, c.expected.text);
-    EXPECT_EQ(shown.notice.title, c.expected.title);
-    EXPECT_EQ(shown.notice.icon, c.expected.icon);
+    const Report shown = desk.saveRiskParameters(store, gbk(c.odds), gbk(c.rebate));
+    EXPECT_EQ(shown.notice().text, c.expected.text);
+    EXPECT_EQ(shown.notice().title, c.expected.title);
+    EXPECT_EQ(shown.notice().icon, c.expected.icon);
 
     // Read back through a fresh load, as the next start would.
     const SettingsValues reloaded = SettingsStore(store.filePath()).loadSettings();
@@ -85,10 +85,10 @@ TEST(SaveRiskParameters, UnwritableFileIsReportedAndChangesNothingInUse)
     test::writeBytes(folder.file("blocker"), "");
     SettingsStore store(folder.file("blocker") + "/Voktolm.ini");
     RiskDesk desk;
-    const ShownNotice shown = desk.saveRiskParameters(store, "45", "8");
-    EXPECT_EQ(shown.notice.text, notices::RiskParametersNotSaved.text);
-    EXPECT_EQ(noticeTitle(shown.notice), gbk("保存失败"));
-    EXPECT_EQ(shown.notice.icon, MessageIcon::Warning);
+    const Report shown = desk.saveRiskParameters(store, "45", "8");
+    EXPECT_EQ(shown.notice().text, notices::RiskParametersNotSaved.text);
+    EXPECT_EQ(noticeTitle(shown.notice()), gbk("保存失败"));
+    EXPECT_EQ(shown.notice().icon, MessageIcon::Warning);
     EXPECT_EQ(desk.parameters().odds, "40");
     EXPECT_EQ(desk.parameters().rebate, "10");
 }
@@ -120,7 +120,7 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
     EXPECT_EQ(desk.labels(), labels);
 
     // Saving does not re-assess; the next assessment uses the new odds and replaces the custom split.
-    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice.text, notices::RiskParametersSaved.text);
+    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice().text, notices::RiskParametersSaved.text);
     EXPECT_EQ(desk.grid().cell(24, 9), "9700");
     ASSERT_FALSE(desk.assessRisk(board));
     EXPECT_EQ(desk.labels()[5], "500");
@@ -128,9 +128,9 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
 
     // A refused assessment changes nothing, not even the largest amount.
     const RiskGrid shown = desk.grid();
-    const std::optional<ShownNotice> refusal = desk.assessRisk(BetLedger());
+    const std::optional<Report> refusal = desk.assessRisk(BetLedger());
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->notice.text, notices::NoRiskData.text);
+    EXPECT_EQ(refusal->notice().text, notices::NoRiskData.text);
     EXPECT_EQ(desk.grid(), shown);
     EXPECT_EQ(desk.largestAmount(), 9400);
 
@@ -151,9 +151,9 @@ TEST(RiskDesk, HandEditedOddsWithoutWholePartAreRefusedAtAssessment)
     desk.setParameters({values.odds, values.rebate});
 
     ScriptedPrompter prompter;
-    const std::optional<ShownNotice> refusal = desk.assessRisk(boardOf({{1, "500"}}));
+    const std::optional<Report> refusal = desk.assessRisk(boardOf({{1, "500"}}));
     ASSERT_TRUE(refusal);
-    showNotice(prompter, *refusal);
+    showReport(prompter, *refusal);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, gbk("错误"));
     EXPECT_EQ(prompter.messages[0].text, gbk("填写赔率错误，请重新填写。"));
@@ -186,7 +186,7 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
 
     // New parameters saved after the assessment do not move the line of that assessment.
-    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice.text, notices::RiskParametersSaved.text);
+    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice().text, notices::RiskParametersSaved.text);
     ASSERT_FALSE(desk.applyCustomKeep("500"));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 10000 - 500 * 40 - 1000}));
     ASSERT_FALSE(desk.assessRisk(board));
@@ -204,9 +204,9 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
 TEST(RiskDesk, CustomKeepBeforeAnyAssessmentIsRefused)
 {
     RiskDesk desk;
-    const std::optional<ShownNotice> refusal = desk.applyCustomKeep("100");
+    const std::optional<Report> refusal = desk.applyCustomKeep("100");
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(shownText(*refusal), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
+    EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
     EXPECT_EQ(desk.grid(), RiskGrid());
     EXPECT_EQ(desk.reportUpText({2024, 2, 10, 9, 5, 3}),
         gbk("【上报数据如下】\r\n〖合计：〗\r\n〖2024/02/10 09:05:03〗\r\n"));

@@ -134,17 +134,17 @@ TEST(CustomKeep, LimitOutsideOneToLargestIsRefused)
     const RiskGrid assessed = assessedGrid({{7, "500"}, {13, "100"}, {20, "9400"}});
     for (const char* keep : {"0", "-5", "9401", "abc", "", "4294967296"}) {
         RiskGrid grid = assessed;
-        const std::optional<ShownNotice> refusal = applyCustomKeep(grid, gbk(keep), 9400);
+        const std::optional<Report> refusal = applyCustomKeep(grid, gbk(keep), 9400);
         ASSERT_TRUE(refusal) << keep;
-        EXPECT_EQ(shownText(*refusal), gbk("自定义吃码金额错误。\r\n正确范围：1～9400")) << keep;
-        EXPECT_EQ(refusal->notice.icon, MessageIcon::Error);
+        EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～9400")) << keep;
+        EXPECT_EQ(refusal->notice().icon, MessageIcon::Error);
         EXPECT_EQ(grid, assessed) << keep;
     }
     // Before any assessment the bound is 0 and every limit is refused.
     RiskGrid empty;
-    const std::optional<ShownNotice> refusal = applyCustomKeep(empty, "100", 0);
+    const std::optional<Report> refusal = applyCustomKeep(empty, "100", 0);
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(shownText(*refusal), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
+    EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
     EXPECT_EQ(empty, RiskGrid());
 }
 

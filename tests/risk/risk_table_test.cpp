@@ -76,7 +76,7 @@ TEST_P(AssessRiskTest, figuresMatchToTheUnit)
 {
     const AssessCase& c = GetParam();
     const RiskAssessment assessment = assessRisk(boardOf(c.board), {gbk(c.odds), gbk(c.rebate)});
-    ASSERT_FALSE(assessment.refusal) << shownText(*assessment.refusal);
+    ASSERT_FALSE(assessment.refusal) << (*assessment.refusal).text();
     const RiskTable& table = assessment.table;
     const RiskSummary& s = table.summary;
     EXPECT_EQ(s.total, c.summary.total);
@@ -123,14 +123,14 @@ TEST(AssessRiskRefusals, EmptyBoardAndOddsWithoutWholePart)
     for (const Case& c : cases) {
         const RiskAssessment assessment = assessRisk(boardOf(c.board), {gbk(c.odds), "10"});
         ASSERT_TRUE(assessment.refusal) << c.name;
-        EXPECT_EQ(assessment.refusal->notice.text, c.expected.text) << c.name;
-        EXPECT_EQ(assessment.refusal->notice.icon, MessageIcon::Error) << c.name;
-        EXPECT_EQ(assessment.refusal->tail, "") << c.name;
+        EXPECT_EQ(assessment.refusal->notice().text, c.expected.text) << c.name;
+        EXPECT_EQ(assessment.refusal->notice().icon, MessageIcon::Error) << c.name;
+        EXPECT_EQ(assessment.refusal->arguments().size(), 0u) << c.name;
     }
     const RiskAssessment refused = assessRisk(BetLedger(), {"40", "10"});
-    EXPECT_EQ(shownText(*refused.refusal),
+    EXPECT_EQ((*refused.refusal).text(),
         gbk("无任何数据，无法进行风险评估。\r\n请在【报单统计】进行统计后，再进行风险评估。"));
-    EXPECT_EQ(noticeTitle(refused.refusal->notice), gbk("错误"));
+    EXPECT_EQ(refused.refusal->title(), gbk("错误"));
 }
 
 // On any board, every number's amount is split without loss into keep and report-up, every number

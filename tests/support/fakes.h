@@ -4,7 +4,9 @@
 // asked and answer from a script, so no test ever waits on a real dialog or depends on the hour it
 // runs at.
 
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
+#include "platform/clock.h"
+#include "platform/clipboard.h"
 #include "platform/process.h"
 #include "text/gbk.h"
 

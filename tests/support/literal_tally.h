@@ -10,7 +10,7 @@
 // after the opening one, a segment without "各" adds nothing and reports nothing, and an amount
 // outside the 32-bit range counts as mistyped.
 
-#include "platform/interaction.h"
+#include "interaction/prompter.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
 #include "tally/tally_notices.h"

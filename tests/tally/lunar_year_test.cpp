@@ -171,17 +171,17 @@ TEST(ZodiacYearTally, CountsWithTheSignsOfTheYear)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.slip) + " " + std::to_string(c.year));
         test::ScriptedPrompter prompter;
-        TallyEngine engine(prompter);
+        TallyEngine engine;
         BetLedger ledger;
-        engine.run(gbk(c.slip), gbk("号.数.码.买.下.压"), true, ledger, c.year);
+        showReports(prompter, engine.run(gbk(c.slip), gbk("号.数.码.买.下.压"), true, ledger, c.year));
         EXPECT_EQ(touched(ledger), c.expected);
         EXPECT_TRUE(prompter.messages.empty());
     }
     // Without a year the engine counts as it always has.
     test::ScriptedPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     BetLedger ledger;
-    engine.run(gbk("马各10"), gbk("号.数.码.买.下.压"), true, ledger);
+    showReports(prompter, engine.run(gbk("马各10"), gbk("号.数.码.买.下.压"), true, ledger));
     EXPECT_EQ(touched(ledger), "11=10 23=10 35=10 47=10");
 }
 

@@ -37,8 +37,8 @@ TEST_P(AuditTest, ExplainsEachFigureByTheTextItCameFrom)
     test::ScriptedPrompter prompter;
     BetLedger ledger;
     TallyAudit audit;
-    TallyEngine(prompter).run(
-        gbk(c.slip), gbk("号.数.码.买.下.压"), c.filter, ledger, FixedZodiacYear, &audit);
+    showReports(prompter, TallyEngine().run(
+        gbk(c.slip), gbk("号.数.码.买.下.压"), c.filter, ledger, FixedZodiacYear, &audit));
     EXPECT_EQ(gbkToUtf8(audit.slip), c.slip);
     std::vector<std::string> rows;
     for (const AuditRow& row : audit.rows)
@@ -81,8 +81,8 @@ TEST(Audit, SummaryCountsBetsFaultsAndWhatWasLeftOut)
     test::ScriptedPrompter prompter;
     BetLedger ledger;
     TallyAudit audit;
-    TallyEngine(prompter).run(
-        gbk("龙马各88，18=99发财\n01各0，\n各5，(备注)"), gbk(""), true, ledger, FixedZodiacYear, &audit);
+    showReports(prompter, TallyEngine().run(
+        gbk("龙马各88，18=99发财\n01各0，\n各5，(备注)"), gbk(""), true, ledger, FixedZodiacYear, &audit));
     EXPECT_EQ(gbkToUtf8(summaryText(summarise(audit))), "共 10 注，合计 891；错 1 处；未计入 2 处");
     EXPECT_EQ(ledger.total(), 891);
 }

@@ -44,11 +44,11 @@ TEST(TallyCommand, NoticeSaveAndSlipFollowTheSelectedEntry)
         EXPECT_EQ(out.save, c.save);
         EXPECT_EQ(out.slip, gbk(c.slipAfter));
         // The bad amount of "各0" is reported first, twice (one per sweep), before any notice.
-        ASSERT_EQ(out.messages.size(), c.notSavedNotice ? 3u : 2u);
-        EXPECT_EQ(out.messages[0].text, gbk("下注金额有错，请重新核对。"));
+        ASSERT_EQ(out.reports.size(), c.notSavedNotice ? 3u : 2u);
+        EXPECT_EQ(out.reports[0].text(), gbk("下注金额有错，请重新核对。"));
         if (c.notSavedNotice) {
-            EXPECT_EQ(out.messages.back().icon, MessageIcon::Information);
-            EXPECT_EQ(out.messages.back().title, gbk("注意"));
+            EXPECT_EQ(out.reports.back().icon(), MessageIcon::Information);
+            EXPECT_EQ(out.reports.back().title(), gbk("注意"));
         }
     }
 }

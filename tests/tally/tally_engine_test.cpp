@@ -35,9 +35,9 @@ TEST_P(TallyTest, CountsTheSlip)
 {
     const TallyCase& c = GetParam();
     test::ScriptedPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     BetLedger ledger;
-    engine.run(g(c.slip), g(c.keywords), c.filter, ledger);
+    showReports(prompter, engine.run(g(c.slip), g(c.keywords), c.filter, ledger));
     EXPECT_EQ(touched(ledger), c.expected);
     EXPECT_EQ(prompter.messages.size(), static_cast<std::size_t>(c.messages));
     for (const auto& shown : prompter.messages) {
@@ -103,25 +103,25 @@ INSTANTIATE_TEST_SUITE_P(Slips, TallyTest, ::testing::ValuesIn(kTallyCases));
 TEST(Tally, AddsToTheBoardAsItStandsAndReadsEntriesByTheIntegerRule)
 {
     test::ScriptedPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     BetLedger ledger;
     ledger.setEntry(1, "-90");
     ledger.setEntry(2, "12abc");
     ledger.setEntry(3, g("８"));
-    engine.run(g("01=100 02=1 03=1"), g(""), true, ledger);
+    showReports(prompter, engine.run(g("01=100 02=1 03=1"), g(""), true, ledger));
     EXPECT_EQ(touched(ledger), "01=10 02=13 03=9");
     // The same slip again doubles what it adds.
-    engine.run(g("龙各1，"), g(""), true, ledger);
-    engine.run(g("龙各1，"), g(""), true, ledger);
+    showReports(prompter, engine.run(g("龙各1，"), g(""), true, ledger));
+    showReports(prompter, engine.run(g("龙各1，"), g(""), true, ledger));
     EXPECT_EQ(ledger.entry(13), "2");
 }
 
 TEST(Tally, EntriesWrapWhenReadBackLikeTheOriginal)
 {
     test::ScriptedPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     BetLedger ledger;
-    engine.run(g("01 01各2147483647，"), g(""), true, ledger);
+    showReports(prompter, engine.run(g("01 01各2147483647，"), g(""), true, ledger));
     // The first addition writes 2147483647; the second reads it and writes the exact sum.
     EXPECT_EQ(ledger.entry(1), "4294967294");
     EXPECT_EQ(ledger.total(), -2);
@@ -144,12 +144,12 @@ TEST(Tally, StampAndClearing)
 
     // An uncleared stamped slip counts again; with brackets filtered the stamp itself drops out.
     test::ScriptedPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     BetLedger ledger;
     const Text stamped = slipAfterTally(g("01=5"), false, time);
-    engine.run(stamped, g(""), true, ledger);
+    showReports(prompter, engine.run(stamped, g(""), true, ledger));
     EXPECT_EQ(touched(ledger), "01=5");
-    engine.run(stamped, g(""), false, ledger);
+    showReports(prompter, engine.run(stamped, g(""), false, ledger));
     EXPECT_EQ(touched(ledger), "01=10");
 }
 
@@ -178,7 +178,7 @@ void expectAuditAddsUp(const Text& slip, const Text& keywords, bool filter, cons
     test::ScriptedPrompter prompter;
     BetLedger audited = start;
     TallyAudit audit;
-    TallyEngine(prompter).run(slip, keywords, filter, audited, FixedZodiacYear, &audit);
+    showReports(prompter, TallyEngine().run(slip, keywords, filter, audited, FixedZodiacYear, &audit));
     ASSERT_EQ(audited.entries(), tallied.entries()) << gbkToUtf8(slip);
     ASSERT_EQ(prompter.messages.size(), messages) << gbkToUtf8(slip);
 
@@ -214,8 +214,8 @@ void expectSameAsLiteral(const Text& slip, const Text& keywords, bool filter, co
 {
     test::ScriptedPrompter fastPrompter, literalPrompter;
     BetLedger fast = start, slow = start;
-    TallyEngine engine(fastPrompter);
-    engine.run(slip, keywords, filter, fast);
+    TallyEngine engine;
+    showReports(fastPrompter, engine.run(slip, keywords, filter, fast));
     literal::tallyByPasses(slip, keywords, filter, slow, literalPrompter);
     ASSERT_EQ(fast.entries(), slow.entries()) << gbkToUtf8(slip) << " / " << gbkToUtf8(keywords) << " / " << filter;
     ASSERT_EQ(fastPrompter.messages.size(), literalPrompter.messages.size()) << gbkToUtf8(slip);
@@ -299,8 +299,8 @@ TEST(Tally, ExtremeSlipsNeitherThrowNorBreakTheBoard)
              Text(30000, '('), Text(30000, ')') + Text(30000, '('), Text(20000, '1')}) {
         test::ScriptedPrompter prompter;
         BetLedger ledger;
-        EXPECT_NO_THROW(TallyEngine(prompter).run(slip, g("号.数"), true, ledger));
-        EXPECT_NO_THROW(TallyEngine(prompter).run(slip, "", false, ledger));
+        EXPECT_NO_THROW(showReports(prompter, TallyEngine().run(slip, g("号.数"), true, ledger)));
+        EXPECT_NO_THROW(showReports(prompter, TallyEngine().run(slip, "", false, ledger)));
         for (int n = 1; n <= BetLedger::Size; ++n)
             ASSERT_TRUE(ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n))));
     }
@@ -316,10 +316,10 @@ TEST(Tally, AnyBytesNeitherCrashNorHang)
     for (int i = 0; i < 20000; ++i)
         noise += g(pieces[random() % std::size(pieces)]);
     test::ScriptedPrompter prompter;
-    TallyEngine engine(prompter);
+    TallyEngine engine;
     BetLedger ledger;
-    engine.run(noise, noise.substr(0, 5000), true, ledger);
-    engine.run(noise, "", false, ledger);
+    showReports(prompter, engine.run(noise, noise.substr(0, 5000), true, ledger));
+    showReports(prompter, engine.run(noise, "", false, ledger));
     // Whatever the noise booked, every entry the passes wrote is a plain whole number.
     for (int n = 1; n <= BetLedger::Size; ++n)
         EXPECT_TRUE(ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n))))

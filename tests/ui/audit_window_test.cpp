@@ -251,13 +251,13 @@ TEST_F(AuditWindowTest, ARowClickSelectsItsTextInTheSlip)
 }
 
 // A tally whose outcome is made here: the board unchanged, these messages, this audit.
-ui::TallyPage::TallyFunction tallyGiving(std::vector<Message> messages, TallyAudit audit)
+ui::TallyPage::TallyFunction tallyGiving(Reports reports, TallyAudit audit)
 {
-    return [messages, audit](const TallyInput& input) {
+    return [reports, audit](const TallyInput& input) {
         TallyOutcome outcome;
         outcome.ledger = input.ledger;
         outcome.slip = input.slip;
-        outcome.messages = messages;
+        outcome.reports = reports;
         outcome.audit = input.audit ? audit : TallyAudit{};
         return outcome;
     };
@@ -315,8 +315,8 @@ TEST_F(AuditFromPageOne, ButtonOpensTheLastTallysAudit)
 
 TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
 {
-    const Message bad = messageOf(notices::BadAmount);
-    const Message notSaved = messageOf(notices::NotSaved);
+    const Report bad(notices::BadAmount);
+    const Report notSaved(notices::NotSaved);
     for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
         SCOPED_TRACE(answer == MessageAnswer::Yes ? "yes" : "no");
         start();
@@ -337,7 +337,7 @@ TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
         EXPECT_EQ(asked.title, gbk("错误"));
         EXPECT_EQ(asked.text, gbk("下注金额有错，请重新核对。\r\n\r\n要打开统计明细查看出错的位置吗？"));
         EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
-        EXPECT_EQ(m_prompter.messages[3].text, notSaved.text);
+        EXPECT_EQ(m_prompter.messages[3].text, notSaved.text());
         EXPECT_EQ(m_prompter.messages[3].buttons, MessageButtons::Ok);
 
         if (answer == MessageAnswer::Yes) {
@@ -377,7 +377,7 @@ TEST_F(AuditFromPageOne, ALongSlipsAuditFollowsAndTheLatestTallyWins)
 TEST_F(AuditFromPageOne, NoQuestionWithoutABadAmount)
 {
     start();
-    page()->setTallyFunction(tallyGiving({messageOf(notices::NotSaved)}, handMadeAudit()));
+    page()->setTallyFunction(tallyGiving({Report(notices::NotSaved)}, handMadeAudit()));
     click(QStringLiteral("A超级按钮_统计"));
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok);

@@ -99,7 +99,7 @@ protected:
         const RecordedMessage& shown = m_prompter.messages.front();
         EXPECT_EQ(shown.icon, notice.icon);
         EXPECT_EQ(shown.title, gbk(notice.title));
-        EXPECT_EQ(shown.text, gbk(notice.text) + Text(tail));
+        EXPECT_EQ(shown.text, tail.empty() ? noticeText(notice) : fillNoticeText(notice, {Text(tail)}));
         EXPECT_EQ(shown.buttons, MessageButtons::Ok);
         m_prompter.messages.clear();
     }
