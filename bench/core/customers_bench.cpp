@@ -139,7 +139,7 @@ void BM_TotalSlip(benchmark::State& state)
 {
     OpenBook book;
     for (auto _ : state) {
-        BoardFill fill = book.desk().showTotalSlip();
+        Board fill = book.desk().showTotalSlip();
         benchmark::DoNotOptimize(fill);
     }
 }
@@ -160,7 +160,7 @@ void BM_LoadLastCustomerToBoard(benchmark::State& state)
 {
     OpenBook book;
     for (auto _ : state) {
-        std::optional<BoardFill> fill = book.desk().loadCustomerToBoard(Customers);
+        Outcome<Board> fill = book.desk().loadCustomerToBoard(Customers);
         benchmark::DoNotOptimize(fill);
     }
 }

@@ -1,5 +1,6 @@
 #include "customers/customer_desk.h"
 
+#include "board/board_operations.h"
 #include "text/gbk.h"
 
 namespace lorvane {
@@ -132,6 +133,7 @@ PageCommandOutcome CustomerDesk::clearCustomerData(int position)
             return outcome;
         }
         outcome.notice = notices::ClearAllDone;
+        outcome.stored = Text();
     } else {
         const std::optional<Text> name = nameAt(position);
         if (!name || !confirmedFor(notices::ConfirmClear, *name))
@@ -141,6 +143,7 @@ PageCommandOutcome CustomerDesk::clearCustomerData(int position)
             return outcome;
         }
         outcome.notice = notices::ClearDone;
+        outcome.stored = *name;
     }
     // Clearing keeps every name, so the lists stay as they are.
     outcome.select = position;
@@ -169,43 +172,48 @@ CustomerPageView CustomerDesk::showCustomerPage(int position)
     return empty;
 }
 
-std::optional<Notice> CustomerDesk::saveBoardToCustomer(
-    int position, const BetLedger& board, const Text& totalCaption, const Text& slip)
+Status CustomerDesk::saveBoardToCustomer(const Board& board)
 {
-    // The total entry is a view of the whole book and no entry is nobody: neither takes a board.
-    const std::optional<Text> name = nameAt(position);
-    if (!name)
-        return std::nullopt;
-    if (!m_store.saveTally(*name, board.entries(), totalCaption, slip))
+    // The total slip is a view of the whole book and a board that failed to load is nobody's:
+    // neither takes a save.
+    if (!board.owner.isCustomer())
+        return Done{};
+    if (!m_store.saveTally(board.owner.name(), board.ledger.entries(), totalCaption(board.ledger), board.slip))
         return notices::SaveFailed;
-    return std::nullopt;
+    return Done{};
 }
 
-std::optional<BoardFill> CustomerDesk::loadCustomerToBoard(int position)
+Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
 {
     if (position == 0)
         return showTotalSlip();
     const std::optional<Text> name = nameAt(position);
     if (!name)
-        return std::nullopt;
+        return notices::NoSuchCustomer;
     std::optional<CustomerRecord> record = m_store.loadCustomer(*name);
-    if (!record)
-        return std::nullopt;
-    BoardFill fill;
+    if (!record) {
+        // A lock held too long or a damaged book: the board must not take this customer's name
+        // over figures that are not theirs.
+        return m_store.lastError().empty()
+            ? Report(notices::CustomerGone, {*name})
+            : Report(notices::LoadFailed, {*name, utf8ToGbk(m_store.lastError())});
+    }
+    Board board;
     for (int n = 1; n <= NumberCount; ++n)
-        fill.ledger.setEntry(n, std::move(record->amounts[static_cast<std::size_t>(n - 1)]));
-    fill.slip = std::move(record->slip);
-    return fill;
+        board.ledger.setEntry(n, std::move(record->amounts[static_cast<std::size_t>(n - 1)]));
+    board.slip = std::move(record->slip);
+    board.owner = BoardOwner::customer(*name);
+    return board;
 }
 
-BoardFill CustomerDesk::showTotalSlip()
+Board CustomerDesk::showTotalSlip()
 {
     const BookSums sums = m_store.sumAll().value_or(BookSums());
-    BoardFill fill;
-    fill.totalSlip = true;
+    Board board;
+    board.owner = BoardOwner::total();
     for (int n = 1; n <= NumberCount; ++n)
-        fill.ledger.setEntry(n, integerToText(sums.numbers[static_cast<std::size_t>(n - 1)]));
-    return fill;
+        board.ledger.setEntry(n, integerToText(sums.numbers[static_cast<std::size_t>(n - 1)]));
+    return board;
 }
 
 } // namespace lorvane

@@ -6,7 +6,9 @@
 // known-name list, so they keep their exact stored bytes whatever a list widget makes of them.
 
 #include "customers/customer_notices.h"
+#include "board/board.h"
 #include "customers/settlement.h"
+#include "interaction/outcome.h"
 #include "customers/user_store.h"
 #include "interaction/prompter.h"
 #include "tally/bet_ledger.h"
@@ -28,17 +30,11 @@ struct PageCommandOutcome {
     std::optional<int> select;
     // Then the customer page shows this.
     std::optional<CustomerPageView> page;
+    // What is stored for this customer changed (the empty name: for every customer), so whatever
+    // shows their figures reloads them.
+    std::optional<Text> stored;
     // Last, this message.
     std::optional<Notice> notice;
-};
-
-// What the tally page's board becomes.
-struct BoardFill {
-    // The total slip: select entry 0 of `A列表框_用户` (triggering nothing) and switch every
-    // number button, zodiac button and 全选 off before writing the entries.
-    bool totalSlip = false;
-    BetLedger ledger; // the texts of `HMJE01` ... `HMJE49`
-    Text slip; // `A编辑框_单子`
 };
 
 class CustomerDesk {
@@ -68,15 +64,16 @@ public:
     // program's back) shows empty cells; a book that cannot be read shows zeros for the total.
     CustomerPageView showCustomerPage(int position);
 
-    // Stores the board for the selected entry of `A列表框_用户`: nothing is stored, and nothing
-    // shown, for the total entry or no entry. The failure message to show, if any.
-    std::optional<Notice> saveBoardToCustomer(
-        int position, const BetLedger& board, const Text& totalCaption, const Text& slip);
+    // Stores the board for its owner: nothing is stored, and nothing said, for the total slip or a
+    // board that belongs to nobody.
+    Status saveBoardToCustomer(const Board& board);
     // The board for the entry selected by a click: the total slip for entry 0, the customer's
-    // stored amounts and slip otherwise; nothing (the board stays) when there is no such customer.
-    std::optional<BoardFill> loadCustomerToBoard(int position);
-    // Every number's sum over the book, "0" included; zeros when the book cannot be read.
-    BoardFill showTotalSlip();
+    // stored amounts and slip otherwise, owned by them. A customer that cannot be read is a
+    // failure: the caller keeps the board it has, and with it the owner it has.
+    Outcome<Board> loadCustomerToBoard(int position);
+    // Every number's sum over the book, "0" included; zeros when the book cannot be read. The
+    // board belongs to the total entry and its slip is empty.
+    Board showTotalSlip();
 
 private:
     bool confirmed(const Notice& question);

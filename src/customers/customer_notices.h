@@ -46,6 +46,13 @@ inline constexpr Notice ClearAllFailed{MessageIcon::Error, "失败", "清除全�
 
 inline constexpr Notice SaveFailed{MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。"};
 
+// %1 the customer, %2 the book's own reason.
+inline constexpr Notice LoadFailed{MessageIcon::Error, "读取失败",
+    "读取用户【%1】的数据失败：%2\r\n号码金额仍是原来的，统计结果不会保存到【%1】。"};
+inline constexpr Notice CustomerGone{MessageIcon::Error, "读取失败",
+    "用户【%1】已不在用户数据中（可能被别的程序删除或改名）。\r\n号码金额仍是原来的。"};
+inline constexpr Notice NoSuchCustomer{MessageIcon::Error, "读取失败", "没有选择用户。"};
+
 inline constexpr Notice BadWinningNumber{MessageIcon::Error, "错误", "填写开奖号码错误，请重新填写。"};
 inline constexpr Notice BadSettlementOdds{MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。"};
 

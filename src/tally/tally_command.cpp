@@ -5,18 +5,45 @@
 
 namespace lorvane {
 
-TallyOutcome tallySlip(const TallyInput& input)
-{
-    TallyOutcome outcome;
-    outcome.ledger = input.ledger;
-    outcome.reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, outcome.ledger,
-        input.zodiacYear, input.audit ? &outcome.audit : nullptr);
+namespace {
 
-    // The total entry stands for every customer at once, so a tally there belongs to nobody.
-    if (input.customerRow == 0)
-        outcome.reports.emplace_back(notices::NotSaved);
-    outcome.save = input.customerRow > 0;
-    outcome.slip = slipAfterTally(input.slip, input.autoClear, input.time);
+// Blanks, line breaks and the full-width space (GBK A1 A1) that chat programs pad with.
+bool isBlank(std::string_view slip)
+{
+    for (std::size_t i = 0; i < slip.size();) {
+        const char c = slip[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (static_cast<unsigned char>(c) == 0xA1 && i + 1 < slip.size()
+            && static_cast<unsigned char>(slip[i + 1]) == 0xA1) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Outcome<TallyResult> tallySlip(const TallyInput& input)
+{
+    if (isBlank(input.slip))
+        return notices::EmptySlip;
+
+    TallyResult result;
+    result.ledger = input.ledger;
+    Reports reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, result.ledger,
+        input.zodiacYear, input.audit ? &result.audit : nullptr);
+
+    // The total slip stands for every customer at once, and a board that failed to load belongs to
+    // nobody: a tally on either is counted and shown, never stored.
+    result.save = input.owner.isCustomer();
+    if (!result.save)
+        reports.emplace_back(notices::NotSaved);
+    result.slip = slipAfterTally(input.slip, input.autoClear, input.time);
+    Outcome<TallyResult> outcome(std::move(result));
+    outcome.reports() = std::move(reports);
     return outcome;
 }
 

@@ -3,37 +3,37 @@
 // The tally as the 统计 button runs it, on plain inputs: the engine over the board, the notice
 // when the tally belongs to no customer, and the slip box afterwards.
 
-#include "interaction/notice.h"
+#include "board/board_owner.h"
+#include "interaction/outcome.h"
 #include "platform/clock.h"
 #include "tally/bet_ledger.h"
 #include "tally/category_table.h"
 #include "tally/tally_audit.h"
 #include "text/text.h"
 
-#include <vector>
-
 namespace lorvane {
 
 struct TallyInput {
     Text slip; // GBK with CR LF, as the slip box holds it
-    Text keywordText; // the keyword box as typed, saved or not
+    Text keywordText; // the keywords in force
     bool autoClear = true;
-    bool filterBrackets = true; // the saved setting
-    int customerRow = 0; // the selected entry of the customer list: 0 the total entry, -1 none
+    bool filterBrackets = true;
+    BoardOwner owner = BoardOwner::nobody(); // whose figures the board holds
     LocalTime time;
     BetLedger ledger; // the board before the tally
     int zodiacYear = FixedZodiacYear; // the lunar year whose signs and elements count
     bool audit = false; // also tell what each part of the slip gave
 };
 
-struct TallyOutcome {
+struct TallyResult {
     BetLedger ledger;
     Text slip; // what the slip box shows afterwards
-    Reports reports; // to show, in order
-    bool save = false; // the board belongs to the selected customer and is to be stored
+    bool save = false; // the board belongs to a customer and is to be stored for them
     TallyAudit audit; // when asked for: the slip as tallied and what each part of it gave
 };
 
-TallyOutcome tallySlip(const TallyInput& input);
+// The tally, with its reports in the order they are to be shown. A slip with nothing but blanks
+// is refused: nothing to count, nothing to stamp, nothing to save.
+Outcome<TallyResult> tallySlip(const TallyInput& input);
 
 } // namespace lorvane

@@ -13,6 +13,8 @@ inline constexpr Notice BadAmountOpenAudit{
 inline constexpr Notice NotSaved{
     MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。"};
 
+inline constexpr Notice EmptySlip{MessageIcon::Information, "注意", "单子是空的，没有统计。"};
+
 inline constexpr Notice TallyFailed{
     MessageIcon::Error, "错误", "这张单子无法统计（内存不足或内容异常），号码金额和单子都没有改动。"};
 

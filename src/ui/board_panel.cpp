@@ -1,6 +1,7 @@
 #include "ui/board_panel.h"
 
 #include "tally/category_table.h"
+#include "ui/board_model.h"
 #include "ui/gbk_bridge.h"
 #include "ui/number_ball.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -79,8 +81,9 @@ Control* placed(Control* control, const QString& objectName, int x, int y, int w
 
 } // namespace
 
-BoardPanel::BoardPanel(QWidget* parent)
+BoardPanel::BoardPanel(BoardModel& model, QWidget* parent)
     : QWidget(parent)
+    , m_model(model)
     , m_zodiacYear(FixedZodiacYear)
 {
     setObjectName(QStringLiteral("boardPanel"));
@@ -109,7 +112,7 @@ BoardPanel::BoardPanel(QWidget* parent)
             = placed(new QLineEdit(this), QStringLiteral("HMJE") + twoDigits(number), at.x() + 36, at.y(), 64, 36);
         entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(entry, &QLineEdit::textChanged, this, [entry, base = entry->font()] { fitAmount(entry, base); });
-        connect(entry, &QLineEdit::textChanged, this, &BoardPanel::recomputeTotal);
+        connect(entry, &QLineEdit::textChanged, this, [this, number] { entryEdited(number); });
         m_numbers[static_cast<std::size_t>(number - 1)] = ball;
         m_entries[static_cast<std::size_t>(number - 1)] = entry;
     }
@@ -119,32 +122,33 @@ BoardPanel::BoardPanel(QWidget* parent)
     m_total = placed(new QLabel(this), QStringLiteral("A标签_总金额"), 160, 593, 216, 36);
 
     connect(m_selectAll, &QCheckBox::clicked, this, &BoardPanel::toggleSelectAll);
+    connect(&m_model, &BoardModel::ledgerChanged, this, &BoardPanel::showLedger);
+    showLedger();
 }
 
-BetLedger BoardPanel::ledger() const
+void BoardPanel::showLedger()
 {
-    BetLedger result;
-    for (int number = 1; number <= BetLedger::Size; ++number)
-        result.setEntry(number, toGbk(m_entries[static_cast<std::size_t>(number - 1)]->text()));
-    return result;
-}
-
-void BoardPanel::showLedger(const BetLedger& after)
-{
-    // Compared as GBK so that an entry the operation left alone keeps exactly what was typed.
-    for (int number = 1; number <= BetLedger::Size; ++number) {
-        QLineEdit* entry = m_entries[static_cast<std::size_t>(number - 1)];
-        if (after.entry(number) != toGbk(entry->text())) {
-            entry->setText(fromGbk(after.entry(number)));
-            entry->setCursorPosition(0);
+    // Compared as GBK so that an entry the model did not change keeps exactly what was typed.
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    const BetLedger& ledger = m_model.ledger();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Text& wanted = ledger.entry(static_cast<int>(i + 1));
+        if (wanted != m_shown[i]) {
+            m_shown[i] = wanted;
+            m_entries[i]->setText(fromGbk(wanted));
+            m_entries[i]->setCursorPosition(0);
         }
     }
+    m_total->setText(fromGbk(m_model.totalCaption()));
 }
 
-void BoardPanel::loadLedger(const BetLedger& stored)
+void BoardPanel::entryEdited(int number)
 {
-    showLedger(stored);
-    recomputeTotal();
+    if (m_showing)
+        return;
+    const auto i = static_cast<std::size_t>(number - 1);
+    m_shown[i] = toGbk(m_entries[i]->text());
+    m_model.setEntry(number, m_shown[i]);
 }
 
 NumberSelection BoardPanel::selection() const
@@ -164,21 +168,6 @@ void BoardPanel::clearSelection()
         number->setChecked(false);
 }
 
-void BoardPanel::clearBoard()
-{
-    clearSelection();
-    BetLedger empty = ledger();
-    lorvane::clearBoard(empty);
-    showLedger(empty);
-    // Emptying an already empty board writes nothing, yet the total must end showing 0.
-    recomputeTotal();
-}
-
-Text BoardPanel::totalCaption() const
-{
-    return toGbk(m_total->text());
-}
-
 void BoardPanel::showZodiacYear(int year)
 {
     if (year == m_zodiacYear)
@@ -187,12 +176,6 @@ void BoardPanel::showZodiacYear(int year)
     const auto& captions = signCaptions(year);
     for (std::size_t row = 0; row < m_signs.size(); ++row)
         m_signs[row]->setText(fromGbk(captions[row]));
-}
-
-void BoardPanel::recomputeTotal()
-{
-    m_total->setText(fromGbk(lorvane::totalCaption(ledger())));
-    emit ledgerChanged();
 }
 
 void BoardPanel::toggleSign(int row)

@@ -2,12 +2,14 @@
 
 #include "customers/daily_backup.h"
 #include "platform/build_number.h"
-#include "ui/board_panel.h"
+#include "ui/board_model.h"
+#include "ui/book_model.h"
 #include "ui/customers_page.h"
 #include "ui/designed_page.h"
 #include "ui/gbk_bridge.h"
 #include "ui/help_page.h"
 #include "ui/risk_page.h"
+#include "ui/settings_model.h"
 #include "ui/settings_page.h"
 #include "ui/tally_page.h"
 #include "ui/update_page.h"
@@ -55,10 +57,12 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     scroller->setWidget(content);
     setCentralWidget(scroller);
 
-    // One board for every page; page 1 shows it.
-    m_board = new BoardPanel;
-    m_settingsPage = new SettingsPage(m_settings, services.clock);
-    m_tallyPage = new TallyPage(services, *m_board, m_settings);
+    // One board, one book and one set of settings in force for every page; page 1 shows the board.
+    m_settingsInForce = new SettingsModel(this);
+    m_board = new BoardModel(this);
+    m_book = new BookModel(m_store, m_desk, this);
+    m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock);
+    m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
     m_updatePage = new UpdatePage(m_updater);
@@ -71,28 +75,15 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_tabs->addPage(m_helpPage, QStringLiteral(" 帮　　助 "));
     m_tabs->setCurrentIndex(0);
 
-    // The tally takes the keyword and auto-clear boxes as the user leaves them, saved or not.
-    connect(m_settingsPage, &SettingsPage::tallyOptionsChanged, m_tallyPage, &TallyPage::setTallyOptions);
-    connect(m_settingsPage, &SettingsPage::zodiacYearChanged, m_board, &BoardPanel::showZodiacYear);
     // While the download runs no page can be used; the window itself can still be closed.
     connect(m_updatePage, &UpdatePage::downloadStarted, m_tabs, [this] { m_tabs->setEnabled(false); });
     // The end of the download arrives inside the network's own signal; the window closes after it.
     connect(m_updatePage, &UpdatePage::downloadEnded, this, &QWidget::close, Qt::QueuedConnection);
 
-    // The board belongs to the customer selected on page 1: selecting one loads it, and every
-    // change a command makes to it is stored back for that customer.
-    connect(m_tallyPage, &TallyPage::customerSelected, this, [this](int row) {
-        if (const std::optional<BoardFill> fill = m_desk.loadCustomerToBoard(row))
-            m_tallyPage->showBoardFill(*fill);
-    });
-    connect(m_tallyPage, &TallyPage::totalSlipRequested, this,
-        [this] { m_tallyPage->showBoardFill(m_desk.showTotalSlip()); });
-    connect(m_tallyPage, &TallyPage::tallied, this, &MainWindow::saveBoard);
-    connect(m_tallyPage, &TallyPage::adjusted, this, &MainWindow::saveBoard);
-
-    // The customer commands change the book; both lists follow it.
-    connect(m_customersPage, &CustomersPage::customerSelected, this,
-        [this](int row) { m_customersPage->showPage(m_desk.showCustomerPage(row)); });
+    // The customer commands change the book; both lists, page 3 and the board follow it.
+    connect(m_book, &BookModel::listsChanged, this, &MainWindow::showCustomerLists);
+    connect(m_book, &BookModel::customerChanged, this, &MainWindow::showCustomerPage);
+    connect(m_customersPage, &CustomersPage::customerSelected, this, &MainWindow::showCustomerPage);
     connect(
         m_customersPage, &CustomersPage::addCustomerClicked, this, [this] { apply(m_desk.addCustomer()); });
     connect(m_customersPage, &CustomersPage::renameCustomerClicked, this,
@@ -134,7 +125,8 @@ void MainWindow::openWithinScreen(QSize clientSize)
 void MainWindow::startUp()
 {
     const SettingsValues values = m_settings.loadSettings();
-    m_settingsPage->showSettings(values);
+    m_settingsInForce->replace(values);
+    m_settingsPage->showSettings();
     m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
     m_riskPage->setRiskParameters({values.odds, values.rebate});
 
@@ -152,36 +144,38 @@ void MainWindow::startUp()
     // of the book is made before anything can change it.
     (void)m_store.open(m_programDir.toStdString());
     (void)backupDaily(m_store, m_services.clock);
-    showCustomerLists(m_desk.fillCustomerLists());
+    m_book->refillLists();
 }
 
-void MainWindow::showCustomerLists(const TextList& entries)
+void MainWindow::showCustomerLists()
 {
     QStringList names;
-    names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const Text& entry : entries)
+    names.reserve(static_cast<qsizetype>(m_book->entries().size()));
+    for (const Text& entry : m_book->entries())
         names.push_back(fromGbk(entry));
-    m_tallyPage->showCustomerNames(names);
     m_customersPage->showCustomerNames(names);
+    // Page 3 shows what its selected entry, the total entry, means.
+    showCustomerPage();
+}
+
+void MainWindow::showCustomerPage()
+{
+    m_customersPage->showPage(m_desk.showCustomerPage(m_customersPage->selectedRow()));
 }
 
 void MainWindow::apply(const PageCommandOutcome& outcome)
 {
     if (outcome.lists)
-        showCustomerLists(*outcome.lists);
+        m_book->listsRefilled(*outcome.lists);
     if (outcome.select)
         m_customersPage->selectCustomer(*outcome.select);
     if (outcome.page)
         m_customersPage->showPage(*outcome.page);
+    // Clearing changes what is stored without touching the lists; the board may hold those figures.
+    if (outcome.stored)
+        m_book->customerStored(*outcome.stored);
     if (outcome.notice)
         showNotice(m_services.prompter, *outcome.notice);
-}
-
-void MainWindow::saveBoard(int customerRow)
-{
-    if (const std::optional<Notice> failed = m_desk.saveBoardToCustomer(
-            customerRow, m_board->ledger(), m_board->totalCaption(), m_tallyPage->slipText()))
-        showNotice(m_services.prompter, *failed);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

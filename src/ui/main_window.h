@@ -11,11 +11,13 @@
 
 namespace lorvane::ui {
 
-class BoardPanel;
+class BoardModel;
+class BookModel;
 class CustomersPage;
 class HelpPage;
 class PageTabs;
 class RiskPage;
+class SettingsModel;
 class SettingsPage;
 class TallyPage;
 class UpdatePage;
@@ -46,9 +48,9 @@ private:
     void shutDown();
     void openWithinScreen(QSize clientSize);
 
-    void showCustomerLists(const TextList& entries);
+    void showCustomerLists();
     void apply(const PageCommandOutcome& outcome);
-    void saveBoard(int customerRow);
+    void showCustomerPage();
 
     WindowServices m_services;
     QString m_programDir;
@@ -58,7 +60,9 @@ private:
     Updater m_updater;
     bool m_shutDown = false;
     PageTabs* m_tabs;
-    BoardPanel* m_board;
+    SettingsModel* m_settingsInForce;
+    BoardModel* m_board;
+    BookModel* m_book;
     SettingsPage* m_settingsPage;
     TallyPage* m_tallyPage;
     RiskPage* m_riskPage;

@@ -1,6 +1,6 @@
 #include "ui/risk_page.h"
 
-#include "ui/board_panel.h"
+#include "ui/board_model.h"
 #include "ui/gbk_bridge.h"
 #include "ui/grid.h"
 #include "ui/risk_chart.h"
@@ -43,7 +43,7 @@ bool isBallColumn(int column)
 
 } // namespace
 
-RiskPage::RiskPage(WindowServices services, const BoardPanel& board, SettingsStore& store, QWidget* parent)
+RiskPage::RiskPage(WindowServices services, const BoardModel& board, SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_board(board)

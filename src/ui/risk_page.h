@@ -14,7 +14,7 @@ class QTableWidget;
 
 namespace lorvane::ui {
 
-class BoardPanel;
+class BoardModel;
 class RiskChart;
 
 // Page 2, " 风险评估 ": the risk grid, its summary labels and parameters, and the same risks as a
@@ -25,7 +25,7 @@ class RiskPage : public DesignedPage {
 public:
     // The page reads the shared board at each assessment and stores the odds and rebate in `store`.
     RiskPage(
-        WindowServices services, const BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
+        WindowServices services, const BoardModel& board, SettingsStore& store, QWidget* parent = nullptr);
 
     // The odds and rebate the settings file holds (start-up): in use from now on and shown in their boxes.
     void setRiskParameters(const RiskParameters& parameters);
@@ -39,7 +39,7 @@ private:
     void showAssessment();
 
     WindowServices m_services;
-    const BoardPanel& m_board;
+    const BoardModel& m_board;
     SettingsStore& m_store;
     RiskDesk m_desk;
 

@@ -3,6 +3,7 @@
 #include "settings/zodiac_year.h"
 #include "tally/category_table.h"
 #include "ui/gbk_bridge.h"
+#include "ui/settings_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,9 +48,10 @@ QLabel* note(const QString& text, QWidget* parent)
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsStore& store, const Clock& clock, QWidget* parent)
+SettingsPage::SettingsPage(SettingsStore& store, SettingsModel& settings, const Clock& clock, QWidget* parent)
     : DesignedPage(parent)
     , m_store(store)
+    , m_settings(settings)
     , m_clock(clock)
 {
     m_group = place(
@@ -90,8 +92,9 @@ SettingsPage::SettingsPage(SettingsStore& store, const Clock& clock, QWidget* pa
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveSettings);
 }
 
-void SettingsPage::showSettings(const SettingsValues& values)
+void SettingsPage::showSettings()
 {
+    const SettingsValues values = m_settings.values();
     m_filterBrackets->setChecked(values.filterBrackets);
     m_autoClear->setChecked(values.autoClear);
     m_keywords->setText(fromGbk(values.keywords));
@@ -113,11 +116,10 @@ void SettingsPage::showZodiacChoices(const Text& stored)
 
 void SettingsPage::announceZodiacYear()
 {
-    const int year = lorvane::zodiacYearInForce(m_store.zodiacYearSetting(), m_clock);
+    const int year = m_settings.zodiacYearInForce(m_clock);
     m_zodiacNote->setText(QStringLiteral("　　当前统计按 ") + fromGbk(zodiacYearCaption(year))
         + QStringLiteral(" 计算：01 号属") + fromGbk(signOfYear(year))
         + QStringLiteral("，生肖与五行的号码随之而定。选择后须“保存设置”才生效。"));
-    emit zodiacYearChanged(year);
 }
 
 Text SettingsPage::keywordText() const
@@ -127,7 +129,7 @@ Text SettingsPage::keywordText() const
 
 void SettingsPage::announceTallyOptions()
 {
-    emit tallyOptionsChanged(keywordText(), m_autoClear->isChecked());
+    m_settings.setTypedTallyOptions(keywordText(), m_autoClear->isChecked());
 }
 
 void SettingsPage::updateKeywordPreview()
@@ -145,6 +147,12 @@ void SettingsPage::saveSettings()
 {
     const Text zodiacYear = toGbk(m_zodiacYear->currentData().toString());
     m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
+    SettingsValues saved = m_settings.values();
+    saved.filterBrackets = m_filterBrackets->isChecked();
+    saved.autoClear = m_autoClear->isChecked();
+    saved.keywords = keywordText();
+    saved.zodiacYear = validZodiacYearValue(zodiacYear);
+    m_settings.replace(std::move(saved));
     announceZodiacYear();
 }
 

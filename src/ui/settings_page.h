@@ -14,21 +14,19 @@ class QPushButton;
 
 namespace lorvane::ui {
 
+class SettingsModel;
+
 // Page 4, " 设    置 ": the bracket filter, auto-clear and the amount keywords.
 class SettingsPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    SettingsPage(SettingsStore& store, const Clock& clock, QWidget* parent = nullptr);
+    // The page shows the settings in force and writes into them: the keywords and auto-clear as
+    // they are typed, the rest when a save succeeds.
+    SettingsPage(SettingsStore& store, SettingsModel& settings, const Clock& clock, QWidget* parent = nullptr);
 
-    // Shows the values the settings file holds (start-up).
-    void showSettings(const SettingsValues& values);
-
-signals:
-    // What the tally takes from this page as the user leaves it, saved or not.
-    void tallyOptionsChanged(const Text& keywordText, bool autoClear);
-    // The lunar year whose signs the board shows and the tally counts, after start-up and each save.
-    void zodiacYearChanged(int year);
+    // Shows the settings in force (start-up).
+    void showSettings();
 
 private:
     Text keywordText() const;
@@ -40,6 +38,7 @@ private:
     void announceZodiacYear();
 
     SettingsStore& m_store;
+    SettingsModel& m_settings;
     const Clock& m_clock;
     QComboBox* m_zodiacYear;
     QLabel* m_zodiacNote;

@@ -2,12 +2,15 @@
 
 #include "board/board_notices.h"
 #include "board/board_operations.h"
-#include "settings/zodiac_year.h"
+#include "customers/customer_desk.h"
 #include "tally/tally_notices.h"
 #include "ui/audit_window.h"
+#include "ui/board_model.h"
 #include "ui/board_panel.h"
+#include "ui/book_model.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
+#include "ui/settings_model.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,16 +50,56 @@ const QString FormatHelp = QStringLiteral(
     "\n"
     "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n");
 
+// A line longer than this takes the text layout seconds to minutes to wrap, and the window would
+// hang meanwhile; such a slip shows every line cut to its start, and counts whole from the board.
+constexpr qsizetype LongestLaidOutLine = 4000;
+constexpr qsizetype ShownLineStart = 1000;
+
+bool hasLineTooLong(const QString& text)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > LongestLaidOutLine)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+QString linesCut(const QString& text)
+{
+    QString shown = QStringLiteral("【这张单子有很长的行，这里每行只显示开头；统计时按完整的单子计算。】\n");
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - start;
+        shown += QStringView(text).mid(start, std::min(length, ShownLineStart));
+        if (length > ShownLineStart)
+            shown += QStringLiteral("……（此行共 %1 字）").arg(length);
+        if (end < text.size())
+            shown += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return shown;
+}
+
 } // namespace
 
-TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& store, QWidget* parent)
+TallyPage::TallyPage(
+    WindowServices services, BoardModel& board, BookModel& book, const SettingsModel& settings, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_board(board)
-    , m_store(store)
-    , m_keywordText(defaultKeywords())
+    , m_book(book)
+    , m_settings(settings)
 {
-    place(&m_board, QStringLiteral("boardPanel"), 0, 0, m_board.width(), m_board.height());
+    m_panel = new BoardPanel(m_board, canvas());
+    place(m_panel, QStringLiteral("boardPanel"), 0, 0, m_panel->width(), m_panel->height());
 
     m_customers = place(new CustomerList(canvas()), QStringLiteral("A列表框_用户"), 500, 65, 108, 448);
     m_slip
@@ -87,13 +131,13 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
     // A tally applies its outcome to the board and saves it for the entry selected when it ends:
     // loading another customer or changing the board meanwhile would be overwritten by it, or
     // would have one customer's board stored under another's name.
-    m_boardWriters = {m_customers, clearAll, subtract, add, totalSlip};
+    m_boardWriters = {m_customers, clearAll, subtract, add, totalSlip, paste, clearSlipButton};
 
     connect(m_customers, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedCustomerRow() >= 0)
-            emit customerSelected(selectedCustomerRow());
+            loadEntry(selectedCustomerRow());
     });
-    connect(totalSlip, &QPushButton::clicked, this, &TallyPage::totalSlipRequested);
+    connect(totalSlip, &QPushButton::clicked, this, &TallyPage::showTotalSlip);
     connect(clearAll, &QPushButton::clicked, this, &TallyPage::clearBoard);
     connect(clearSlipButton, &QPushButton::clicked, this, &TallyPage::clearSlip);
     connect(subtract, &QPushButton::clicked, this, [this] { adjust(false); });
@@ -102,9 +146,16 @@ TallyPage::TallyPage(WindowServices services, BoardPanel& board, SettingsStore& 
     connect(paste, &QPushButton::clicked, this, &TallyPage::pasteSlip);
     connect(m_tallyButton, &QPushButton::clicked, this, &TallyPage::tally);
     connect(m_auditButton, &QPushButton::clicked, this, &TallyPage::showAudit);
-    connect(&m_tallyRun, &QFutureWatcher<std::optional<TallyOutcome>>::finished, this, &TallyPage::applyTally);
+    connect(&m_tallyRun, &QFutureWatcher<std::optional<Outcome<TallyResult>>>::finished, this, &TallyPage::applyTally);
     connect(&m_auditPreparation, &QFutureWatcher<std::shared_ptr<PreparedAudit>>::finished, this,
         &TallyPage::auditPrepared);
+
+    connect(&m_book, &BookModel::listsChanged, this, &TallyPage::showCustomerNames);
+    connect(&m_board, &BoardModel::ownerChanged, this, &TallyPage::selectOwnerEntry);
+    connect(&m_board, &BoardModel::slipChanged, this, &TallyPage::showSlip);
+    connect(&m_book, &BookModel::customerChanged, this, &TallyPage::followBook);
+    connect(&m_settings, &SettingsModel::changed, this,
+        [this] { m_panel->showZodiacYear(m_settings.zodiacYearInForce(m_services.clock)); });
 }
 
 TallyPage::~TallyPage()
@@ -114,34 +165,98 @@ TallyPage::~TallyPage()
     m_auditPreparation.waitForFinished();
 }
 
-void TallyPage::showCustomerNames(const QStringList& names)
+void TallyPage::selectOwnerEntry()
 {
+    // The list says whose board it is; a board that belongs to nobody leaves no entry selected.
+    const int position = m_book.positionOf(m_board.owner());
     const QSignalBlocker quiet(m_customers);
-    m_customers->clear();
-    m_customers->addItems(names);
-    m_customers->setCurrentRow(0);
+    if (position >= 0) {
+        m_customers->setCurrentRow(position);
+    } else {
+        m_customers->clearSelection();
+        m_customers->setCurrentRow(-1);
+    }
 }
 
-void TallyPage::showBoardFill(const BoardFill& fill)
+void TallyPage::loadEntry(int row)
 {
-    if (fill.totalSlip) {
-        const QSignalBlocker quiet(m_customers);
-        m_customers->setCurrentRow(0);
-        m_board.clearBoard();
+    Outcome<Board> loaded = m_book.loadBoard(row);
+    if (!loaded) {
+        // The board keeps its figures and its owner, and the list goes back to that owner: the
+        // next save can only go where these figures came from.
+        selectOwnerEntry();
+        lorvane::showReports(m_services.prompter, loaded.reports());
+        return;
     }
-    m_board.loadLedger(fill.ledger);
-    m_slip->setPlainText(multiLineFromGbk(fill.slip));
+    if (loaded->owner.isTotal())
+        m_panel->clearSelection();
+    m_board.load(std::move(*loaded));
+}
+
+void TallyPage::showTotalSlip()
+{
+    m_panel->clearSelection();
+    m_board.load(m_book.totalSlip());
+}
+
+void TallyPage::showSlip()
+{
+    if (m_slipFromBox)
+        return;
+    const QString slip = multiLineFromGbk(m_board.slip());
+    m_slipInPart = hasLineTooLong(slip);
+    m_slip->setReadOnly(m_slipInPart);
+    m_slip->setPlainText(m_slipInPart ? linesCut(slip) : slip);
 }
 
 Text TallyPage::slipText() const
 {
-    return multiLineToGbk(m_slip->toPlainText());
+    return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-void TallyPage::setTallyOptions(const Text& keywordText, bool autoClear)
+void TallyPage::saveBoard(const Board& board)
 {
-    m_keywordText = keywordText;
-    m_autoClear = autoClear;
+    Status saved = [&] {
+        const QScopedValueRollback<bool> saving(m_saving, true);
+        return m_book.saveBoard(board);
+    }();
+    lorvane::showReports(m_services.prompter, saved.reports());
+}
+
+void TallyPage::followBook(const Text& name)
+{
+    // The board's own save needs no reload; and a tally under way lays its own board down.
+    if (m_saving || m_tallying)
+        return;
+    const BoardOwner& owner = m_board.owner();
+    if (owner.isTotal()) {
+        m_board.load(m_book.totalSlip());
+    } else if (owner.isCustomer() && (name.empty() || name == owner.name())) {
+        // Cleared elsewhere: a board kept from before would bring the old figures back with the
+        // next save.
+        if (const int position = m_book.positionOf(owner); position > 0)
+            loadEntry(position);
+    }
+}
+
+void TallyPage::showCustomerNames(bool afterChange)
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(m_book.entries().size()));
+    for (const Text& entry : m_book.entries())
+        names.push_back(fromGbk(entry));
+    {
+        const QSignalBlocker quiet(m_customers);
+        m_customers->clear();
+        m_customers->addItems(names);
+        m_customers->setCurrentRow(0);
+    }
+    // The list now says ★总单★, and the board shows what that means: no customer's figures stay
+    // under a name that was deleted or changed.
+    if (afterChange && !m_tallying) {
+        m_panel->clearSelection();
+        m_board.load(m_book.totalSlip());
+    }
 }
 
 void TallyPage::tally()
@@ -153,46 +268,56 @@ void TallyPage::tally()
     m_tallying = true;
     setBusy(true);
 
-    // The saved zodiac year counts at once; with "自动" the lunar new year may have passed meanwhile.
-    const int zodiacYear = zodiacYearInForce(m_store.zodiacYearSetting(), m_services.clock);
-    m_board.showZodiacYear(zodiacYear);
-    TallyInput input{slipText(), m_keywordText, m_autoClear,
-        m_store.filterBracketsSetting(), selectedCustomerRow(), m_services.clock.now(), m_board.ledger(),
-        zodiacYear};
-    input.audit = true;
+    // With "自动" the lunar new year may have passed since the board last showed its signs.
+    const SettingsValues& settings = m_settings.values();
+    const int zodiacYear = m_settings.zodiacYearInForce(m_services.clock);
+    m_panel->showZodiacYear(zodiacYear);
+    takeSlipFromBox();
+    m_tallyInput = TallyInput{m_board.slip(), settings.keywords, settings.autoClear, settings.filterBrackets,
+        m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
+    m_tallyInput.audit = true;
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
-    m_tallyRun.setFuture(QtConcurrent::run([compute = m_compute, input = std::move(input)]() -> std::optional<TallyOutcome> {
-        try {
-            return compute(input);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }));
+    m_tallyRun.setFuture(QtConcurrent::run(
+        [compute = m_compute, input = m_tallyInput]() -> std::optional<Outcome<TallyResult>> {
+            try {
+                return compute(input);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }));
 }
 
 void TallyPage::applyTally()
 {
-    std::optional<TallyOutcome> outcome = m_tallyRun.result();
+    std::optional<Outcome<TallyResult>> outcome = m_tallyRun.result();
     setBusy(false);
     bool openAudit = false;
     if (!outcome) {
         // The board and the slip box keep what they had: nothing of a failed tally is applied.
         showNotice(m_services.prompter, notices::TallyFailed);
+    } else if (!outcome->ok()) {
+        showReports(outcome->reports(), openAudit);
     } else {
-        m_board.showLedger(outcome->ledger);
-        m_audit = std::make_shared<const TallyAudit>(std::move(outcome->audit));
+        TallyResult& result = outcome->value();
+        // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile.
+        m_board.load(Board{result.ledger, m_tallyInput.slip, m_tallyInput.owner});
+        m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
         ++m_auditNumber;
         m_auditButton->setEnabled(true);
         // An audit window left open would otherwise explain a board that is no longer there.
         if (m_auditWindow != nullptr && m_auditWindow->isVisible())
             showAudit();
-        showReports(outcome->reports, openAudit);
-        if (outcome->save)
-            emit tallied(selectedCustomerRow());
-        m_slip->setPlainText(multiLineFromGbk(outcome->slip));
-        m_slip->moveCursor(QTextCursor::End);
-        m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
+        showReports(outcome->reports(), openAudit);
+        // Stored as tallied, without the stamp, for the owner the tally started with.
+        if (result.save)
+            saveBoard(Board{result.ledger, m_tallyInput.slip, m_tallyInput.owner});
+        m_board.setSlip(std::move(result.slip));
+        if (!m_slipInPart) {
+            m_slip->moveCursor(QTextCursor::End);
+            m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
+        }
     }
+    m_tallyInput = TallyInput();
     m_tallying = false;
     if (openAudit)
         showAudit();
@@ -280,10 +405,10 @@ void TallyPage::raiseAuditWindow()
 void TallyPage::setBusy(bool busy)
 {
     m_tallyButton->setEnabled(!busy);
-    m_board.setEnabled(!busy);
+    m_panel->setEnabled(!busy);
     for (QWidget* writer : m_boardWriters)
         writer->setEnabled(!busy);
-    m_slip->setReadOnly(busy);
+    m_slip->setReadOnly(busy || m_slipInPart);
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     else
@@ -293,47 +418,57 @@ void TallyPage::setBusy(bool busy)
 void TallyPage::adjust(bool upward)
 {
     BetLedger after = m_board.ledger();
-    adjustSelected(after, m_board.selection(), toGbk(m_amount->text()), upward);
-    m_board.showLedger(after);
-    m_board.clearSelection();
-    emit adjusted(selectedCustomerRow());
+    adjustSelected(after, m_panel->selection(), toGbk(m_amount->text()), upward);
+    m_board.setLedger(after);
+    m_panel->clearSelection();
+    // The slip box of this moment is stored with the figures.
+    takeSlipFromBox();
+    saveBoard(m_board.board());
+}
+
+void TallyPage::takeSlipFromBox()
+{
+    const QScopedValueRollback<bool> fromBox(m_slipFromBox, true);
+    m_board.setSlip(slipText());
 }
 
 void TallyPage::clearBoard()
 {
-    m_board.clearBoard();
+    m_panel->clearSelection();
+    BetLedger empty;
+    m_board.setLedger(empty);
 }
 
 void TallyPage::clearSlip()
 {
-    m_slip->clear();
+    // The board first takes what the box holds, so that a change from there always shows.
+    takeSlipFromBox();
+    m_board.setSlip(Text());
 }
 
 void TallyPage::pasteSlip()
 {
-    m_slip->setPlainText(multiLineFromGbk(m_services.clipboard.text()));
+    takeSlipFromBox();
+    m_board.setSlip(m_services.clipboard.text());
 }
 
 void TallyPage::copyResultText()
 {
-    const Text total = m_board.totalCaption();
+    const Text& total = m_board.totalCaption();
     if (!hasTallyResult(total)) {
         showNotice(m_services.prompter, notices::NothingToCopy);
         return;
     }
-    m_services.clipboard.setText(resultText(m_board.ledger(), total, selectedCustomerName(), m_services.clock.now()));
+    // Copied under the name the figures belong to, whatever the list shows.
+    const BoardOwner& owner = m_board.owner();
+    const Text& name = owner.isTotal() ? totalEntryText() : owner.name();
+    m_services.clipboard.setText(resultText(m_board.ledger(), total, name, m_services.clock.now()));
 }
 
 int TallyPage::selectedCustomerRow() const
 {
     const QList<QListWidgetItem*> selected = m_customers->selectedItems();
     return selected.isEmpty() ? -1 : m_customers->row(selected.first());
-}
-
-Text TallyPage::selectedCustomerName() const
-{
-    const QList<QListWidgetItem*> selected = m_customers->selectedItems();
-    return selected.isEmpty() ? Text() : toGbk(selected.first()->text());
 }
 
 } // namespace lorvane::ui

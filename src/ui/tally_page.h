@@ -1,7 +1,6 @@
 #pragma once
 
-#include "customers/customer_desk.h"
-#include "settings/settings_store.h"
+#include "board/board.h"
 #include "tally/tally_command.h"
 #include "ui/designed_page.h"
 #include "ui/window_services.h"
@@ -23,25 +22,26 @@ namespace lorvane::ui {
 
 class AuditWindow;
 struct PreparedAudit;
+class BoardModel;
 class BoardPanel;
+class BookModel;
+class SettingsModel;
 
 // Page 1, " 报单统计 ": the slip box, the shared number board and the commands that work them.
 class TallyPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    // The page places the board at its designed corner; the board stays shared with every page.
-    TallyPage(WindowServices services, BoardPanel& board, SettingsStore& store, QWidget* parent = nullptr);
+    // The page shows the shared board and places its panel at the designed corner; the book gives
+    // the customer list and stores what the board's owner tallies; the settings in force say how
+    // to count.
+    TallyPage(WindowServices services, BoardModel& board, BookModel& book, const SettingsModel& settings,
+        QWidget* parent = nullptr);
     ~TallyPage() override;
 
-    // Fills the customer list and selects entry 0, the total entry, triggering nothing.
-    void showCustomerNames(const QStringList& names);
-    // Puts a customer's stored board, or the total slip, on the board and into the slip box.
-    void showBoardFill(const BoardFill& fill);
-    // The slip box as the core holds texts: GBK with CR LF.
+    // The slip box as the core holds texts: GBK with CR LF. A long slip shown only in part reads
+    // whole from the board.
     Text slipText() const;
-    // The keyword box and the auto-clear box of the settings page, as the user left them.
-    void setTallyOptions(const Text& keywordText, bool autoClear);
 
     // Opens the audit window on the last tally, or brings it to the front showing that tally.
     void showAudit();
@@ -50,23 +50,22 @@ public:
     bool isTallying() const { return m_tallying; }
 
     // The computation a tally runs, normally the core's tallySlip; a test hands in one that fails.
-    using TallyFunction = std::function<TallyOutcome(const TallyInput&)>;
+    using TallyFunction = std::function<Outcome<TallyResult>(const TallyInput&)>;
     void setTallyFunction(TallyFunction compute) { m_compute = std::move(compute); }
 
 signals:
-    // The user selected this entry of the customer list.
-    void customerSelected(int row);
-    // 显示总单 was clicked.
-    void totalSlipRequested();
-    // A tally finished for the customer in this row of the list (never the total entry); the
-    // slip box still holds the tallied slip.
-    void tallied(int customerRow);
-    // +增加 or -减少 changed the board; `row` is the selected entry of the list, whatever it is.
-    void adjusted(int row);
     // A tally's outcome has been applied and its messages shown (or its failure reported).
     void tallyFinished();
 
 private:
+    void showCustomerNames(bool afterChange);
+    void selectOwnerEntry();
+    void loadEntry(int row);
+    void showTotalSlip();
+    void showSlip();
+    void takeSlipFromBox();
+    void saveBoard(const Board& board);
+    void followBook(const Text& name);
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
@@ -81,16 +80,23 @@ private:
     void copyResultText();
 
     int selectedCustomerRow() const;
-    Text selectedCustomerName() const;
 
     WindowServices m_services;
-    BoardPanel& m_board;
-    SettingsStore& m_store;
-    Text m_keywordText;
-    bool m_autoClear = true;
+    BoardModel& m_board;
+    BookModel& m_book;
+    const SettingsModel& m_settings;
+    BoardPanel* m_panel;
     bool m_tallying = false;
     TallyFunction m_compute = tallySlip;
-    QFutureWatcher<std::optional<TallyOutcome>> m_tallyRun;
+    // The tally under way: what it was given, and its outcome (empty when it threw).
+    TallyInput m_tallyInput;
+    QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
+    // A slip with lines too long to lay out shows only in part, read-only; the board holds it whole.
+    bool m_slipInPart = false;
+    // Set while the board takes the slip from the box, which then needs no new text.
+    bool m_slipFromBox = false;
+    // Set while the board is being stored, so that its own save does not reload it.
+    bool m_saving = false;
 
     QListWidget* m_customers;
     QPlainTextEdit* m_slip;

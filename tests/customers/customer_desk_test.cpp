@@ -256,41 +256,70 @@ TEST_F(DeskTest, CustomerPageShowsStoredTextsAndTheTotalEntrySums)
     EXPECT_FALSE(m_desk.loadCustomerToBoard(2));
 }
 
-TEST_F(DeskTest, BoardSavedAndLoadedForTheSelectedCustomer)
+TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
 {
     add({"李四"});
-    BetLedger board;
-    board.setEntry(1, "88");
-    board.setEntry(49, "-5");
-    const Text slip = gbk("01=88 它's \"ok\"\r\n49=-5\r\n");
+    Board board;
+    board.ledger.setEntry(1, "88");
+    board.ledger.setEntry(49, "-5");
+    board.slip = gbk("01=88 它's \"ok\"\r\n49=-5\r\n");
+    board.owner = BoardOwner::customer(gbk("李四"));
 
-    EXPECT_FALSE(m_desk.saveBoardToCustomer(2, board, "83", slip));
-    const std::optional<BoardFill> loaded = m_desk.loadCustomerToBoard(2);
+    const Status saved = m_desk.saveBoardToCustomer(board);
+    EXPECT_TRUE(saved.ok());
+    EXPECT_TRUE(saved.reports().empty());
+    const Outcome<Board> loaded = m_desk.loadCustomerToBoard(2);
     ASSERT_TRUE(loaded);
-    EXPECT_FALSE(loaded->totalSlip);
-    EXPECT_EQ(loaded->ledger.entries(), board.entries());
-    EXPECT_EQ(loaded->slip, slip);
+    EXPECT_EQ(loaded->owner, BoardOwner::customer(gbk("李四")));
+    EXPECT_EQ(loaded->ledger.entries(), board.ledger.entries());
+    EXPECT_EQ(loaded->slip, board.slip);
     EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->total, "83");
 
     // A new customer loads as an empty board.
-    const std::optional<BoardFill> fresh = m_desk.loadCustomerToBoard(1);
+    const Outcome<Board> fresh = m_desk.loadCustomerToBoard(1);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->ledger.entries(), AmountTexts());
     EXPECT_EQ(fresh->slip, "");
+    EXPECT_EQ(fresh->owner, BoardOwner::customer(gbk("张三")));
 
-    // The total entry and no entry take no board, and say nothing about it.
+    // The total slip and a board of nobody take no save, and say nothing about it.
     const auto before = ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser");
-    EXPECT_FALSE(m_desk.saveBoardToCustomer(0, board, "83", slip));
-    EXPECT_FALSE(m_desk.saveBoardToCustomer(-1, board, "83", slip));
+    for (const BoardOwner& owner : {BoardOwner::total(), BoardOwner::nobody()}) {
+        board.owner = owner;
+        const Status skipped = m_desk.saveBoardToCustomer(board);
+        EXPECT_TRUE(skipped.ok());
+        EXPECT_TRUE(skipped.reports().empty());
+    }
     EXPECT_EQ(ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser"), before);
     EXPECT_FALSE(m_desk.loadCustomerToBoard(-1));
 }
 
+// A customer whose figures cannot be read gives no board at all: an empty board under their name
+// would be saved over them by the next tally.
+TEST_F(DeskTest, LoadThatFailsGivesNoBoard)
+{
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "105"}}), "105", gbk("01=105")));
+    ForeignClient other(m_store.filePath());
+    other.execute("BEGIN EXCLUSIVE");
+    const Outcome<Board> locked = m_desk.loadCustomerToBoard(1);
+    EXPECT_FALSE(locked.ok());
+    ASSERT_EQ(locked.reports().size(), 1u);
+    EXPECT_TRUE(locked.reports()[0].is(notices::LoadFailed));
+    EXPECT_NE(locked.reports()[0].text().find(gbk("张三")), Text::npos);
+    other.execute("ROLLBACK");
+
+    other.execute("DELETE FROM Vokuser");
+    const Outcome<Board> gone = m_desk.loadCustomerToBoard(1);
+    EXPECT_FALSE(gone.ok());
+    ASSERT_EQ(gone.reports().size(), 1u);
+    EXPECT_TRUE(gone.reports()[0].is(notices::CustomerGone));
+}
+
 TEST_F(DeskTest, TotalSlip)
 {
-    const std::optional<BoardFill> empty = m_desk.loadCustomerToBoard(0);
+    const Outcome<Board> empty = m_desk.loadCustomerToBoard(0);
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->totalSlip);
+    EXPECT_TRUE(empty->owner.isTotal());
     for (int n = 1; n <= 49; ++n)
         EXPECT_EQ(empty->ledger.entry(n), "0");
     EXPECT_EQ(empty->ledger.total(), 0);
@@ -298,8 +327,8 @@ TEST_F(DeskTest, TotalSlip)
     add({"李四"});
     ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{7, "100"}}), "100", "a"));
     ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{7, "-30"}}), "-30", "b"));
-    const BoardFill total = m_desk.showTotalSlip();
-    EXPECT_TRUE(total.totalSlip);
+    const Board total = m_desk.showTotalSlip();
+    EXPECT_TRUE(total.owner.isTotal());
     EXPECT_EQ(total.slip, "");
     EXPECT_EQ(total.ledger.entry(7), "70");
     EXPECT_EQ(total.ledger.entry(8), "0");
@@ -312,10 +341,15 @@ TEST_F(DeskTest, TotalSlip)
 // `customers` is how many the lists showed before; `listedAfterAdd` how many the refill finds.
 void expectCommandsReportFailures(CustomerDesk& desk, ScriptedInput& input, int customers, int listedAfterAdd)
 {
-    BetLedger board;
-    board.setEntry(1, "5");
+    Board board;
+    board.ledger.setEntry(1, "5");
+    board.slip = "slip";
+    board.owner = BoardOwner::customer(gbk("甲"));
     if (customers > 0) {
-        EXPECT_NOTICE(desk.saveBoardToCustomer(1, board, "5", "slip"), notices::SaveFailed);
+        const Status saved = desk.saveBoardToCustomer(board);
+        EXPECT_FALSE(saved.ok());
+        ASSERT_EQ(saved.reports().size(), 1u);
+        EXPECT_TRUE(saved.reports()[0].is(notices::SaveFailed));
         input.answers = {gbk("新名字")};
         EXPECT_NOTICE(desk.renameCustomer(1).notice, notices::RenameFailed);
         EXPECT_NOTICE(desk.deleteCustomer(1).notice, notices::DeleteFailed);
@@ -345,7 +379,7 @@ TEST(DeskFaultTest, FileThatIsNotADatabase)
     EXPECT_EQ(desk.fillCustomerLists(), entries({}));
     expectCommandsReportFailures(desk, input, 0, 0);
 
-    const BoardFill zeros = desk.showTotalSlip();
+    const Board zeros = desk.showTotalSlip();
     EXPECT_EQ(zeros.ledger.entry(1), "0");
     const CustomerPageView page = desk.showCustomerPage(0);
     EXPECT_EQ(page.grid.cell(1, 1), "0");

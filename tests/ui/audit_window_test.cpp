@@ -254,11 +254,12 @@ TEST_F(AuditWindowTest, ARowClickSelectsItsTextInTheSlip)
 ui::TallyPage::TallyFunction tallyGiving(Reports reports, TallyAudit audit)
 {
     return [reports, audit](const TallyInput& input) {
-        TallyOutcome outcome;
-        outcome.ledger = input.ledger;
-        outcome.slip = input.slip;
-        outcome.reports = reports;
-        outcome.audit = input.audit ? audit : TallyAudit{};
+        TallyResult result;
+        result.ledger = input.ledger;
+        result.slip = input.slip;
+        result.audit = input.audit ? audit : TallyAudit{};
+        Outcome<TallyResult> outcome(std::move(result));
+        outcome.reports() = reports;
         return outcome;
     };
 }

@@ -200,12 +200,10 @@ TEST_F(CustomersPageTest, FirstStartCreatesTheBookWithItsDefaultCustomerAndToday
     EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("张三"), {}, "", ""}}));
     expectLists({QStringLiteral("张三")}, 0);
     expectCustomerButtons(false);
-    // Until an entry is shown the grid stays as designed: no pictures, no figures.
+    // The selected total entry shows what it means from the start: the whole book, all zeros.
     for (int row = 1; row <= 50; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            EXPECT_EQ(cellText(row, column), QString());
-            EXPECT_TRUE(cell(row, column)->icon().isNull());
-        }
+        EXPECT_EQ(cellText(row, 1), QStringLiteral("0")) << row;
+        EXPECT_EQ(cellText(row, 2), QString()) << row;
     }
     EXPECT_TRUE(m_prompter.messages.empty());
 
@@ -472,13 +470,14 @@ TEST_F(CustomersPageTest, TotalSlipShowsTheWholeBookOnTheBoard)
     choose(TallyList, 0);
     expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
 
-    // A change of the lists selects the total entry again but leaves the board alone.
+    // A change of the lists selects the total entry again, and the board shows what that entry
+    // means: no customer's figures stay on it under ★总单★.
     choose(TallyList, 1);
     m_input.answers = {gbk("王五")};
     click(QStringLiteral("C超级按钮_添加用户"));
     EXPECT_EQ(selectedRowOf(TallyList), 0);
-    expectBoard({{7, QStringLiteral("100")}});
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("张三的单"));
+    expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 

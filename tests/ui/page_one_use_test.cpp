@@ -63,7 +63,7 @@ TEST_F(WindowTest, FailedTallyLeavesBoardAndSlipAsTheyWere)
     auto* page = m_window->findChild<ui::TallyPage*>();
     type(QStringLiteral("HMJE07"), QStringLiteral("30"));
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("07=5 龙各8"));
-    page->setTallyFunction([](const TallyInput&) -> TallyOutcome { throw std::bad_alloc(); });
+    page->setTallyFunction([](const TallyInput&) -> Outcome<TallyResult> { throw std::bad_alloc(); });
     m_prompter.messages.clear();
     click(QStringLiteral("A超级按钮_统计"));
 

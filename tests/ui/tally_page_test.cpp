@@ -107,7 +107,6 @@ const std::vector<TallyCase> TallyCases{
     // The stamp of the first press is bracketed, so the filter keeps it out of the second.
     {"pressed twice", Dragons88, false, 2, same({1, 13, 25, 37, 49, 11, 23, 35, 47}, QStringLiteral("176")),
         QStringLiteral("1584"), Dragons88 + Stamp + Stamp},
-    {"empty slip", QString(), false, 1, {}, QString(), Stamp},
     {"long slip scrolls to its end", LongSlip, false, 1, same({1, 13, 25, 37, 49}, QStringLiteral("60")),
         QStringLiteral("300"), LongSlip + Stamp},
     {"keywords as typed, unsaved", QStringLiteral("龙各块100"), true, 1,
@@ -120,6 +119,23 @@ const std::vector<TallyCase> TallyCases{
         merged(same({4, 16, 28, 40}, QStringLiteral("20")), same({5, 17, 29, 41}, QStringLiteral("10"))),
         QStringLiteral("120"), QString(), QString(), true, true},
 };
+
+// A blank slip counts nothing and says so: nothing stamped into the box, nothing stored.
+TEST_F(TallyPageTest, BlankSlipIsNotTallied)
+{
+    start();
+    type(QStringLiteral("HMJE07"), QStringLiteral("30"));
+    for (const QString& blank : {QString(), QStringLiteral("  \n\n　")}) {
+        type(QStringLiteral("A编辑框_单子"), blank);
+        m_prompter.messages.clear();
+        click(QStringLiteral("A超级按钮_统计"));
+        ASSERT_EQ(m_prompter.messages.size(), 1u);
+        EXPECT_EQ(m_prompter.messages[0].title, gbk("注意"));
+        EXPECT_EQ(m_prompter.messages[0].text, gbk("单子是空的，没有统计。"));
+        EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), blank);
+        expectBoard({{7, QStringLiteral("30")}});
+    }
+}
 
 TEST_F(TallyPageTest, TallyFromSlipBoxToBoard)
 {

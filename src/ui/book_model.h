@@ -1,0 +1,55 @@
+#pragma once
+
+#include "board/board.h"
+#include "customers/customer_desk.h"
+#include "interaction/outcome.h"
+
+#include <QObject>
+
+namespace lorvane::ui {
+
+// The customer book as every page sees it: the list entries, loading and storing a board, and a
+// signal whenever what is stored changes, so that the lists, page 3 and the total slip follow at
+// once whichever page made the change.
+class BookModel : public QObject {
+    Q_OBJECT
+
+public:
+    BookModel(UserStore& store, CustomerDesk& desk, QObject* parent = nullptr);
+
+    CustomerDesk& desk() { return m_desk; }
+    // The entries of both lists: the total entry, then every name in row order.
+    const TextList& entries() const { return m_entries; }
+    // The list position of a board's owner: 0 for the total, the customer's entry, or -1.
+    int positionOf(const BoardOwner& owner) const;
+
+    // Rebuilds the entries from the book and tells the lists (start-up: nothing stored changed).
+    void refillLists();
+    // The lists were refilled by a customer command with these entries.
+    void listsRefilled(TextList entries);
+
+    // The board for a list position: the total slip for 0, the customer's stored figures otherwise.
+    // A customer that cannot be read is a failure with its reason, never an empty board that could
+    // be saved over them.
+    Outcome<Board> loadBoard(int position);
+    Board totalSlip();
+    // Stores the board's figures and slip for its owner, when the owner is a customer.
+    Status saveBoard(const Board& board);
+
+    // A customer command changed what is stored for this customer, or (empty name) for all.
+    void customerStored(const Text& name);
+
+signals:
+    // The list entries were rebuilt; every list shows them anew. `afterChange`: a customer
+    // command changed the book, so whatever shows stored figures shows them anew.
+    void listsChanged(bool afterChange);
+    // What is stored for this customer changed (empty name: for every customer).
+    void customerChanged(const Text& name);
+
+private:
+    UserStore& m_store;
+    CustomerDesk& m_desk;
+    TextList m_entries;
+};
+
+} // namespace lorvane::ui
