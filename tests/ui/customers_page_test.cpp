@@ -646,3 +646,98 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
 
 } // namespace
 } // namespace lorvane::test
+
+namespace lorvane::test {
+namespace {
+
+// A customer deleted on page 3 while page 1 shows their figures: the board and the copied text
+// become the total slip of the customers that remain, never the deleted customer's figures under
+// another name.
+TEST_F(CustomersPageTest, DeletedCustomersFiguresLeaveTheBoard)
+{
+    writeBook({{gbk("测试客"), {{1, "5572602"}}, "5572602", gbk("01=5572602")},
+        {gbk("阿强"), {{7, "2604"}}, "2604", ""}});
+    start();
+    choose(TallyList, 1);
+    expectBoard({{1, QStringLiteral("5572602")}});
+
+    choose(CustomerList, 1);
+    m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    click(QStringLiteral("C超级按钮_删除用户"));
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_EQ(selectedRowOf(TallyList), 0);
+    expectBoard({{7, QStringLiteral("2604")}}, QStringLiteral("0"));
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("2604"));
+
+    click(QStringLiteral("A超级按钮_复制"));
+    const Text copied = m_clipboard.text();
+    EXPECT_NE(copied.find(gbk("★总单★> 统计结果如下】")), Text::npos) << gbkToUtf8(copied);
+    EXPECT_NE(copied.find(gbk("〖合计：2604〗")), Text::npos) << gbkToUtf8(copied);
+    EXPECT_EQ(copied.find(gbk("测试客")), Text::npos);
+}
+
+// Page 3 shows a customer's stored figures as soon as a tally or a clear on another page changes
+// them, without another click.
+TEST_F(CustomersPageTest, PageThreeFollowsEveryStoredChange)
+{
+    writeBook({{gbk("阿强"), {}, "", ""}});
+    start();
+    choose(CustomerList, 1);
+    expectGridAmounts({}, QString());
+
+    choose(TallyList, 1);
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5 02=7"));
+    click(QStringLiteral("A超级按钮_统计"));
+    expectGridAmounts({{1, QStringLiteral("5")}, {2, QStringLiteral("7")}}, QStringLiteral("12"));
+
+    // Cleared on page 3 while page 1 shows him: page 1 drops the cleared figures, so the next
+    // tally cannot bring them back.
+    m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    click(QStringLiteral("C超级按钮_清除数据"));
+    expectBoard({});
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("03=1"));
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("阿强"), {{3, "1"}}, "1", gbk("03=1")}}));
+    expectGridAmounts({{3, QStringLiteral("1")}}, QStringLiteral("1"));
+}
+
+// A customer that cannot be loaded (another program holds the book locked) leaves the board with
+// the owner it had: the list goes back to that entry, the failure is shown, and no later tally
+// stores the board under the customer that was clicked.
+TEST_F(CustomersPageTest, FailedLoadNeverPutsTheBoardUnderTheClickedName)
+{
+    const StoredRow zhang{gbk("张三"), {{1, "105"}, {2, "200"}}, "305", gbk("01=105 02=200")};
+    writeBook({zhang});
+    start();
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("03=77"));
+    click(QStringLiteral("A超级按钮_统计"));
+
+    ForeignClient other(bookPath());
+    other.execute("BEGIN EXCLUSIVE");
+    m_prompter.messages.clear();
+    auto* list = control<QListWidget>(TallyList);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].title, gbk("读取失败"));
+    EXPECT_NE(m_prompter.messages[0].text.find(gbk("张三")), Text::npos);
+    EXPECT_EQ(selectedRowOf(TallyList), 0);
+    expectBoard({{3, QStringLiteral("77")}});
+
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            other.execute("ROLLBACK");
+        m_prompter.messages.clear();
+        type(QStringLiteral("A编辑框_单子"), QStringLiteral("04=44"));
+        click(QStringLiteral("A超级按钮_统计"));
+        ASSERT_EQ(m_prompter.messages.size(), 1u);
+        EXPECT_EQ(m_prompter.messages[0].text, gbk("当前未选择任何用户，只进行统计而已，并未保存任何数据。"));
+    }
+    EXPECT_EQ(storedRows(), std::vector<StoredRow>{zhang});
+
+    // Once the book is free the click loads him as usual.
+    choose(TallyList, 1);
+    expectBoard({{1, QStringLiteral("105")}, {2, QStringLiteral("200")}});
+}
+
+} // namespace
+} // namespace lorvane::test
