@@ -13,6 +13,7 @@
 #include "ui/settings_page.h"
 #include "ui/tally_page.h"
 #include "ui/update_page.h"
+#include "update/update_notices.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -65,7 +66,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
-    m_updatePage = new UpdatePage(m_updater);
+    m_updatePage = new UpdatePage(m_updater, services.prompter);
     m_helpPage = new HelpPage(services.updateNetwork, m_settings);
     m_tabs->addPage(m_tallyPage, QStringLiteral(" 报单统计 "));
     m_tabs->addPage(m_riskPage, QStringLiteral(" 风险评估 "));
@@ -131,9 +132,11 @@ void MainWindow::startUp()
     m_riskPage->setRiskParameters({values.odds, values.rebate});
 
     // Before the customer book opens, as the question may lead straight into the download.
-    const StartupOutcome update = m_updater.checkAtStartup(m_services.prompter,
-        [page = m_updatePage](const DownloadEventOutcome& o) { page->applyDownloadEvent(o); });
-    if (update.accepted) {
+    const bool accepted = m_updater.newerBuildOffered()
+        && showNotice(m_services.prompter, notices::NewVersionQuestion, MessageButtons::YesNo) == MessageAnswer::Yes;
+    if (accepted) {
+        const StartupOutcome update = m_updater.acceptOffer(
+            [page = m_updatePage](const DownloadEventOutcome& o) { page->applyDownloadEvent(o); });
         m_tabs->setCurrentWidget(m_updatePage);
         m_updatePage->showCheck(update.check);
         m_updatePage->showDownload(update.download);
@@ -194,7 +197,8 @@ void MainWindow::shutDown()
     m_store.close();
 
     // Last, since a started build ends this program.
-    const ReplaceOutcome replaced = m_updater.replaceOnExit(m_services.prompter);
+    const ReplaceOutcome replaced = m_updater.replaceOnExit();
+    showReports(m_services.prompter, replaced.reports);
     if (replaced.endProcess)
         emit endProgram(0);
 }

@@ -14,9 +14,10 @@
 
 namespace lorvane::ui {
 
-UpdatePage::UpdatePage(Updater& updater, QWidget* parent)
+UpdatePage::UpdatePage(Updater& updater, Prompter& prompter, QWidget* parent)
     : DesignedPage(parent)
     , m_updater(updater)
+    , m_prompter(prompter)
 {
     auto* info = place(
         new QGroupBox(QStringLiteral("软件信息"), canvas()), QStringLiteral("F分组框1"), 164, 48, 600, 160);
@@ -107,7 +108,9 @@ void UpdatePage::applyDownloadEvent(const DownloadEventOutcome& outcome)
 
 void UpdatePage::checkForUpdate()
 {
-    showCheck(m_updater.checkForUpdate());
+    const Outcome<CheckOutcome> checked = m_updater.checkForUpdate();
+    showCheck(checked.value());
+    showReports(m_prompter, checked.reports());
 }
 
 void UpdatePage::downloadUpdate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interaction/prompter.h"
 #include "ui/designed_page.h"
 #include "update/updater.h"
 
@@ -16,7 +17,7 @@ class UpdatePage : public DesignedPage {
     Q_OBJECT
 
 public:
-    explicit UpdatePage(Updater& updater, QWidget* parent = nullptr);
+    UpdatePage(Updater& updater, Prompter& prompter, QWidget* parent = nullptr);
 
     // What a check found, as 检测更新 shows it (also the start-up's check).
     void showCheck(const CheckOutcome& outcome);
@@ -38,6 +39,7 @@ private:
     void showProgress();
 
     Updater& m_updater;
+    Prompter& m_prompter;
     QLabel* m_latestVersion;
     QLabel* m_currentVersion;
     QPlainTextEdit* m_notes;

@@ -17,6 +17,9 @@ inline constexpr Notice UpdateNotAuthentic{
 inline constexpr Notice UpdateKeyMissing{MessageIcon::Warning, "升级",
     "设置文件中没有有效的升级公钥（[升级] 公钥=），下载的新版本无法校验，已删除，程序未更新。"};
 
+inline constexpr Notice NoUpdateServer{MessageIcon::Information, "升级",
+    "没有设置升级服务器，无法检测更新。\r\n请在程序目录的设置文件 Voktolm.ini 的 [升级] 一节填写 服务器=https://…（由软件供应商提供）。"};
+
 inline constexpr Notice UpdateNotInstalled{
     MessageIcon::Error, "升级", "新版本无法安装或启动，原程序已保留。"};
 

@@ -47,35 +47,39 @@ Updater::~Updater()
         m_network.cancelDownload();
 }
 
-StartupOutcome Updater::checkAtStartup(
-    Prompter& prompter, std::function<void(const DownloadEventOutcome&)> onDownloadEvent)
+bool Updater::newerBuildOffered()
 {
     const std::optional<UpdateInfo> info = fetchUpdateInfo(m_network, updateServerBase(m_settings));
-    if (!info || !isNewerBuild(info->latestBuild, BuildNumber))
-        return {};
-    if (showNotice(prompter, notices::NewVersionQuestion, MessageButtons::YesNo) != MessageAnswer::Yes)
-        return {};
+    return info && isNewerBuild(info->latestBuild, BuildNumber);
+}
+
+StartupOutcome Updater::acceptOffer(std::function<void(const DownloadEventOutcome&)> onDownloadEvent)
+{
     StartupOutcome outcome;
     outcome.accepted = true;
-    outcome.check = checkForUpdate();
+    outcome.check = checkForUpdate().value();
     outcome.download = downloadUpdate(std::move(onDownloadEvent));
     return outcome;
 }
 
-CheckOutcome Updater::checkForUpdate()
+Outcome<CheckOutcome> Updater::checkForUpdate()
 {
-    CheckOutcome outcome;
-    outcome.currentVersion = Text(BuildNumber);
+    CheckOutcome check;
+    check.currentVersion = Text(BuildNumber);
     m_latestBuild.clear();
+    const std::string base = updateServerBase(m_settings);
     // No server, no answer or no build number at its head: the fields stay empty but for the
     // build number, and nothing the server sent is shown.
-    const std::optional<UpdateInfo> info = fetchUpdateInfo(m_network, updateServerBase(m_settings));
+    const std::optional<UpdateInfo> info = fetchUpdateInfo(m_network, base);
+    Outcome<CheckOutcome> outcome(std::move(check));
+    if (base.empty())
+        outcome.report(notices::NoUpdateServer);
     if (!info)
         return outcome;
     m_latestBuild = info->latestBuild;
-    outcome.latestVersion = info->latestBuild;
-    outcome.notes = info->notes;
-    outcome.enableDownload = isNewerBuild(info->latestBuild, BuildNumber);
+    outcome->latestVersion = info->latestBuild;
+    outcome->notes = info->notes;
+    outcome->enableDownload = isNewerBuild(info->latestBuild, BuildNumber);
     return outcome;
 }
 
@@ -144,7 +148,7 @@ std::string Updater::installedPath(const Text& buildNumber) const
     return pathInDirectory(m_location.directory, name);
 }
 
-ReplaceOutcome Updater::replaceOnExit(Prompter& prompter)
+ReplaceOutcome Updater::replaceOnExit()
 {
     if (m_downloadStarted && !m_downloadEnded)
         m_network.cancelDownload();
@@ -153,23 +157,20 @@ ReplaceOutcome Updater::replaceOnExit(Prompter& prompter)
         removeFile(downloadTargetPath());
         return {};
     }
-    return install(prompter);
+    return install();
 }
 
-ReplaceOutcome Updater::install(Prompter& prompter)
+ReplaceOutcome Updater::install()
 {
     const std::string target = downloadTargetPath();
     const DownloadRecord record{m_downloadSucceeded, m_totalLength, m_downloadBuild, m_signature};
     const DownloadVerdict verdict = verifyDownload(target, record, updatePublicKeySetting(m_settings));
     if (verdict != DownloadVerdict::Installable) {
         removeFile(target);
-        if (verdict == DownloadVerdict::NoKey)
-            showNotice(prompter, notices::UpdateKeyMissing);
-        else if (verdict == DownloadVerdict::NotAuthentic)
-            showNotice(prompter, notices::UpdateNotAuthentic);
-        else
-            showNotice(prompter, notices::UpdateDownloadFailed);
-        return {ReplaceResult::Refused, {}, false};
+        const Notice& why = verdict == DownloadVerdict::NoKey ? notices::UpdateKeyMissing
+            : verdict == DownloadVerdict::NotAuthentic        ? notices::UpdateNotAuthentic
+                                                              : notices::UpdateDownloadFailed;
+        return {ReplaceResult::Refused, {}, false, {Report(why)}};
     }
 
     // Renames never replace: an existing backup makes the backup step fail, and the running
@@ -197,8 +198,7 @@ ReplaceOutcome Updater::install(Prompter& prompter)
     // The user is never left without a program: the old one goes back under its own name.
     if (movedAside)
         renameFileNoReplace(backup, running);
-    showNotice(prompter, notices::UpdateNotInstalled);
-    return {ReplaceResult::NotInstalled, {}, false};
+    return {ReplaceResult::NotInstalled, {}, false, {Report(notices::UpdateNotInstalled)}};
 }
 
 } // namespace lorvane

@@ -4,7 +4,7 @@
 // swap at exit. Every command takes what it needs and returns what the update page shows; the
 // page only binds them to its controls.
 
-#include "interaction/prompter.h"
+#include "interaction/outcome.h"
 #include "platform/process.h"
 #include "settings/settings_store.h"
 #include "text/text.h"
@@ -59,6 +59,7 @@ struct ReplaceOutcome {
     ReplaceResult result = ReplaceResult::NothingWaiting;
     std::string installedPath; // the started file, when started
     bool endProcess = false; // end the program now with exit code 0
+    Reports reports; // why a finished download was not installed, to show before the program ends
 };
 
 // Where the running program lives: the directory of the executable and its file name.
@@ -77,13 +78,14 @@ public:
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 
-    // Once at start-up: asks the question when the server announces a newer build, and on Yes
-    // runs the check and starts the download. `onDownloadEvent` is as for downloadUpdate.
-    StartupOutcome checkAtStartup(
-        Prompter& prompter, std::function<void(const DownloadEventOutcome&)> onDownloadEvent);
+    // Once at start-up, before the question: whether the server announces a newer build.
+    bool newerBuildOffered();
+    // The user said Yes to the question: runs the check and starts the download.
+    // `onDownloadEvent` is as for downloadUpdate.
+    StartupOutcome acceptOffer(std::function<void(const DownloadEventOutcome&)> onDownloadEvent);
 
-    // 检测更新.
-    CheckOutcome checkForUpdate();
+    // 检测更新. Says so when no server is set, since the page then shows nothing new.
+    Outcome<CheckOutcome> checkForUpdate();
 
     // 下载更新. Starts the download of the build the last check found newer; every download event
     // runs this updater's onDownloadEvent, and its outcome is handed to `onOutcome`.
@@ -96,15 +98,15 @@ public:
     ProgressOutcome onProgressTimer() const;
 
     // Shut-down, after the database is closed: installs and starts the downloaded build when it
-    // is complete and the publisher's, and tells the user when a finished download is refused.
-    ReplaceOutcome replaceOnExit(Prompter& prompter);
+    // is complete and the publisher's, and says why when a finished download is refused.
+    ReplaceOutcome replaceOnExit();
 
     // The file names the swap uses, in the program directory.
     std::string downloadTargetPath() const;
     std::string installedPath(const Text& buildNumber) const;
 
 private:
-    ReplaceOutcome install(Prompter& prompter);
+    ReplaceOutcome install();
 
     const SettingsStore& m_settings;
     UpdateNetwork& m_network;

@@ -10,6 +10,7 @@
 #include "text/gbk.h"
 #include "update/update_info.h"
 #include "update/updater.h"
+#include "update/window_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -65,18 +66,18 @@ public:
     // shut-down.
     ReplaceOutcome runUpdate()
     {
-        const CheckOutcome check = updater.checkForUpdate();
+        const CheckOutcome check = updater.checkForUpdate().value();
         if (!check.enableDownload
             || !updater
                     .downloadUpdate([&](const DownloadEventOutcome& o) { closed = closed || o.closeWindow; })
                     .started)
-            return updater.replaceOnExit(prompter);
+            return test::replaceOnExit(updater, prompter);
         EXPECT_TRUE(spinUntil([&] {
             percents.insert(updater.onProgressTimer().percent);
             return closed;
         }));
         percents.insert(updater.onProgressTimer().percent);
-        return updater.replaceOnExit(prompter);
+        return test::replaceOnExit(updater, prompter);
     }
 
     void expectUntouched()
@@ -123,21 +124,20 @@ TEST_F(UpdateChannelTest, signedReleaseIsDetectedDownloadedAndInstalled)
 TEST_F(UpdateChannelTest, startupQuestionLeadsIntoTheDownload)
 {
     prompter.answers = {MessageAnswer::Yes};
-    const StartupOutcome outcome = updater.checkAtStartup(
-        prompter, [&](const DownloadEventOutcome& o) { closed = closed || o.closeWindow; });
+    const StartupOutcome outcome = test::checkAtStartup(updater, prompter, [&](const DownloadEventOutcome& o) { closed = closed || o.closeWindow; });
     ASSERT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.check.notes, (TextList{"a", "b", "c"}));
     EXPECT_TRUE(outcome.download.started);
     ASSERT_TRUE(spinUntil([&] { return closed; }));
-    EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::Started);
+    EXPECT_EQ(test::replaceOnExit(updater, prompter).result, ReplaceResult::Started);
 }
 
 TEST_F(UpdateChannelTest, equalOrOlderBuildIsNoUpdate)
 {
     for (const char* info : {"20240210 a@", "20240101 a@"}) {
         server->route("/soft/tlwinup.txt", {"200 OK", info});
-        EXPECT_FALSE(updater.checkAtStartup(prompter, {}).accepted);
-        const CheckOutcome check = updater.checkForUpdate();
+        EXPECT_FALSE(test::checkAtStartup(updater, prompter, {}).accepted);
+        const CheckOutcome check = updater.checkForUpdate().value();
         EXPECT_EQ(check.latestVersion, std::string(info, 8));
         EXPECT_FALSE(check.enableDownload);
     }
@@ -149,7 +149,7 @@ TEST_F(UpdateChannelTest, equalOrOlderBuildIsNoUpdate)
 TEST_F(UpdateChannelTest, notesAreSplitAsPublished)
 {
     server->route("/soft/tlwinup.txt", {"200 OK", bytesOf(gbkText("20991231 修复统计@@新增帮助页@"))});
-    const CheckOutcome check = updater.checkForUpdate();
+    const CheckOutcome check = updater.checkForUpdate().value();
     EXPECT_EQ(check.latestVersion, "20991231");
     EXPECT_EQ(check.currentVersion, "20240210");
     EXPECT_EQ(check.notes, (TextList{gbkText("修复统计"), "", gbkText("新增帮助页")}));

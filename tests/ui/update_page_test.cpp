@@ -195,12 +195,18 @@ TEST_F(UpdatePageTest, NoUsableServerFetchesNothing)
         EXPECT_EQ(tabs()->currentIndex(), 0);
         EXPECT_EQ(textOf(CurrentVersion), QString());
 
+        EXPECT_TRUE(m_prompter.messages.empty()) << "the start is silent";
         click(CheckButton);
         EXPECT_EQ(textOf(LatestVersion), QString());
         EXPECT_EQ(textOf(CurrentVersion), buildNumber());
         EXPECT_EQ(textOf(Notes), QString());
         EXPECT_FALSE(isEnabled(DownloadButton));
         EXPECT_FALSE(isVisible(QStringLiteral("Z进度条")));
+        // The press is answered: no server is set, and where to set one.
+        ASSERT_EQ(m_prompter.messages.size(), 1u);
+        EXPECT_EQ(m_prompter.messages[0].text, noticeText(notices::NoUpdateServer));
+        EXPECT_NE(m_prompter.messages[0].text.find(gbk("[升级]")), Text::npos);
+        m_prompter.messages.clear();
 
         EXPECT_TRUE(helpText().contains(QStringLiteral("Lorvane 使用帮助")));
         m_window.reset();

@@ -7,6 +7,7 @@
 #include "update/update_info.h"
 #include "update/update_notices.h"
 #include "update/updater.h"
+#include "update/window_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ public:
     // Check, download and the facility's report of the download's end.
     void download(const std::string& bytes, double announced, bool succeeded = true)
     {
-        ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+        ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
         ASSERT_TRUE(updater.downloadUpdate({}).started);
         network.deliver(bytes, announced, succeeded);
     }
@@ -118,8 +119,8 @@ public:
     // can be downloaded.
     void expectNothingOffered()
     {
-        EXPECT_FALSE(updater.checkAtStartup(prompter, {}).accepted);
-        const CheckOutcome check = updater.checkForUpdate();
+        EXPECT_FALSE(test::checkAtStartup(updater, prompter, {}).accepted);
+        const CheckOutcome check = updater.checkForUpdate().value();
         EXPECT_EQ(check.latestVersion, "");
         EXPECT_EQ(check.currentVersion, "20240210");
         EXPECT_TRUE(check.notes.empty());
@@ -168,8 +169,8 @@ TEST_F(UpdaterTest, equalOrOlderBuildOffersNothing)
 {
     for (const char* body : {"20240210 a@", "20240209 a@", "19990101 a@"}) {
         network.bodies[InfoUrl] = body;
-        EXPECT_FALSE(updater.checkAtStartup(prompter, {}).accepted);
-        const CheckOutcome check = updater.checkForUpdate();
+        EXPECT_FALSE(test::checkAtStartup(updater, prompter, {}).accepted);
+        const CheckOutcome check = updater.checkForUpdate().value();
         EXPECT_EQ(check.latestVersion, std::string(body, 8));
         EXPECT_EQ(check.notes, TextList{"a"});
         EXPECT_FALSE(check.enableDownload);
@@ -181,7 +182,7 @@ TEST_F(UpdaterTest, equalOrOlderBuildOffersNothing)
 
 TEST_F(UpdaterTest, newerBuildShowsNumberAndNotes)
 {
-    const CheckOutcome check = updater.checkForUpdate();
+    const CheckOutcome check = updater.checkForUpdate().value();
     EXPECT_EQ(check.latestVersion, "20991231");
     EXPECT_EQ(check.currentVersion, "20240210");
     EXPECT_EQ(check.notes, (TextList{gbk("修复"), gbk("新增")}));
@@ -209,7 +210,7 @@ TEST_F(UpdaterTest, failedOrMalformedAnswerLeavesFieldsEmptyButTheBuildNumber)
 TEST_F(UpdaterTest, startupAsksAndOnNoLeavesThePageAlone)
 {
     prompter.answers = {MessageAnswer::No};
-    const StartupOutcome outcome = updater.checkAtStartup(prompter, {});
+    const StartupOutcome outcome = test::checkAtStartup(updater, prompter, {});
     EXPECT_FALSE(outcome.accepted);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Question);
@@ -218,7 +219,7 @@ TEST_F(UpdaterTest, startupAsksAndOnNoLeavesThePageAlone)
     EXPECT_EQ(prompter.messages[0].buttons, MessageButtons::YesNo);
     EXPECT_TRUE(network.downloads.empty());
     // 检测更新 still works afterwards.
-    EXPECT_TRUE(updater.checkForUpdate().enableDownload);
+    EXPECT_TRUE(updater.checkForUpdate()->enableDownload);
 }
 
 TEST_F(UpdaterTest, startupYesChecksAndDownloads)
@@ -226,7 +227,7 @@ TEST_F(UpdaterTest, startupYesChecksAndDownloads)
     prompter.answers = {MessageAnswer::Yes};
     std::vector<DownloadEventOutcome> heard;
     const StartupOutcome outcome
-        = updater.checkAtStartup(prompter, [&](const DownloadEventOutcome& o) { heard.push_back(o); });
+        = test::checkAtStartup(updater, prompter, [&](const DownloadEventOutcome& o) { heard.push_back(o); });
     EXPECT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.check.latestVersion, "20991231");
     EXPECT_TRUE(outcome.check.enableDownload);
@@ -249,7 +250,7 @@ TEST_F(UpdaterTest, startupYesChecksAndDownloads)
 TEST_F(UpdaterTest, progressRoundsHalvesUpAndIsZeroWithoutLength)
 {
     EXPECT_EQ(updater.onProgressTimer().caption, "0%");
-    ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     ASSERT_TRUE(updater.downloadUpdate({}).started);
     network.received = 100;
     EXPECT_EQ(updater.onProgressTimer().percent, 0);
@@ -268,7 +269,7 @@ TEST_F(UpdaterTest, progressRoundsHalvesUpAndIsZeroWithoutLength)
 
 TEST_F(UpdaterTest, otherEventKindsAreIgnored)
 {
-    ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     ASSERT_TRUE(updater.downloadUpdate({}).started);
     const DownloadEventOutcome outcome = updater.onDownloadEvent(2, 123);
     EXPECT_FALSE(outcome.closeWindow);
@@ -281,7 +282,7 @@ TEST_F(UpdaterTest, goodDownloadIsSwappedInAndStarted)
 {
     writeBytes(folder.file("Voktolm.exe.bak"), "an old backup");
     download(NewExe, 3000);
-    const ReplaceOutcome outcome = updater.replaceOnExit(prompter);
+    const ReplaceOutcome outcome = test::replaceOnExit(updater, prompter);
     EXPECT_EQ(outcome.result, ReplaceResult::Started);
     EXPECT_TRUE(outcome.endProcess);
     const std::string installed = folder.file(Installed);
@@ -369,7 +370,7 @@ TEST_P(UpdaterTamperTest, isDeletedAndNothingMoves)
     const std::string served = c.bytes(NewExe);
     download(served, static_cast<double>(served.size()) + c.announcedDelta, c.succeeded);
 
-    const ReplaceOutcome outcome = updater.replaceOnExit(prompter);
+    const ReplaceOutcome outcome = test::replaceOnExit(updater, prompter);
     EXPECT_EQ(outcome.result, ReplaceResult::Refused);
     EXPECT_FALSE(outcome.endProcess);
     expectUntouched();
@@ -383,11 +384,11 @@ INSTANTIATE_TEST_SUITE_P(Update, UpdaterTamperTest, testing::ValuesIn(tamperCase
 
 TEST_F(UpdaterTest, closingDuringDownloadCancelsAndDeletesThePartialFile)
 {
-    ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     ASSERT_TRUE(updater.downloadUpdate({}).started);
     network.announce(3000);
     writeBytes(folder.file("Voktolm.exe.tmp"), NewExe);
-    const ReplaceOutcome outcome = updater.replaceOnExit(prompter);
+    const ReplaceOutcome outcome = test::replaceOnExit(updater, prompter);
     EXPECT_EQ(outcome.result, ReplaceResult::NothingWaiting);
     EXPECT_EQ(network.cancels, 1);
     expectUntouched();
@@ -398,12 +399,12 @@ TEST_F(UpdaterTest, staleDownloadTargetIsNeverInstalled)
 {
     // Left by an earlier run, even when it is a perfectly good release.
     writeBytes(folder.file("Voktolm.exe.tmp"), NewExe);
-    EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::NothingWaiting);
+    EXPECT_EQ(test::replaceOnExit(updater, prompter).result, ReplaceResult::NothingWaiting);
     expectUntouched();
 
     // And a new download starts from an empty target.
     writeBytes(folder.file("Voktolm.exe.tmp"), "stale");
-    ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     ASSERT_TRUE(updater.downloadUpdate({}).started);
     EXPECT_FALSE(std::filesystem::exists(folder.file("Voktolm.exe.tmp")));
 }
@@ -411,16 +412,16 @@ TEST_F(UpdaterTest, staleDownloadTargetIsNeverInstalled)
 TEST_F(UpdaterTest, downloadNeedsANewerBuildShownByTheLastCheck)
 {
     EXPECT_FALSE(updater.downloadUpdate({}).started);
-    ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     // The server changed its mind between the check and the click: the button may still be
     // enabled, but there is nothing newer to fetch.
     network.bodies[InfoUrl] = "../../x1 a@";
-    EXPECT_FALSE(updater.checkForUpdate().enableDownload);
+    EXPECT_FALSE(updater.checkForUpdate()->enableDownload);
     EXPECT_FALSE(updater.downloadUpdate({}).started);
     EXPECT_TRUE(network.downloads.empty());
 
     network.bodies[InfoUrl] = "20991231 a@";
-    ASSERT_TRUE(updater.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     EXPECT_TRUE(updater.downloadUpdate({}).started);
     EXPECT_FALSE(updater.downloadUpdate({}).started);
     EXPECT_EQ(network.downloads.size(), 1u);
@@ -430,7 +431,7 @@ TEST_F(UpdaterTest, existingBackupKeepsTheRunningExecutableUnderItsName)
 {
     writeBytes(folder.file("Voktolm.bak"), "backup of an earlier update");
     download(NewExe, 3000);
-    const ReplaceOutcome outcome = updater.replaceOnExit(prompter);
+    const ReplaceOutcome outcome = test::replaceOnExit(updater, prompter);
     EXPECT_EQ(outcome.result, ReplaceResult::Started);
     EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
     EXPECT_EQ(readBytes(folder.file("Voktolm.bak")), "backup of an earlier update");
@@ -447,11 +448,11 @@ TEST_F(UpdaterTest, runningUpdatedBuildWithItsOwnBackupLeftOver)
     writeBytes(folder.file(running + ".bak"), "older still");
     std::filesystem::remove(folder.file("Voktolm"));
     Updater updated(settings, network, starter, {folder.path(), running});
-    ASSERT_TRUE(updated.checkForUpdate().enableDownload);
+    ASSERT_TRUE(updated.checkForUpdate()->enableDownload);
     ASSERT_TRUE(updated.downloadUpdate({}).started);
     network.deliver(NewExe, 3000, true);
 
-    EXPECT_EQ(updated.replaceOnExit(prompter).result, ReplaceResult::Started);
+    EXPECT_EQ(test::replaceOnExit(updated, prompter).result, ReplaceResult::Started);
     EXPECT_EQ(readBytes(folder.file(running)), OldExe);
     EXPECT_EQ(readBytes(folder.file(running + ".bak")), "older still");
     EXPECT_EQ(readBytes(folder.file(Installed)), NewExe);
@@ -461,7 +462,7 @@ TEST_F(UpdaterTest, failedStartPutsTheOldExecutableBack)
 {
     starter.succeed = false;
     download(NewExe, 3000);
-    const ReplaceOutcome outcome = updater.replaceOnExit(prompter);
+    const ReplaceOutcome outcome = test::replaceOnExit(updater, prompter);
     EXPECT_EQ(outcome.result, ReplaceResult::NotInstalled);
     EXPECT_FALSE(outcome.endProcess);
     EXPECT_EQ(starter.started.size(), 1u);
@@ -476,7 +477,7 @@ TEST_F(UpdaterTest, failedInstallPutsTheOldExecutableBack)
     // Something already holds the installed name; it is neither replaced nor started.
     std::filesystem::create_directory(folder.file(Installed));
     download(NewExe, 3000);
-    EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::NotInstalled);
+    EXPECT_EQ(test::replaceOnExit(updater, prompter).result, ReplaceResult::NotInstalled);
     EXPECT_EQ(folder.entryNames(), (std::set<std::string>{"Voktolm", "Voktolm.ini", Installed}));
     EXPECT_EQ(readBytes(folder.file("Voktolm")), OldExe);
     EXPECT_TRUE(starter.started.empty());
@@ -487,7 +488,7 @@ TEST_F(UpdaterTest, serverTextNeverBecomesAPath)
     // Only eight digits ever reach a file name; anything else is no update at all.
     for (const char* body : {"../../x1 a@", "..\\..\\x a@", "2099/231 a@", "20991231/../../x a@"}) {
         network.bodies[InfoUrl] = body;
-        const CheckOutcome check = updater.checkForUpdate();
+        const CheckOutcome check = updater.checkForUpdate().value();
         if (check.enableDownload) {
             EXPECT_EQ(check.latestVersion, "20991231");
             continue;
@@ -495,7 +496,7 @@ TEST_F(UpdaterTest, serverTextNeverBecomesAPath)
         EXPECT_FALSE(updater.downloadUpdate({}).started) << body;
     }
     download(NewExe, 3000);
-    EXPECT_EQ(updater.replaceOnExit(prompter).result, ReplaceResult::Started);
+    EXPECT_EQ(test::replaceOnExit(updater, prompter).result, ReplaceResult::Started);
     EXPECT_EQ(starter.started.at(0).program, folder.file(Installed));
 }
 
@@ -504,8 +505,8 @@ TEST_F(UpdaterTest, readingTheUpdateSettingsWritesNothing)
     const TempFolder empty;
     const SettingsStore fresh(settingsFilePath(empty.path()));
     Updater idle(fresh, network, starter, {empty.path(), "Voktolm"});
-    EXPECT_EQ(idle.checkForUpdate().latestVersion, "");
-    EXPECT_EQ(idle.replaceOnExit(prompter).result, ReplaceResult::NothingWaiting);
+    EXPECT_EQ(idle.checkForUpdate()->latestVersion, "");
+    EXPECT_EQ(test::replaceOnExit(idle, prompter).result, ReplaceResult::NothingWaiting);
     EXPECT_EQ(empty.entryCount(), 0);
 }
 
