@@ -287,7 +287,7 @@ bool writeIniValue(
     const std::optional<std::string> changed = withIniValue(content, section, key, value);
     if (!changed)
         return true;
-    return replaceFileContent(path, *changed);
+    return replaceFileContent(path, *changed).ok();
 }
 
 } // namespace lorvane
