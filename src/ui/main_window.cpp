@@ -57,7 +57,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 
     // One board for every page; page 1 shows it.
     m_board = new BoardPanel;
-    m_settingsPage = new SettingsPage(m_settings, services.clock);
+    m_settingsPage = new SettingsPage(m_settings, services.clock, services.prompter);
     m_tallyPage = new TallyPage(services, *m_board, m_settings);
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
@@ -133,7 +133,9 @@ void MainWindow::openWithinScreen(QSize clientSize)
 
 void MainWindow::startUp()
 {
-    const SettingsValues values = m_settings.loadSettings();
+    const Outcome<SettingsValues> loaded = m_settings.loadSettings();
+    showReports(m_services.prompter, loaded.reports());
+    const SettingsValues& values = loaded.value();
     m_settingsPage->showSettings(values);
     m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
     m_riskPage->setRiskParameters({values.odds, values.rebate});

@@ -47,10 +47,11 @@ QLabel* note(const QString& text, QWidget* parent)
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsStore& store, const Clock& clock, QWidget* parent)
+SettingsPage::SettingsPage(SettingsStore& store, const Clock& clock, Prompter& prompter, QWidget* parent)
     : DesignedPage(parent)
     , m_store(store)
     , m_clock(clock)
+    , m_prompter(prompter)
 {
     m_group = place(
         new QGroupBox(QStringLiteral("设置"), canvas()), QStringLiteral("D分组框1"), 16, 48, 440, 600);
@@ -137,14 +138,19 @@ void SettingsPage::updateKeywordPreview()
 
 void SettingsPage::restoreDefaultKeywords()
 {
-    m_keywords->setText(fromGbk(m_store.restoreDefaultKeywords()));
+    // The box shows the defaults even when the file cannot take them: the tally reads the box.
+    m_keywords->setText(fromGbk(defaultKeywords()));
     updateKeywordPreview();
+    lorvane::showReports(m_prompter, m_store.restoreDefaultKeywords().reports());
 }
 
 void SettingsPage::saveSettings()
 {
     const Text zodiacYear = toGbk(m_zodiacYear->currentData().toString());
-    m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
+    lorvane::showReports(m_prompter,
+        m_store
+            .saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear)
+            .reports());
     announceZodiacYear();
 }
 

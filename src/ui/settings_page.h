@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interaction/prompter.h"
 #include "platform/clock.h"
 #include "settings/settings_store.h"
 #include "text/text.h"
@@ -19,7 +20,7 @@ class SettingsPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    SettingsPage(SettingsStore& store, const Clock& clock, QWidget* parent = nullptr);
+    SettingsPage(SettingsStore& store, const Clock& clock, Prompter& prompter, QWidget* parent = nullptr);
 
     // Shows the values the settings file holds (start-up).
     void showSettings(const SettingsValues& values);
@@ -41,6 +42,7 @@ private:
 
     SettingsStore& m_store;
     const Clock& m_clock;
+    Prompter& m_prompter;
     QComboBox* m_zodiacYear;
     QLabel* m_zodiacNote;
     QGroupBox* m_group;
