@@ -1,12 +1,14 @@
 // The settings file on any bytes. Reading and writing a key in any content must not crash; a
 // value written with plain names reads back as written, and writing it again changes nothing;
 // loading the settings repairs the file so that a second load changes no byte of it; and what
-// the settings page saves, a load gives back.
+// the settings page saves, a load gives back, or the save is refused whole.
 
 #include "platform/files.h"
 #include "settings/ini_file.h"
+#include "settings/settings_notices.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
+#include "text/gbk.h"
 #include "text/text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -125,31 +127,65 @@ void checkIniFunctions(const std::string& content, const std::string& section, c
         fail("writing the same value again changed the content", content, section, key, value);
 }
 
+// A writable file gives no report on loading but the one that it now is GBK.
+bool onlyEncodingReports(const Reports& reports)
+{
+    for (const Report& report : reports) {
+        if (!report.is(notices::SettingsStoredAsGbk))
+            return false;
+    }
+    return true;
+}
+
+// A save of a writable file fails only by refusing what the file cannot hold.
+bool refusedAsNotWritable(const Status& saved)
+{
+    return saved.reports().size() == 1 && saved.reports()[0].is(notices::SettingsNotSaved)
+        && saved.reports()[0].arguments().size() == 2
+        && saved.reports()[0].arguments()[1] == utf8ToGbk(notices::settings_reasons::NotWritable);
+}
+
 void checkStore(const std::string& content, bool filter, bool autoClear, const std::string& keywords)
 {
     const std::string& path = settingsPath();
     if (!replaceFileContent(path, content))
         fail("cannot write the test file", content);
     SettingsStore store(path);
-    const SettingsValues first = store.loadSettings();
+    const Outcome<SettingsValues> firstLoad = store.loadSettings();
+    if (!onlyEncodingReports(firstLoad.reports()))
+        fail("loading a writable file reported a fault", content);
+    const SettingsValues& first = firstLoad.value();
     const std::optional<std::string> repaired = readFileBytes(path);
-    const SettingsValues second = store.loadSettings();
+    const Outcome<SettingsValues> secondLoad = store.loadSettings();
+    if (!secondLoad.reports().empty())
+        fail("a second load reported something", content);
+    const SettingsValues& second = secondLoad.value();
     if (readFileBytes(path) != repaired)
         fail("a second repair changed the file", content);
-    if (first.odds != second.odds || first.rebate != second.rebate || first.keywords != second.keywords
-        || first.filterBrackets != second.filterBrackets || first.autoClear != second.autoClear
-        || first.settlementOdds != second.settlementOdds)
+    if (first != second)
         fail("a second load gave other values", content);
     if (first.odds.empty() || first.rebate.empty() || first.keywords.empty() || first.settlementOdds.empty())
         fail("a repaired key reads empty", content);
 
-    store.saveSettings(filter, autoClear, keywords);
-    const SettingsValues saved = store.loadSettings();
-    if (saved.filterBrackets != filter || saved.autoClear != autoClear) {
-        std::fprintf(stderr, "saved %d %d, loaded %d %d\n", filter, autoClear, saved.filterBrackets, saved.autoClear);
+    const Status saved = store.saveSettings(filter, autoClear, keywords);
+    const Outcome<SettingsValues> afterSave = store.loadSettings();
+    const SettingsValues& loaded = afterSave.value();
+    if (!saved) {
+        if (!refusedAsNotWritable(saved))
+            fail("a save of a writable file failed", content);
+        // Refused means refused whole: not one byte of the file, not one value.
+        if (readFileBytes(path) != repaired || loaded != second)
+            fail("a refused save changed something", content);
+        return;
+    }
+    if (!onlyEncodingReports(saved.reports()))
+        fail("a save reported a fault", content);
+    if (loaded.filterBrackets != filter || loaded.autoClear != autoClear) {
+        std::fprintf(stderr, "saved %d %d, loaded %d %d\n", filter, autoClear, loaded.filterBrackets,
+            loaded.autoClear);
         fail("saved switches do not load back", content);
     }
-    if (isPlainValue(keywords) && saved.keywords != (keywords.empty() ? defaultKeywords() : keywords))
+    if (isPlainValue(keywords) && loaded.keywords != (keywords.empty() ? defaultKeywords() : keywords))
         fail("saved keywords do not load back", content);
 }
 

@@ -56,8 +56,41 @@ enum class FileState { Missing, Exists, Unknown };
 // Whether something exists at the path; Unknown when the system could not tell (no right to look).
 FileState fileState(const std::string& path);
 
-// The whole file, or nothing when it cannot be read.
+// What stopped a file operation, in kinds a message can name in the user's words.
+enum class FileFault {
+    None,
+    Missing, // nothing stands at the path
+    Directory, // a folder stands where the file should
+    NotAFile, // a pipe, a device or a socket stands where the file should
+    NoFolder, // the folder meant to hold the file is missing, or is itself a file
+    AccessDenied,
+    DiskFull, // no room left on the disk, or more than the system lets one file hold
+    ReadOnlyDisk,
+    Other, // `systemText` says what
+};
+
+// How a file operation ended: done, or the fault that stopped it.
+struct FileStatus {
+    FileFault fault = FileFault::None;
+    std::string systemText; // the system's own words (UTF-8) for a fault of kind Other
+
+    bool ok() const { return fault == FileFault::None; }
+    explicit operator bool() const { return ok(); }
+};
+
+struct FileContent {
+    std::optional<std::string> bytes;
+    FileStatus status; // why there are no bytes; FileFault::Missing when nothing is there
+};
+
+// The whole file, or nothing when it cannot be read. Reads whatever the path names, a pipe or a
+// device included, so it is for paths the user gave on purpose.
 std::optional<std::string> readFileBytes(const std::string& path);
+
+// The whole of a regular file, following links. Anything else at the path (a folder, a pipe, a
+// device, a socket) is refused without being opened: opening a pipe waits for a writer that may
+// never come, and a device such as /dev/zero never ends.
+FileContent readRegularFile(const std::string& path);
 
 // Everything an open descriptor still has to give (standard input, a pipe), or nothing on a read
 // error.
@@ -66,8 +99,10 @@ std::optional<std::string> readAllFrom(int fd);
 // Replaces the file's content through a temporary file in the same directory, flushed to disk and
 // renamed over the old one, so that the file is either the old one or the complete new one, never
 // a truncated mix. A link stays a link: what it points to is replaced. The file keeps its mode
-// (on Windows its hidden and system attributes; a read-only file is refused there).
-bool replaceFileContent(const std::string& path, std::string_view content);
+// (on Windows its hidden and system attributes; a read-only file is refused there). Only a regular
+// file is replaced: a folder, a pipe or a device under the name is refused and left as it is. On
+// any failure the file is as it was and no temporary file stays behind.
+FileStatus replaceFileContent(const std::string& path, std::string_view content);
 
 // Renames, replacing an existing target. False when the system refuses.
 bool renameFile(const std::string& from, const std::string& to);

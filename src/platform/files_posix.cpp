@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <dirent.h>
@@ -33,6 +34,39 @@ void syncDirectory(const std::string& dir)
     FileHandle handle(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.isOpen())
         ::fsync(handle.fd());
+}
+
+// `missing` is what ENOENT means to the caller: for a read, that nothing is there; for a new file,
+// that its folder is not.
+FileStatus failure(int error, FileFault missing = FileFault::Missing)
+{
+    switch (error) {
+    case ENOENT:
+        return {missing, {}};
+    case ENOTDIR:
+        return {FileFault::NoFolder, {}};
+    case EISDIR:
+        return {FileFault::Directory, {}};
+    case EACCES:
+    case EPERM:
+        return {FileFault::AccessDenied, {}};
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return {FileFault::DiskFull, {}};
+    case EROFS:
+        return {FileFault::ReadOnlyDisk, {}};
+    case ENXIO:
+    case ENODEV:
+        return {FileFault::NotAFile, {}};
+    default:
+        return {FileFault::Other, std::strerror(error)};
+    }
+}
+
+FileStatus notRegular(mode_t mode)
+{
+    return {S_ISDIR(mode) ? FileFault::Directory : FileFault::NotAFile, {}};
 }
 
 std::string resolveTarget(const std::string& path)
@@ -87,26 +121,63 @@ std::optional<std::string> readFileBytes(const std::string& path)
     return readAllFrom(handle.fd());
 }
 
-bool replaceFileContent(const std::string& path, std::string_view content)
+FileContent readRegularFile(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return {std::nullopt, failure(errno)};
+    if (!S_ISREG(info.st_mode))
+        return {std::nullopt, notRegular(info.st_mode)};
+    // Should a pipe take the file's place after the look above, opening it must still not wait
+    // for a writer; the second look, at what was opened, then refuses it.
+    const FileHandle handle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!handle.isOpen())
+        return {std::nullopt, failure(errno)};
+    if (::fstat(handle.fd(), &info) != 0)
+        return {std::nullopt, failure(errno)};
+    if (!S_ISREG(info.st_mode))
+        return {std::nullopt, notRegular(info.st_mode)};
+    std::optional<std::string> bytes = readAllFrom(handle.fd());
+    if (!bytes)
+        return {std::nullopt, failure(errno)};
+    return {std::move(bytes), {}};
+}
+
+FileStatus replaceFileContent(const std::string& path, std::string_view content)
 {
     const std::string target = resolveTarget(path);
     const std::string parent = std::filesystem::path(target).parent_path().string();
     const std::string dir = parent.empty() ? std::string(".") : parent;
 
+    // A rename would put a file in place of a pipe or a device, and the next reader of the name
+    // would get our bytes instead of whatever the name was made for.
+    struct stat info { };
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        return failure(errno);
+    if (exists && !S_ISREG(info.st_mode))
+        return notRegular(info.st_mode);
+
     std::string tempPath = target + ".XXXXXX";
     FileHandle temp(::mkstemp(tempPath.data()));
     if (!temp.isOpen())
-        return false;
+        return failure(errno, FileFault::NoFolder);
 
-    struct stat info { };
-    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(temp.fd(), mode) == 0 && writeAll(temp.fd(), content) && ::fsync(temp.fd()) == 0;
-    if (!temp.close() || !written || ::rename(tempPath.c_str(), target.c_str()) != 0) {
+    // The first error is the one worth naming; the clean-up after it may set another.
+    int error = 0;
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0644;
+    if (::fchmod(temp.fd(), mode) != 0 || !writeAll(temp.fd(), content) || ::fsync(temp.fd()) != 0)
+        error = errno;
+    if (!temp.close() && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(tempPath.c_str());
-        return false;
+        return failure(error, FileFault::NoFolder);
     }
     syncDirectory(dir);
-    return true;
+    return {};
 }
 
 bool renameFile(const std::string& from, const std::string& to)

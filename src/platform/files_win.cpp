@@ -20,6 +20,78 @@ bool isMissingError(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+std::string systemMessage(DWORD error)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::wstring text = length != 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
+    if (buffer != nullptr)
+        ::LocalFree(buffer);
+    while (!text.empty()
+        && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    return utf8(text) + " (" + std::to_string(error) + ")";
+}
+
+// `missing` is what a missing path means to the caller: for a read, that nothing is there; for a
+// new file, that its folder is not.
+FileStatus failure(DWORD error, FileFault missing = FileFault::Missing)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return {missing, {}};
+    case ERROR_PATH_NOT_FOUND:
+        return {missing == FileFault::Missing ? FileFault::Missing : FileFault::NoFolder, {}};
+    case ERROR_DIRECTORY:
+        return {FileFault::NoFolder, {}};
+    case ERROR_ACCESS_DENIED:
+        return {FileFault::AccessDenied, {}};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return {FileFault::DiskFull, {}};
+    case ERROR_WRITE_PROTECT:
+        return {FileFault::ReadOnlyDisk, {}};
+    default:
+        return {FileFault::Other, systemMessage(error)};
+    }
+}
+
+// A HANDLE of CreateFileW, closed when the owner goes.
+class FileObject {
+public:
+    explicit FileObject(HANDLE handle)
+        : m_handle(handle)
+    {
+    }
+    ~FileObject()
+    {
+        if (isOpen())
+            ::CloseHandle(m_handle);
+    }
+    FileObject(const FileObject&) = delete;
+    FileObject& operator=(const FileObject&) = delete;
+
+    bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Only a file on disk has an end to read to and may be replaced: a device name (CON, NUL, COM1)
+// or a pipe opens like a file but is none. Opened without the right to read or write, which
+// neither waits nor disturbs the device; a path that cannot be opened so is left to the caller.
+bool isDiskFile(const std::wstring& path)
+{
+    const FileObject file(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !file.isOpen() || ::GetFileType(file.get()) == FILE_TYPE_DISK;
+}
+
 // The file a link leads to, so that replacing the content does not replace the link itself.
 std::wstring resolveTarget(const std::wstring& path)
 {
@@ -115,27 +187,76 @@ std::optional<std::string> readFileBytes(const std::string& path)
     return readAllFrom(handle.fd());
 }
 
-bool replaceFileContent(const std::string& path, std::string_view content)
+FileContent readRegularFile(const std::string& path)
+{
+    const std::wstring name = wide(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {std::nullopt, failure(::GetLastError())};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return {std::nullopt, {FileFault::Directory, {}}};
+    if (!isDiskFile(name))
+        return {std::nullopt, {FileFault::NotAFile, {}}};
+    const FileObject file(
+        ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isOpen())
+        return {std::nullopt, failure(::GetLastError())};
+    // What was opened is looked at again: the name may have changed hands after the first look.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return {std::nullopt, {FileFault::NotAFile, {}}};
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+            return {std::nullopt, failure(::GetLastError())};
+        if (got == 0)
+            return {std::move(content), {}};
+        content.append(buffer, got);
+    }
+}
+
+FileStatus replaceFileContent(const std::string& path, std::string_view content)
 {
     const std::wstring target = resolveTarget(wide(path));
+    // A rename would put a file in place of whatever else holds the name.
+    const DWORD existing = ::GetFileAttributesW(target.c_str());
+    if (existing == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (!isMissingError(error))
+            return failure(error, FileFault::NoFolder);
+    } else if (existing & FILE_ATTRIBUTE_DIRECTORY) {
+        return {FileFault::Directory, {}};
+    } else if (!isDiskFile(target)) {
+        return {FileFault::NotAFile, {}};
+    }
+
     std::wstring tempPath;
     const HANDLE temp = createTemporary(target, tempPath);
     if (temp == INVALID_HANDLE_VALUE)
-        return false;
-    const bool written = writeAll(temp, content) && ::FlushFileBuffers(temp);
-    const bool closed = ::CloseHandle(temp) != 0;
+        return failure(::GetLastError(), FileFault::NoFolder);
+    // The first error is the one worth naming; the clean-up after it may set another.
+    DWORD error = ERROR_SUCCESS;
+    if (!writeAll(temp, content) || !::FlushFileBuffers(temp))
+        error = ::GetLastError();
+    if (!::CloseHandle(temp) && error == ERROR_SUCCESS)
+        error = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         ::SetFileAttributesW(tempPath.c_str(),
             attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
     // The old file stays whole until the new one has reached the disk; WRITE_THROUGH returns only
     // once the rename itself has.
-    if (!written || !closed
-        || !::MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == ERROR_SUCCESS
+        && !::MoveFileExW(
+            tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = ::GetLastError();
+    if (error != ERROR_SUCCESS) {
         ::DeleteFileW(tempPath.c_str());
-        return false;
+        return failure(error, FileFault::NoFolder);
     }
-    return true;
+    return {};
 }
 
 bool renameFile(const std::string& from, const std::string& to)

@@ -1,7 +1,9 @@
 #include "settings/ini_file.h"
 
 #include "platform/files.h"
+#include "text/gbk.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lorvane {
@@ -18,16 +20,26 @@ bool isLineBreak(char c)
     return c == '\r' || c == '\n';
 }
 
+// In UTF-8 the lead byte tells the length; a stray byte counts as a character of its own.
+std::size_t charLength(std::string_view s, std::size_t pos, IniEncoding encoding)
+{
+    if (encoding == IniEncoding::Gbk)
+        return charLengthAt(s, pos);
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return std::min(length, s.size() - pos);
+}
+
 // Blanks are one-byte characters, but the trailing end is found by walking characters: the
 // second byte of a broken two-byte character may be a space and then belongs to that character.
-std::string_view trimBlanks(std::string_view s)
+std::string_view trimBlanks(std::string_view s, IniEncoding encoding)
 {
     std::size_t begin = 0;
     while (begin < s.size() && isBlank(s[begin]))
         ++begin;
     std::size_t end = begin;
     for (std::size_t pos = begin; pos < s.size();) {
-        const std::size_t len = charLengthAt(s, pos);
+        const std::size_t len = charLength(s, pos, encoding);
         if (len > 1 || !isBlank(s[pos]))
             end = pos + len;
         pos += len;
@@ -36,9 +48,9 @@ std::string_view trimBlanks(std::string_view s)
 }
 
 // 0-based offset of the one-byte character c at a character start, or npos.
-std::size_t findChar(std::string_view s, char c, std::size_t from = 0)
+std::size_t findChar(std::string_view s, char c, IniEncoding encoding, std::size_t from = 0)
 {
-    for (std::size_t pos = from; pos < s.size(); pos += charLengthAt(s, pos)) {
+    for (std::size_t pos = from; pos < s.size(); pos += charLength(s, pos, encoding)) {
         if (s[pos] == c)
             return pos;
     }
@@ -52,12 +64,12 @@ char foldAscii(char c)
 
 // Only ASCII letters fold, and only as characters of their own: the second byte of a Chinese
 // character may look like a letter, and folding it would make two different characters equal.
-bool equalNames(std::string_view a, std::string_view b)
+bool equalNames(std::string_view a, std::string_view b, IniEncoding encoding)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t pos = 0; pos < a.size();) {
-        const std::size_t len = charLengthAt(a, pos);
+        const std::size_t len = charLength(a, pos, encoding);
         if (len == 1) {
             if (foldAscii(a[pos]) != foldAscii(b[pos]))
                 return false;
@@ -102,7 +114,7 @@ std::vector<Line> splitLines(std::string_view content)
     return lines;
 }
 
-void classify(std::string_view content, Line& line)
+void classify(std::string_view content, Line& line, IniEncoding encoding)
 {
     std::string_view text = content.substr(line.begin, line.contentEnd - line.begin);
     while (!text.empty() && isBlank(text.front()))
@@ -111,22 +123,22 @@ void classify(std::string_view content, Line& line)
         return;
     if (text.front() == '[') {
         // Scanned by characters: "]" is also the second byte of some Chinese characters.
-        const std::size_t close = findChar(text, ']', 1);
+        const std::size_t close = findChar(text, ']', encoding, 1);
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = trimBlanks(text.substr(1, close - 1));
+            line.name = trimBlanks(text.substr(1, close - 1), encoding);
         }
         return;
     }
-    const std::size_t equals = findChar(text, '=');
+    const std::size_t equals = findChar(text, '=', encoding);
     if (equals == std::string_view::npos)
         return;
-    const std::string_view name = trimBlanks(text.substr(0, equals));
+    const std::string_view name = trimBlanks(text.substr(0, equals), encoding);
     if (name.empty())
         return;
     line.kind = LineKind::Key;
     line.name = name;
-    line.value = trimBlanks(text.substr(equals + 1));
+    line.value = trimBlanks(text.substr(equals + 1), encoding);
 }
 
 struct Location {
@@ -137,20 +149,21 @@ struct Location {
 };
 
 // Only the first section of a name counts; a later duplicate is neither read nor written.
-Location locate(std::string_view content, std::string_view section, std::string_view key)
+Location locate(
+    std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
 {
     Location at;
     at.lines = splitLines(content);
     for (std::size_t i = 0; i < at.lines.size(); ++i) {
         Line& line = at.lines[i];
-        classify(content, line);
+        classify(content, line, encoding);
         if (line.kind == LineKind::Section) {
             if (at.sectionLine)
                 break;
-            if (equalNames(line.name, section))
+            if (equalNames(line.name, section, encoding))
                 at.sectionLine = i;
         } else if (line.kind == LineKind::Key && at.sectionLine) {
-            if (equalNames(line.name, key)) {
+            if (equalNames(line.name, key, encoding)) {
                 at.keyLine = i;
                 break;
             }
@@ -160,18 +173,23 @@ Location locate(std::string_view content, std::string_view section, std::string_
     return at;
 }
 
-// What a read hands out: a value in matching quotes loses them, and an over-long value is cut
-// at the last whole character that fits.
-Text readableValue(std::string_view value)
+// A value in matching quotes loses them on reading.
+std::string_view unquoted(std::string_view value, IniEncoding encoding)
 {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
         && value.back() == value.front()) {
         std::size_t lastStart = 0;
-        for (std::size_t pos = 0; pos < value.size(); pos += charLengthAt(value, pos))
+        for (std::size_t pos = 0; pos < value.size(); pos += charLength(value, pos, encoding))
             lastStart = pos;
         if (lastStart == value.size() - 1)
             value = value.substr(1, value.size() - 2);
     }
+    return value;
+}
+
+// An over-long GBK value is cut at the last whole character that fits.
+Text cutToLongestValue(std::string_view value)
+{
     std::size_t end = 0;
     while (end < value.size()) {
         const std::size_t next = end + charLengthAt(value, end);
@@ -191,16 +209,18 @@ const char* const CrLf = "\r\n";
 
 } // namespace
 
-std::optional<Text> findIniValue(std::string_view content, std::string_view section, std::string_view key)
+std::optional<Text> findIniValue(
+    std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
 {
-    section = trimBlanks(section);
-    key = trimBlanks(key);
+    section = trimBlanks(section, encoding);
+    key = trimBlanks(key, encoding);
     if (section.empty() || key.empty())
         return std::nullopt;
-    const Location at = locate(content, section, key);
+    const Location at = locate(content, section, key, encoding);
     if (!at.keyLine)
         return std::nullopt;
-    return readableValue(at.lines[*at.keyLine].value);
+    const std::string_view value = unquoted(at.lines[*at.keyLine].value, encoding);
+    return encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value);
 }
 
 namespace {
@@ -220,14 +240,19 @@ bool writable(std::string_view section, std::string_view key, std::string_view v
 
 } // namespace
 
-std::optional<std::string> withIniValue(
-    std::string_view content, std::string_view section, std::string_view key, std::string_view value)
+bool isWritableIniKey(std::string_view section, std::string_view key, std::string_view value)
 {
-    section = trimBlanks(section);
-    key = trimBlanks(key);
+    return writable(trimBlanks(section, IniEncoding::Gbk), trimBlanks(key, IniEncoding::Gbk), value);
+}
+
+std::optional<std::string> withIniValue(std::string_view content, std::string_view section,
+    std::string_view key, std::string_view value, IniEncoding encoding)
+{
+    section = trimBlanks(section, encoding);
+    key = trimBlanks(key, encoding);
     if (!writable(section, key, value))
         return std::nullopt;
-    const Location at = locate(content, section, key);
+    const Location at = locate(content, section, key, encoding);
     std::string result;
     if (at.keyLine) {
         const Line& line = at.lines[*at.keyLine];
@@ -256,38 +281,172 @@ std::optional<std::string> withIniValue(
     return result;
 }
 
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF. `beyondAscii` tells
+// whether any character took more than one byte.
+bool isUtf8(std::string_view s, bool& beyondAscii)
+{
+    beyondAscii = false;
+    for (std::size_t pos = 0; pos < s.size();) {
+        const auto lead = static_cast<unsigned char>(s[pos]);
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            return false;
+        }
+        if (s.size() - pos < length)
+            return false;
+        const auto second = static_cast<unsigned char>(s[pos + 1]);
+        if (second < low || second > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((static_cast<unsigned char>(s[pos + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        beyondAscii = true;
+        pos += length;
+    }
+    return true;
+}
+
+// An ASCII name reads the same in either encoding and so tells nothing.
+bool namesOneOf(std::string_view content, std::span<const std::string> names)
+{
+    for (const std::string& name : names) {
+        bool beyondAscii = false;
+        if (isUtf8(name, beyondAscii) && beyondAscii && content.find(name) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether `gbk`, the UTF-8 content turned into GBK, says all that the content says and reads the
+// same: every character has a GBK form, and none is the euro sign, the one character above ASCII
+// with a one-byte code, which the text layer would read as the start of a two-byte one.
+bool turnsIntoGbkWhole(std::string_view utf8, std::string_view gbk)
+{
+    return gbk.find('\x80') == std::string_view::npos && gbkToUtf8(gbk) == utf8;
+}
+
+} // namespace
+
+IniDocument::IniDocument(std::string bytes, std::span<const std::string> knownNames)
+{
+    if (bytes.starts_with(ByteOrderMark)) {
+        m_byteOrderMark = true;
+        bytes.erase(0, ByteOrderMark.size());
+    }
+    m_content = std::move(bytes);
+    bool beyondAscii = false;
+    if (isUtf8(m_content, beyondAscii)
+        && (m_byteOrderMark || (beyondAscii && namesOneOf(m_content, knownNames))))
+        m_encoding = IniEncoding::Utf8;
+}
+
+std::optional<Text> IniDocument::find(std::string_view section, std::string_view key) const
+{
+    if (m_encoding == IniEncoding::Gbk)
+        return findIniValue(m_content, section, key);
+    const std::optional<std::string> value
+        = findIniValue(m_content, gbkToUtf8(section), gbkToUtf8(key), IniEncoding::Utf8);
+    if (!value)
+        return std::nullopt;
+    return cutToLongestValue(utf8ToGbk(*value));
+}
+
+Text IniDocument::read(std::string_view section, std::string_view key) const
+{
+    return find(section, key).value_or(Text());
+}
+
+bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!isWritableIniKey(section, key, value))
+        return false;
+    std::optional<std::string> changed;
+    if (m_encoding == IniEncoding::Gbk) {
+        changed = withIniValue(m_content, section, key, value);
+    } else {
+        // Turned only by a change that changes something: writing back a value the file already
+        // holds leaves the file as the user wrote it.
+        std::string gbk = m_byteOrderMark ? std::string() : utf8ToGbk(m_content);
+        if (!m_byteOrderMark && turnsIntoGbkWhole(m_content, gbk)) {
+            changed = withIniValue(gbk, section, key, value);
+            if (changed) {
+                m_encoding = IniEncoding::Gbk;
+                m_turnedIntoGbk = true;
+            }
+        } else {
+            const std::string utf8Section = gbkToUtf8(section);
+            const std::string utf8Key = gbkToUtf8(key);
+            const std::string utf8Value = gbkToUtf8(value);
+            // Broken GBK has no UTF-8 form; stored anyway, it would come back as something else.
+            if (utf8ToGbk(utf8Section) != section || utf8ToGbk(utf8Key) != key
+                || utf8ToGbk(utf8Value) != value)
+                return false;
+            changed = withIniValue(m_content, utf8Section, utf8Key, utf8Value, IniEncoding::Utf8);
+        }
+    }
+    if (changed) {
+        m_content = std::move(*changed);
+        m_changed = true;
+    }
+    return true;
+}
+
+std::string IniDocument::bytes() const
+{
+    return m_byteOrderMark ? std::string(ByteOrderMark) + m_content : m_content;
+}
+
+IniFileRead readIniFile(const std::string& path, std::span<const std::string> knownNames)
+{
+    FileContent content = readRegularFile(path);
+    if (!content.bytes)
+        return {std::nullopt, std::move(content.status)};
+    return {IniDocument(std::move(*content.bytes), knownNames), {}};
+}
+
+FileStatus storeIniFile(const std::string& path, const IniDocument& document)
+{
+    return replaceFileContent(path, document.bytes());
+}
+
 Text readIniValue(const std::string& path, std::string_view section, std::string_view key)
 {
-    const std::optional<std::string> content = readFileBytes(path);
-    if (!content)
-        return {};
-    return findIniValue(*content, section, key).value_or(Text());
+    const IniFileRead file = readIniFile(path);
+    return file.document ? file.document->read(section, key) : Text();
 }
 
 bool writeIniValue(
     const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!writable(trimBlanks(section), trimBlanks(key), value))
+    IniFileRead file = readIniFile(path);
+    // A file that exists but cannot be read must not be replaced by one holding a single key.
+    if (!file.document && file.status.fault != FileFault::Missing)
         return false;
-    std::string content;
-    switch (fileState(path)) {
-    case FileState::Exists: {
-        // A file that exists but cannot be read must not be replaced by one holding a single key.
-        std::optional<std::string> existing = readFileBytes(path);
-        if (!existing)
-            return false;
-        content = std::move(*existing);
-        break;
-    }
-    case FileState::Missing:
-        break;
-    case FileState::Unknown:
+    IniDocument document = file.document ? std::move(*file.document) : IniDocument();
+    if (!document.set(section, key, value))
         return false;
-    }
-    const std::optional<std::string> changed = withIniValue(content, section, key, value);
-    if (!changed)
-        return true;
-    return replaceFileContent(path, *changed);
+    return !document.changed() || storeIniFile(path, document).ok();
 }
 
 } // namespace lorvane

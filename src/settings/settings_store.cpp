@@ -2,10 +2,12 @@
 
 #include "platform/files.h"
 #include "settings/ini_file.h"
+#include "settings/settings_notices.h"
 #include "settings/zodiac_year.h"
 #include "text/gbk.h"
 
 #include <array>
+#include <vector>
 
 namespace lorvane {
 
@@ -53,7 +55,72 @@ const Text& falseText()
     return text;
 }
 
+// The names the program writes, in UTF-8: one of them in a file's UTF-8 bytes tells a file written
+// by hand in UTF-8 from a GBK one.
+const std::vector<std::string>& knownNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const SettingKey& k : settingKeys()) {
+            all.push_back(gbkToUtf8(k.section));
+            all.push_back(gbkToUtf8(k.key));
+        }
+        all.push_back(gbkToUtf8(zodiacYearKey().key));
+        return all;
+    }();
+    return names;
+}
+
+Text reasonText(const FileStatus& status)
+{
+    namespace reasons = notices::settings_reasons;
+    switch (status.fault) {
+    case FileFault::None:
+    case FileFault::Other:
+        break;
+    case FileFault::Missing:
+        return gbkText(reasons::Missing);
+    case FileFault::Directory:
+        return gbkText(reasons::Directory);
+    case FileFault::NotAFile:
+        return gbkText(reasons::NotAFile);
+    case FileFault::NoFolder:
+        return gbkText(reasons::NoFolder);
+    case FileFault::AccessDenied:
+        return gbkText(reasons::AccessDenied);
+    case FileFault::DiskFull:
+        return gbkText(reasons::DiskFull);
+    case FileFault::ReadOnlyDisk:
+        return gbkText(reasons::ReadOnlyDisk);
+    }
+    return gbkText(reasons::SystemError) + utf8ToGbk(status.systemText);
+}
+
+// Paths are UTF-8 everywhere below the window; a message is GBK.
+Report fileReport(const Notice& notice, const std::string& path, Text reason)
+{
+    return Report(notice, {utf8ToGbk(path), std::move(reason)});
+}
+
+Report fileReport(const Notice& notice, const std::string& path, const FileStatus& status)
+{
+    return fileReport(notice, path, reasonText(status));
+}
+
 } // namespace
+
+SettingsValues defaultSettings()
+{
+    const auto& keys = settingKeys();
+    SettingsValues values;
+    values.odds = keys[Odds].defaultValue;
+    values.rebate = keys[Rebate].defaultValue;
+    values.keywords = keys[Keywords].defaultValue;
+    values.filterBrackets = keys[FilterBrackets].defaultValue == trueText();
+    values.autoClear = keys[AutoClear].defaultValue == trueText();
+    values.settlementOdds = keys[SettlementOdds].defaultValue;
+    return values;
+}
 
 SettingsStore::SettingsStore(std::string filePath)
     : m_path(std::move(filePath))
@@ -62,84 +129,131 @@ SettingsStore::SettingsStore(std::string filePath)
 
 Text SettingsStore::readSetting(std::string_view section, std::string_view key) const
 {
-    return readIniValue(m_path, section, key);
+    const IniFileRead file = readIniFile(m_path, knownNames());
+    return file.document ? file.document->read(section, key) : Text();
 }
 
-bool SettingsStore::writeSetting(std::string_view section, std::string_view key, std::string_view value)
+Status SettingsStore::change(const std::function<bool(IniDocument&)>& edit)
 {
-    return writeIniValue(m_path, section, key, value);
+    IniFileRead file = readIniFile(m_path, knownNames());
+    // A file that is there but cannot be read is never replaced: it may hold what the user wants
+    // kept, and a folder, pipe or device under the name is not ours to replace.
+    if (!file.document && file.status.fault != FileFault::Missing)
+        return fileReport(notices::SettingsNotSaved, m_path, file.status);
+    IniDocument document = file.document ? std::move(*file.document) : IniDocument();
+    if (!edit(document))
+        return fileReport(notices::SettingsNotSaved, m_path, gbkText(notices::settings_reasons::NotWritable));
+    if (!document.changed())
+        return Done{};
+    const FileStatus stored = storeIniFile(m_path, document);
+    if (!stored)
+        return fileReport(notices::SettingsNotSaved, m_path, stored);
+    Status done(Done{});
+    if (document.turnedIntoGbk())
+        done.report(Report(notices::SettingsStoredAsGbk, {utf8ToGbk(m_path)}));
+    return done;
 }
 
-SettingsValues SettingsStore::loadSettings()
+Status SettingsStore::writeSetting(std::string_view section, std::string_view key, std::string_view value)
 {
+    return change([&](IniDocument& document) { return document.set(section, key, value); });
+}
+
+Outcome<SettingsValues> SettingsStore::loadSettings()
+{
+    IniFileRead file = readIniFile(m_path, knownNames());
+    if (!file.document && file.status.fault != FileFault::Missing) {
+        // Nothing is written: whatever stands under the name stays as it is.
+        Outcome<SettingsValues> loaded(defaultSettings());
+        loaded.report(fileReport(notices::SettingsNotRead, m_path, file.status));
+        return loaded;
+    }
+    const bool creating = !file.document;
+    IniDocument document = creating ? IniDocument() : std::move(*file.document);
+
     const auto& keys = settingKeys();
-    const auto read = [&](KeyIndex i) { return readSetting(keys[i].section, keys[i].key); };
-    // A key that is present but empty is as good as missing: it gets its default back.
+    const auto read = [&](KeyIndex i) { return document.read(keys[i].section, keys[i].key); };
+    // A key that is present but empty is as good as missing: it gets its default back. The whole
+    // repair is one replacement of the file, with the same bytes as writing the keys one by one.
     const auto repair = [&](KeyIndex i) {
         if (read(i).empty())
-            writeSetting(keys[i].section, keys[i].key, keys[i].defaultValue);
+            document.set(keys[i].section, keys[i].key, keys[i].defaultValue);
     };
-
-    // The narrow file calls of the C++ library would read a UTF-8 path in the Windows code page.
-    if (fileState(m_path) != FileState::Exists) {
+    if (creating) {
         for (const SettingKey& k : keys)
-            writeSetting(k.section, k.key, k.defaultValue);
+            document.set(k.section, k.key, k.defaultValue);
     }
-    for (KeyIndex i : {Odds, Rebate, Keywords, FilterBrackets})
+    for (KeyIndex i : {Odds, Rebate, Keywords, FilterBrackets, AutoClear, SettlementOdds})
         repair(i);
 
-    // The values come from the file after the repair, so a write that failed shows as empty.
+    // The values are those of the repaired file, so whether or not it could be stored, the
+    // defaults are in force for the keys it lacked.
     SettingsValues values;
-    values.filterBrackets = read(FilterBrackets) == trueText();
-    repair(AutoClear);
-    values.autoClear = read(AutoClear) == trueText();
-    repair(SettlementOdds);
-    values.settlementOdds = read(SettlementOdds);
-    values.keywords = read(Keywords);
     values.odds = read(Odds);
     values.rebate = read(Rebate);
-    values.zodiacYear = zodiacYearSetting();
-    return values;
+    values.keywords = read(Keywords);
+    values.filterBrackets = read(FilterBrackets) == trueText();
+    values.autoClear = read(AutoClear) == trueText();
+    values.settlementOdds = read(SettlementOdds);
+    values.zodiacYear = validZodiacYearValue(document.read(zodiacYearKey().section, zodiacYearKey().key));
+    Outcome<SettingsValues> loaded(std::move(values));
+
+    if (document.changed()) {
+        const FileStatus stored = storeIniFile(m_path, document);
+        if (!stored)
+            loaded.report(fileReport(
+                creating ? notices::SettingsNotCreated : notices::SettingsNotRepaired, m_path, stored));
+        else if (document.turnedIntoGbk())
+            loaded.report(Report(notices::SettingsStoredAsGbk, {utf8ToGbk(m_path)}));
+    }
+    return loaded;
 }
 
-void SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText,
+Status SettingsStore::saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText,
     std::optional<std::string_view> zodiacYear)
 {
     const auto& keys = settingKeys();
-    writeSetting(
-        keys[FilterBrackets].section, keys[FilterBrackets].key, filterBrackets ? trueText() : falseText());
-    writeSetting(keys[AutoClear].section, keys[AutoClear].key, autoClear ? trueText() : falseText());
     // An empty keyword list would stop every each-format bet from being recognised.
     const std::string_view keywords = keywordText.empty() ? std::string_view(defaultKeywords()) : keywordText;
-    writeSetting(keys[Keywords].section, keys[Keywords].key, keywords);
-    if (zodiacYear) {
-        const SettingKey& key = zodiacYearKey();
-        const Text value = validZodiacYearValue(*zodiacYear);
-        if (!value.empty() || !readSetting(key.section, key.key).empty())
-            writeSetting(key.section, key.key, value);
-    }
+    return change([&](IniDocument& document) {
+        bool accepted = document.set(keys[FilterBrackets].section, keys[FilterBrackets].key,
+                            filterBrackets ? trueText() : falseText())
+            && document.set(
+                keys[AutoClear].section, keys[AutoClear].key, autoClear ? trueText() : falseText())
+            && document.set(keys[Keywords].section, keys[Keywords].key, keywords);
+        if (accepted && zodiacYear) {
+            const SettingKey& key = zodiacYearKey();
+            const Text value = validZodiacYearValue(*zodiacYear);
+            if (!value.empty() || !document.read(key.section, key.key).empty())
+                accepted = document.set(key.section, key.key, value);
+        }
+        return accepted;
+    });
 }
 
-Text SettingsStore::restoreDefaultKeywords()
+Status SettingsStore::restoreDefaultKeywords()
 {
     const auto& keys = settingKeys();
-    writeSetting(keys[Keywords].section, keys[Keywords].key, defaultKeywords());
-    return defaultKeywords();
+    return writeSetting(keys[Keywords].section, keys[Keywords].key, defaultKeywords());
 }
 
 bool SettingsStore::filterBracketsSetting() const
 {
     const auto& keys = settingKeys();
-    return readSetting(keys[FilterBrackets].section, keys[FilterBrackets].key) == trueText();
+    const IniFileRead file = readIniFile(m_path, knownNames());
+    // Without a file the tally runs as start-up left it: on the default.
+    if (!file.document)
+        return defaultSettings().filterBrackets;
+    return file.document->read(keys[FilterBrackets].section, keys[FilterBrackets].key) == trueText();
 }
 
-bool SettingsStore::writeRiskOdds(std::string_view odds)
+Status SettingsStore::writeRiskOdds(std::string_view odds)
 {
     const auto& keys = settingKeys();
     return writeSetting(keys[Odds].section, keys[Odds].key, odds);
 }
 
-bool SettingsStore::writeRiskRebate(std::string_view rebate)
+Status SettingsStore::writeRiskRebate(std::string_view rebate)
 {
     const auto& keys = settingKeys();
     return writeSetting(keys[Rebate].section, keys[Rebate].key, rebate);

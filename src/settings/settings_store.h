@@ -1,11 +1,15 @@
 #pragma once
 
+#include "interaction/outcome.h"
 #include "text/text.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace lorvane {
+
+class IniDocument;
 
 // What the settings file holds, as the controls show it.
 struct SettingsValues {
@@ -18,37 +22,56 @@ struct SettingsValues {
     // 设置参数/生肖年份: empty (the fixed year), a year from 1900 to 2100, or "自动"; an invalid
     // value reads as empty. See settings/zodiac_year.h for the year it puts in force.
     Text zodiacYear;
+
+    bool operator==(const SettingsValues&) const = default;
 };
 
+// The values in force when the file gives none: "40", "10", the default keywords, both switches
+// on, "40", and the fixed zodiac year.
+SettingsValues defaultSettings();
+
 // The settings file "Voktolm.ini" with Windows private-profile semantics. Sections, keys and
-// values are GBK; the file is opened for each read or write.
+// values are GBK; the file is opened for each read or write, and only a regular file is ever
+// opened or replaced. A file written by hand in UTF-8 is read as such (see IniDocument).
+//
+// A write that fails leaves the file byte for byte as it was and says why: the reports name the
+// file and the reason (settings/settings_notices.h).
 class SettingsStore {
 public:
     explicit SettingsStore(std::string filePath);
 
     const std::string& filePath() const { return m_path; }
 
+    // The empty text when the file, section or key is missing or the file cannot be read.
     Text readSetting(std::string_view section, std::string_view key) const;
-    bool writeSetting(std::string_view section, std::string_view key, std::string_view value);
+    [[nodiscard]] Status writeSetting(std::string_view section, std::string_view key, std::string_view value);
 
-    // Creates the file with its defaults when absent, repairs empty keys, returns the values.
+    // Creates the file with its defaults when absent, repairs empty keys, and returns the values
+    // in force, which are always there. A file that cannot be read is reported and left alone,
+    // and the defaults are in force; a creation or repair that cannot be written is reported, and
+    // the defaults are in force for the keys it would have written.
     // 生肖年份 is only read: a new file does not get it, and a missing or invalid one stays so.
-    SettingsValues loadSettings();
-    // Writes the page's values. 生肖年份 is written only when given, and an empty (or invalid)
-    // choice is not added to a file that does not hold the key, so such a file stays as it was.
-    void saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText,
+    [[nodiscard]] Outcome<SettingsValues> loadSettings();
+    // Writes the page's values at once: all of them or, on failure, none. 生肖年份 is written only
+    // when given, and an empty (or invalid) choice is not added to a file that does not hold the
+    // key, so such a file stays as it was.
+    [[nodiscard]] Status saveSettings(bool filterBrackets, bool autoClear, std::string_view keywordText,
         std::optional<std::string_view> zodiacYear = std::nullopt);
-    // Writes the default keywords and returns them for the keyword box.
-    Text restoreDefaultKeywords();
-    // 过滤括号内容 as the file says now; only "真" is true.
+    // Writes the default keywords (defaultKeywords(), for the keyword box whatever the outcome).
+    [[nodiscard]] Status restoreDefaultKeywords();
+    // 过滤括号内容 as the file says now; only "真" is true. While the file is missing or cannot be
+    // read the default, on, is in force, as it is after loadSettings.
     bool filterBracketsSetting() const;
-    // 风险参数/赔率 and 风险参数/回水, stored as typed; false when the file could not be written.
-    bool writeRiskOdds(std::string_view odds);
-    bool writeRiskRebate(std::string_view rebate);
+    // 风险参数/赔率 and 风险参数/回水, stored as typed.
+    [[nodiscard]] Status writeRiskOdds(std::string_view odds);
+    [[nodiscard]] Status writeRiskRebate(std::string_view rebate);
     // 生肖年份 as the file says now, checked: empty, a year from 1900 to 2100, or "自动".
     Text zodiacYearSetting() const;
 
 private:
+    // Reads the file, lets `edit` change it in memory (false: refused), and stores it when changed.
+    Status change(const std::function<bool(IniDocument&)>& edit);
+
     std::string m_path;
 };
 

@@ -62,7 +62,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_settingsInForce = new SettingsModel(this);
     m_board = new BoardModel(this);
     m_book = new BookModel(m_store, m_desk, this);
-    m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock);
+    m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock, services.prompter);
     m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
@@ -125,7 +125,10 @@ void MainWindow::openWithinScreen(QSize clientSize)
 
 void MainWindow::startUp()
 {
-    const SettingsValues values = m_settings.loadSettings();
+    // A settings file that cannot be read leaves the defaults in force, and says so.
+    Outcome<SettingsValues> loaded = m_settings.loadSettings();
+    showReports(m_services.prompter, loaded.reports());
+    const SettingsValues values = loaded.value();
     m_settingsInForce->replace(values);
     m_settingsPage->showSettings();
     m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));

@@ -48,11 +48,13 @@ QLabel* note(const QString& text, QWidget* parent)
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsStore& store, SettingsModel& settings, const Clock& clock, QWidget* parent)
+SettingsPage::SettingsPage(
+    SettingsStore& store, SettingsModel& settings, const Clock& clock, Prompter& prompter, QWidget* parent)
     : DesignedPage(parent)
     , m_store(store)
     , m_settings(settings)
     , m_clock(clock)
+    , m_prompter(prompter)
 {
     m_group = place(
         new QGroupBox(QStringLiteral("设置"), canvas()), QStringLiteral("D分组框1"), 16, 48, 440, 600);
@@ -139,20 +141,27 @@ void SettingsPage::updateKeywordPreview()
 
 void SettingsPage::restoreDefaultKeywords()
 {
-    m_keywords->setText(fromGbk(m_store.restoreDefaultKeywords()));
+    // The box shows the defaults even when the file cannot take them: the tally reads the box.
+    m_keywords->setText(fromGbk(defaultKeywords()));
     updateKeywordPreview();
+    lorvane::showReports(m_prompter, m_store.restoreDefaultKeywords().reports());
 }
 
 void SettingsPage::saveSettings()
 {
     const Text zodiacYear = toGbk(m_zodiacYear->currentData().toString());
-    m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
-    SettingsValues saved = m_settings.values();
-    saved.filterBrackets = m_filterBrackets->isChecked();
-    saved.autoClear = m_autoClear->isChecked();
-    saved.keywords = keywordText();
-    saved.zodiacYear = validZodiacYearValue(zodiacYear);
-    m_settings.replace(std::move(saved));
+    const Status saved
+        = m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
+    lorvane::showReports(m_prompter, saved.reports());
+    // A save that failed leaves in force what was in force: the file still says that.
+    if (saved) {
+        SettingsValues inForce = m_settings.values();
+        inForce.filterBrackets = m_filterBrackets->isChecked();
+        inForce.autoClear = m_autoClear->isChecked();
+        inForce.keywords = keywordText();
+        inForce.zodiacYear = validZodiacYearValue(zodiacYear);
+        m_settings.replace(std::move(inForce));
+    }
     announceZodiacYear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interaction/prompter.h"
 #include "platform/clock.h"
 #include "settings/settings_store.h"
 #include "text/text.h"
@@ -23,7 +24,8 @@ class SettingsPage : public DesignedPage {
 public:
     // The page shows the settings in force and writes into them: the keywords and auto-clear as
     // they are typed, the rest when a save succeeds.
-    SettingsPage(SettingsStore& store, SettingsModel& settings, const Clock& clock, QWidget* parent = nullptr);
+    SettingsPage(SettingsStore& store, SettingsModel& settings, const Clock& clock, Prompter& prompter,
+        QWidget* parent = nullptr);
 
     // Shows the settings in force (start-up).
     void showSettings();
@@ -40,6 +42,7 @@ private:
     SettingsStore& m_store;
     SettingsModel& m_settings;
     const Clock& m_clock;
+    Prompter& m_prompter;
     QComboBox* m_zodiacYear;
     QLabel* m_zodiacNote;
     QGroupBox* m_group;

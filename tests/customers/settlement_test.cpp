@@ -138,7 +138,7 @@ TEST(SettlementTest, OddsAreStoredAsTypedOnlyWhenAboveZero)
 {
     TempFolder folder;
     SettingsStore settings(settingsFilePath(folder.path()));
-    settings.loadSettings();
+    ASSERT_TRUE(settings.loadSettings().reports().empty());
     const Text section = gbk("用户中心");
     const Text key = gbk("结算赔率");
 

@@ -50,8 +50,8 @@ class UpdateChannelTest : public testing::Test {
 public:
     UpdateChannelTest()
     {
-        settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), server->baseText());
-        settings.writeSetting(test::gbk("升级"), test::gbk("公钥"), publisher.hex());
+        EXPECT_TRUE(settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), server->baseText()));
+        EXPECT_TRUE(settings.writeSetting(test::gbk("升级"), test::gbk("公钥"), publisher.hex()));
         writeBytes(folder.file("Voktolm"), OldExe);
         server->route("/soft/tlwinup.txt", {"200 OK", "20991231 a@b@c@"});
         Response exe{"200 OK", release};
@@ -187,7 +187,7 @@ void replaceServer(UpdateChannelTest& t, HttpsServer::Identity identity)
     bad->route("/down/Voktolm.exe", {"200 OK", t.release});
     bad->route("/down/Voktolm.exe.sig",
         {"200 OK", bytesOf(t.publisher.signRelease("20991231", t.release.toStdString()))});
-    t.settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), bad->baseText());
+    EXPECT_TRUE(t.settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), bad->baseText()));
     t.server = std::move(bad);
 }
 
@@ -301,7 +301,7 @@ TEST_F(UpdateChannelTest, helpPageFromTheServerOrBuiltIn)
     server.reset();
     const QString builtIn = net::helpPageHtml(*network, settings);
     EXPECT_TRUE(builtIn.contains(QStringLiteral("格式二：“号码=金额”")));
-    settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), "");
+    EXPECT_TRUE(settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), ""));
     EXPECT_EQ(net::helpPageHtml(*network, settings), builtIn);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/file_faults.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
 
@@ -89,6 +90,160 @@ TEST(FilesTest, replaceOverAnExistingFileWritesTheBytesAsTheyAre)
     }
     EXPECT_EQ(folder.entryCount(), 1);
 }
+
+#ifndef _WIN32
+
+// What stands at the path, made in the folder; the path is "target" inside it.
+struct StandingCase {
+    const char* name;
+    bool (*make)(const TempFolder& folder, const std::string& path);
+    FileFault fault;
+    std::string bytes; // what a read gives, when it gives anything
+};
+
+void PrintTo(const StandingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const StandingCase standingCases[] = {
+    {"RegularFile",
+        [](const TempFolder&, const std::string& path) {
+            writeBytes(path, "[a]\r\nk=1\r\n");
+            return true;
+        },
+        FileFault::None, "[a]\r\nk=1\r\n"},
+    {"EmptyFile",
+        [](const TempFolder&, const std::string& path) {
+            writeBytes(path, "");
+            return true;
+        },
+        FileFault::None, ""},
+    {"LinkToRegularFile",
+        [](const TempFolder& folder, const std::string& path) {
+            writeBytes(folder.file("real"), "linked");
+            return test::makeLink(folder.file("real"), path);
+        },
+        FileFault::None, "linked"},
+    {"Nothing", [](const TempFolder&, const std::string&) { return true; }, FileFault::Missing, {}},
+    {"Folder",
+        [](const TempFolder&, const std::string& path) {
+            if (!makeDirectory(path))
+                return false;
+            writeBytes(path + "/inside", "kept");
+            return true;
+        },
+        FileFault::Directory, {}},
+    {"Pipe", [](const TempFolder&, const std::string& path) { return test::makeFifo(path); },
+        FileFault::NotAFile, {}},
+    {"Socket", [](const TempFolder&, const std::string& path) { return test::makeSocket(path); },
+        FileFault::NotAFile, {}},
+    // A device that never ends: reading it would fill the memory.
+    {"LinkToEndlessDevice",
+        [](const TempFolder&, const std::string& path) { return test::makeLink("/dev/zero", path); },
+        FileFault::NotAFile, {}},
+    {"LinkToFolder",
+        [](const TempFolder& folder, const std::string& path) {
+            return makeDirectory(folder.file("real")) && test::makeLink(folder.file("real"), path);
+        },
+        FileFault::Directory, {}},
+};
+
+class StandingTest : public testing::TestWithParam<StandingCase> { };
+
+// Never opened unless it is a regular file: a pipe without a writer would keep the read waiting.
+TEST_P(StandingTest, onlyARegularFileIsRead)
+{
+    const StandingCase& c = GetParam();
+    const TempFolder folder;
+    const std::string path = folder.file("target");
+    ASSERT_TRUE(c.make(folder, path));
+    const auto before = test::folderPicture(folder.path());
+
+    const FileContent read = readRegularFile(path);
+
+    EXPECT_EQ(read.status.fault, c.fault);
+    EXPECT_EQ(read.status.ok(), c.fault == FileFault::None);
+    if (c.fault == FileFault::None) {
+        EXPECT_EQ(read.bytes, c.bytes);
+    } else {
+        EXPECT_FALSE(read.bytes);
+    }
+    EXPECT_EQ(test::folderPicture(folder.path()), before);
+}
+
+// A replacement puts a regular file in place of a regular file or of nothing, and nothing else.
+TEST_P(StandingTest, onlyARegularFileIsReplaced)
+{
+    const StandingCase& c = GetParam();
+    const TempFolder folder;
+    const std::string path = folder.file("target");
+    ASSERT_TRUE(c.make(folder, path));
+    const auto before = test::folderPicture(folder.path());
+
+    const FileStatus replaced = replaceFileContent(path, "new");
+
+    if (c.fault == FileFault::None || c.fault == FileFault::Missing) {
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(readRegularFile(path).bytes, "new");
+        return;
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(replaced.fault, c.fault);
+    EXPECT_EQ(test::folderPicture(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StandingTest, testing::ValuesIn(standingCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FilesTest, aLinkToADeviceIsNeitherReadNorReplaced)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("Voktolm.ini");
+    ASSERT_TRUE(test::makeLink("/dev/full", path));
+    const auto before = test::folderPicture(folder.path());
+
+    EXPECT_EQ(readRegularFile(path).status.fault, FileFault::NotAFile);
+    EXPECT_EQ(replaceFileContent(path, "[a]\r\nk=1\r\n").fault, FileFault::NotAFile);
+    EXPECT_EQ(test::folderPicture(folder.path()), before);
+}
+
+TEST(FilesTest, aFaultInTheFolderIsNamed)
+{
+    const TempFolder folder;
+    writeBytes(folder.file("plain"), "kept");
+    const auto before = test::folderPicture(folder.path());
+
+    // A file where a folder of the path should be.
+    EXPECT_EQ(readRegularFile(folder.file("plain") + "/f.ini").status.fault, FileFault::NoFolder);
+    EXPECT_EQ(replaceFileContent(folder.file("plain") + "/f.ini", "x").fault, FileFault::NoFolder);
+    // A folder that is not there: nothing to read, and nowhere to write.
+    EXPECT_EQ(readRegularFile(folder.file("missing") + "/f.ini").status.fault, FileFault::Missing);
+    EXPECT_EQ(replaceFileContent(folder.file("missing") + "/f.ini", "x").fault, FileFault::NoFolder);
+    EXPECT_EQ(test::folderPicture(folder.path()), before);
+}
+
+// The write that fills the disk fails part-way; the old file stays whole and the part written is
+// taken away again.
+TEST(FilesTest, aFullDiskLeavesTheOldFile)
+{
+    const TempFolder folder;
+    const std::string path = folder.file("f.ini");
+    writeBytes(path, "old content");
+    const auto before = test::folderPicture(folder.path());
+    {
+        const test::FullDisk full;
+        const FileStatus replaced = replaceFileContent(path, std::string(4096, 'x'));
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(replaced.fault, FileFault::DiskFull);
+        const FileStatus created = replaceFileContent(folder.file("new.ini"), std::string(4096, 'x'));
+        EXPECT_EQ(created.fault, FileFault::DiskFull);
+    }
+    EXPECT_EQ(test::folderPicture(folder.path()), before);
+    EXPECT_TRUE(replaceFileContent(path, std::string(4096, 'x')));
+}
+
+#endif
 
 TEST(FilesTest, absolutePathsAndSeparators)
 {

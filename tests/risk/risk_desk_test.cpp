@@ -51,7 +51,7 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     const SaveCase& c = GetParam();
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    const SettingsValues loaded = store.loadSettings();
+    const SettingsValues loaded = store.loadSettings().value();
     RiskDesk desk;
     desk.setParameters({loaded.odds, loaded.rebate});
     const std::string before = test::readBytes(store.filePath());
@@ -62,7 +62,7 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     EXPECT_EQ(shown.notice().icon, c.expected.icon);
 
     // Read back through a fresh load, as the next start would.
-    const SettingsValues reloaded = SettingsStore(store.filePath()).loadSettings();
+    const SettingsValues reloaded = SettingsStore(store.filePath()).loadSettings().value();
     EXPECT_EQ(reloaded.odds, gbk(c.savedOdds));
     EXPECT_EQ(reloaded.rebate, gbk(c.savedRebate));
     EXPECT_EQ(desk.parameters().odds, gbk(c.savedOdds));
@@ -97,7 +97,7 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
 {
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
     RiskDesk desk;
     EXPECT_EQ(desk.largestAmount(), 0);
     EXPECT_EQ(desk.labels(), RiskLabels());
@@ -144,7 +144,7 @@ TEST(RiskDesk, HandEditedOddsWithoutWholePartAreRefusedAtAssessment)
     const std::string path = settingsFilePath(folder.path());
     test::writeBytes(path, gbk("[风险参数]\r\n赔率=0.5\r\n回水=10\r\n"));
     SettingsStore store(path);
-    const SettingsValues values = store.loadSettings();
+    const SettingsValues values = store.loadSettings().value();
     RiskDesk desk;
     ASSERT_FALSE(desk.assessRisk(boardOf({{1, "100"}})));
     const RiskGrid before = desk.grid();
@@ -166,7 +166,7 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
 {
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
     RiskDesk desk;
     EXPECT_FALSE(desk.keepLine());
 

@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,154 @@ TEST(IniFileTest, lineBreaksInNamesAndValuesAreRefused)
     }
     EXPECT_EQ(readBytes(path), "[a]\r\nk=1\r\n");
     EXPECT_EQ(readIniValue(path, "a", "k2"), "");
+}
+
+const std::string ByteOrderMark = "\xEF\xBB\xBF";
+// Two of the names the settings file holds, in UTF-8.
+const std::string KnownNames[] = {"风险参数", "赔率"};
+
+struct FormCase {
+    const char* name;
+    std::string bytes;
+    IniEncoding encoding;
+    bool byteOrderMark;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FormCase formCases[] = {
+    {"Ascii", "[a]\r\nk=1\r\n", IniEncoding::Gbk, false},
+    {"Gbk", gbkText("[风险参数]\r\n赔率=45\r\n"), IniEncoding::Gbk, false},
+    {"Utf8NamingAKnownName", "[风险参数]\r\n赔率=45\r\n", IniEncoding::Utf8, false},
+    {"Utf8NamingAKnownNameInAValue", "[a]\r\nk=风险参数\r\n", IniEncoding::Utf8, false},
+    // Nothing says what the bytes were meant as, so they are taken as the program's own.
+    {"Utf8NamingNoKnownName", "[其他]\r\n键=值\r\n", IniEncoding::Gbk, false},
+    // "隆" is C2 A1 in GBK, which is also "¡" in UTF-8.
+    {"GbkThatIsAlsoUtf8", gbkText("[a]\r\nk=隆\r\n"), IniEncoding::Gbk, false},
+    {"CutUtf8", "[风险参数]\r\n赔率=\xE4\xB8\r\n", IniEncoding::Gbk, false},
+    {"OverlongUtf8", "[风险参数]\r\n赔率=\xC0\xAF\r\n", IniEncoding::Gbk, false},
+    {"Utf8Surrogate", "[风险参数]\r\n赔率=\xED\xA0\x80\r\n", IniEncoding::Gbk, false},
+    {"MarkAndUtf8", ByteOrderMark + "[风险参数]\r\n赔率=45\r\n", IniEncoding::Utf8, true},
+    {"MarkAndUtf8NamingNoKnownName", ByteOrderMark + "[其他]\r\n键=值\r\n", IniEncoding::Utf8, true},
+    {"MarkAndAscii", ByteOrderMark + "[a]\r\nk=1\r\n", IniEncoding::Utf8, true},
+    {"MarkOnly", ByteOrderMark, IniEncoding::Utf8, true},
+    {"MarkAndGbk", ByteOrderMark + gbkText("[风险参数]\r\n赔率=45\r\n"), IniEncoding::Gbk, true},
+    // Only at the very start is it a mark.
+    {"MarkLater", "[a]\r\n" + ByteOrderMark + "\r\n", IniEncoding::Gbk, false},
+};
+
+class IniFormTest : public testing::TestWithParam<FormCase> { };
+
+TEST_P(IniFormTest, tellsTheEncodingAndKeepsTheBytes)
+{
+    const FormCase& c = GetParam();
+    const IniDocument document(c.bytes, KnownNames);
+    EXPECT_EQ(document.encoding(), c.encoding);
+    EXPECT_EQ(document.hasByteOrderMark(), c.byteOrderMark);
+    EXPECT_EQ(document.bytes(), c.bytes);
+    EXPECT_FALSE(document.changed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ini, IniFormTest, testing::ValuesIn(formCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A UTF-8 file is read by the same rules as a GBK one, and hands out GBK.
+TEST(IniFileTest, utf8IsReadByTheSameRules)
+{
+    const std::tuple<std::string, const char*, const char*, std::string> cases[] = {
+        {"[ 风险参数 ]\r\n  赔率 = 4 5 \t\r\n", "风险参数", "赔率", "4 5"},
+        {"[风险参数]\r\n;赔率=1\r\n赔率=\"四十\"\r\n赔率=2\r\n", "风险参数", "赔率", "四十"},
+        {"[Risk]\r\nODDS=中\r\n", "risk", "odds", "中"},
+        {"[风险参数]\r\n回水=1\r\n", "风险参数", "赔率", ""},
+    };
+    for (const auto& [content, section, key, value] : cases) {
+        SCOPED_TRACE(content);
+        const IniDocument document(ByteOrderMark + content, {});
+        ASSERT_EQ(document.encoding(), IniEncoding::Utf8);
+        EXPECT_EQ(document.read(gbkText(section), gbkText(key)), gbkText(value));
+    }
+    // The longest value is counted in the GBK bytes handed out: 6000 characters of three bytes
+    // each become 12000 bytes, cut to 5119 whole characters.
+    std::string many;
+    for (int i = 0; i < 6000; ++i)
+        many += "中";
+    const IniDocument document(ByteOrderMark + "[a]\r\nk=" + many + "\r\n", {});
+    const Text read = document.read("a", "k");
+    EXPECT_EQ(read.size(), 10238u);
+    EXPECT_EQ(read.substr(0, 4), "\xd6\xd0\xd6\xd0");
+}
+
+TEST(IniFileTest, utf8IsChangedInUtf8WhileTheMarkIsThere)
+{
+    IniDocument document(ByteOrderMark + "[风险参数]\r\n赔率=45\r\n", KnownNames);
+    ASSERT_TRUE(document.set(gbkText("风险参数"), gbkText("赔率"), "45"));
+    EXPECT_FALSE(document.changed());
+    ASSERT_TRUE(document.set(gbkText("风险参数"), gbkText("回水"), gbkText("八")));
+    ASSERT_TRUE(document.set(gbkText("用户中心"), gbkText("结算赔率"), "40"));
+    EXPECT_TRUE(document.changed());
+    EXPECT_FALSE(document.turnedIntoGbk());
+    EXPECT_EQ(document.bytes(),
+        ByteOrderMark + "[风险参数]\r\n赔率=45\r\n回水=八\r\n[用户中心]\r\n结算赔率=40\r\n");
+    EXPECT_EQ(document.read(gbkText("风险参数"), gbkText("回水")), gbkText("八"));
+    EXPECT_FALSE(document.set(gbkText("风险参数"), gbkText("回水"), "1\r\n[x]"));
+    EXPECT_EQ(document.read(gbkText("风险参数"), gbkText("回水")), gbkText("八"));
+}
+
+TEST(IniFileTest, utf8WithoutTheMarkTurnsIntoGbkAtItsFirstChange)
+{
+    IniDocument document("; 备注\r\n[风险参数]\r\n赔率=45\r\n", KnownNames);
+    ASSERT_EQ(document.encoding(), IniEncoding::Utf8);
+    ASSERT_TRUE(document.set(gbkText("风险参数"), gbkText("赔率"), "45"));
+    EXPECT_FALSE(document.changed());
+    EXPECT_EQ(document.encoding(), IniEncoding::Utf8);
+
+    ASSERT_TRUE(document.set(gbkText("风险参数"), gbkText("回水"), gbkText("八")));
+    EXPECT_TRUE(document.changed());
+    EXPECT_TRUE(document.turnedIntoGbk());
+    EXPECT_EQ(document.encoding(), IniEncoding::Gbk);
+    EXPECT_EQ(document.bytes(), gbkText("; 备注\r\n[风险参数]\r\n赔率=45\r\n回水=八\r\n"));
+}
+
+// What a GBK file would not keep stays UTF-8, and what a UTF-8 file could not keep is refused.
+TEST(IniFileTest, nothingIsLostBetweenTheEncodings)
+{
+    const std::pair<const char*, std::string> kept[] = {
+        {"NoGbkForm", "; \xF0\x9F\x98\x80\r\n[风险参数]\r\n赔率=45\r\n"},
+        // One byte in GBK, which the text layer would read as the start of a two-byte character.
+        {"EuroSign", "; €\r\n[风险参数]\r\n赔率=45\r\n"},
+    };
+    for (const auto& [name, content] : kept) {
+        SCOPED_TRACE(name);
+        IniDocument document(content, KnownNames);
+        ASSERT_EQ(document.encoding(), IniEncoding::Utf8);
+        ASSERT_TRUE(document.set(gbkText("风险参数"), gbkText("赔率"), "46"));
+        EXPECT_FALSE(document.turnedIntoGbk());
+        std::string expected = content;
+        expected.replace(expected.find("45"), 2, "46");
+        EXPECT_EQ(document.bytes(), expected);
+    }
+    IniDocument document(ByteOrderMark + "[风险参数]\r\n赔率=45\r\n", KnownNames);
+    const std::string brokenGbk = std::string("4\xB0") + "5";
+    EXPECT_FALSE(document.set(gbkText("风险参数"), gbkText("赔率"), brokenGbk));
+    EXPECT_FALSE(document.set("\xB0", gbkText("赔率"), "46"));
+    EXPECT_FALSE(document.changed());
+    EXPECT_EQ(document.bytes(), ByteOrderMark + "[风险参数]\r\n赔率=45\r\n");
+}
+
+// A file that is not regular is neither read nor written through the INI functions either.
+TEST(IniFileTest, aFolderUnderTheNameIsNeitherReadNorReplaced)
+{
+    TempFolder folder;
+    const std::string path = folder.file("taken.ini");
+    std::filesystem::create_directory(path);
+    const IniFileRead read = readIniFile(path);
+    EXPECT_FALSE(read.document);
+    EXPECT_EQ(read.status.fault, FileFault::Directory);
+    EXPECT_EQ(storeIniFile(path, IniDocument()).fault, FileFault::Directory);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 // Bytes drawn mostly from the characters that steer the parser, so that sections, keys, comments,

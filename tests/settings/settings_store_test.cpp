@@ -84,8 +84,10 @@ TEST_P(SettingsLoadTest, createsOrRepairsTheFile)
         writeBytes(store.filePath(), gbkText(*c.initial));
     const FileStamp before = FileStamp::of(store.filePath());
 
-    const SettingsValues values = store.loadSettings();
+    const Outcome<SettingsValues> loaded = store.loadSettings();
+    const SettingsValues& values = loaded.value();
 
+    EXPECT_TRUE(loaded.reports().empty());
     EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile));
     EXPECT_EQ(values.odds, gbkText(c.odds));
     EXPECT_EQ(values.rebate, gbkText(c.rebate));
@@ -111,17 +113,17 @@ TEST(SettingsStoreTest, programFolderNamedInChinese)
     ASSERT_TRUE(makeDirectory(programDir));
     SettingsStore store(settingsFilePath(programDir));
     EXPECT_EQ(store.filePath(), pathInDirectory(programDir, "Voktolm.ini"));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
     EXPECT_EQ(readBytes(store.filePath()), gbkText(NewFile));
 
-    store.saveSettings(false, true, gbkText("号.块"), std::nullopt);
+    ASSERT_TRUE(store.saveSettings(false, true, gbkText("号.块"), std::nullopt));
     const std::string saved = readBytes(store.filePath());
     EXPECT_NE(saved.find(gbkText("关键字=号.块\r\n")), std::string::npos);
     EXPECT_NE(saved.find(gbkText("过滤括号内容=假\r\n")), std::string::npos);
-    EXPECT_EQ(SettingsStore(settingsFilePath(programDir)).loadSettings().keywords, gbkText("号.块"));
+    EXPECT_EQ(SettingsStore(settingsFilePath(programDir)).loadSettings().value().keywords, gbkText("号.块"));
 
     writeBytes(store.filePath(), gbkText("[设置参数]\r\n关键字=号.注\r\n"));
-    EXPECT_EQ(store.loadSettings().keywords, gbkText("号.注"));
+    EXPECT_EQ(store.loadSettings().value().keywords, gbkText("号.注"));
     EXPECT_EQ(folder.entryCount(), 1);
     EXPECT_EQ(listDirectory(programDir), std::vector<std::string>{"Voktolm.ini"});
 }
@@ -130,7 +132,7 @@ TEST(SettingsStoreTest, newFileStartsWithGbkBytes)
 {
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
     // "[风险参数]" CR LF, pinned as bytes so the check does not lean on the converter alone.
     EXPECT_EQ(readBytes(store.filePath()).substr(0, 12), "[\xb7\xe7\xcf\xd5\xb2\xce\xca\xfd]\r\n");
 }
@@ -164,9 +166,12 @@ TEST_P(SettingsSaveTest, writesTheSettingsPage)
     const SaveCase& c = GetParam();
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
 
-    store.saveSettings(c.filterBrackets, c.autoClear, gbkText(c.keywordText));
+    const Status saved = store.saveSettings(c.filterBrackets, c.autoClear, gbkText(c.keywordText));
+
+    EXPECT_TRUE(saved.ok());
+    EXPECT_TRUE(saved.reports().empty());
 
     EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile));
     EXPECT_EQ(store.filterBracketsSetting(), c.filterBrackets);
@@ -181,7 +186,10 @@ TEST(SettingsStoreTest, restoreDefaultKeywordsWritesAtOnce)
     SettingsStore store(settingsFilePath(folder.path()));
     writeBytes(store.filePath(), gbkText("[设置参数]\r\n关键字=块\r\n"));
 
-    EXPECT_EQ(store.restoreDefaultKeywords(), gbkText("号.数.码.买.下.压"));
+    const Status restored = store.restoreDefaultKeywords();
+    EXPECT_TRUE(restored.ok());
+    EXPECT_TRUE(restored.reports().empty());
+    EXPECT_EQ(defaultKeywords(), gbkText("号.数.码.买.下.压"));
     EXPECT_EQ(readBytes(store.filePath()), gbkText("[设置参数]\r\n关键字=号.数.码.买.下.压\r\n"));
 }
 
@@ -203,21 +211,6 @@ TEST(SettingsStoreTest, onlyTrueTextTurnsBracketFilterOn)
         writeBytes(store.filePath(), gbkText(std::string("[设置参数]\r\n过滤括号内容=") + value + "\r\n"));
         EXPECT_EQ(store.filterBracketsSetting(), expected);
     }
-}
-
-TEST(SettingsStoreTest, unwritableFileReadsEmptyAndWritesFail)
-{
-    TempFolder folder;
-    SettingsStore store(settingsFilePath(folder.path()));
-    std::filesystem::create_directory(store.filePath());
-
-    EXPECT_FALSE(store.writeSetting(gbkText("风险参数"), gbkText("赔率"), "40"));
-    const SettingsValues values = store.loadSettings();
-    EXPECT_EQ(values.odds, "");
-    EXPECT_EQ(values.keywords, "");
-    EXPECT_FALSE(values.filterBrackets);
-    EXPECT_FALSE(values.autoClear);
-    EXPECT_TRUE(std::filesystem::is_directory(store.filePath()));
 }
 
 TEST(SettingsStoreTest, keywordPreview)

@@ -112,7 +112,7 @@ TEST(ZodiacYearSetting, ReadFromTheFileButNeverWrittenOrRepairedAtStart)
 {
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    EXPECT_EQ(store.loadSettings().zodiacYear, "");
+    EXPECT_EQ(store.loadSettings().value().zodiacYear, "");
     EXPECT_EQ(readBytes(store.filePath()), gbk(NewFile));
 
     const std::pair<const char*, const char*> cases[] = {
@@ -130,7 +130,7 @@ TEST(ZodiacYearSetting, ReadFromTheFileButNeverWrittenOrRepairedAtStart)
         const Text content = gbk(file);
         writeBytes(store.filePath(), content);
         const FileStamp before = FileStamp::of(store.filePath());
-        EXPECT_EQ(store.loadSettings().zodiacYear, gbk(value));
+        EXPECT_EQ(store.loadSettings().value().zodiacYear, gbk(value));
         EXPECT_EQ(store.zodiacYearSetting(), gbk(value));
         EXPECT_EQ(FileStamp::of(store.filePath()), before);
         EXPECT_EQ(readBytes(store.filePath()), content);
@@ -141,12 +141,12 @@ TEST(ZodiacYearSetting, SavedWithTheSettingsPage)
 {
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
     const auto save = [&](std::optional<std::string> zodiacYear) {
         if (zodiacYear)
-            store.saveSettings(true, true, gbk("号.数.码.买.下.压"), gbk(*zodiacYear));
+            EXPECT_TRUE(store.saveSettings(true, true, gbk("号.数.码.买.下.压"), gbk(*zodiacYear)));
         else
-            store.saveSettings(true, true, gbk("号.数.码.买.下.压"));
+            EXPECT_TRUE(store.saveSettings(true, true, gbk("号.数.码.买.下.压")));
     };
 
     // The default choice on a file without the key leaves the file exactly as it was.
@@ -159,7 +159,7 @@ TEST(ZodiacYearSetting, SavedWithTheSettingsPage)
         gbk("[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容="
             "真\r\n"
             "统计后自动清空单子=真\r\n生肖年份=2026\r\n[用户中心]\r\n结算赔率=40\r\n"));
-    EXPECT_EQ(store.loadSettings().zodiacYear, "2026");
+    EXPECT_EQ(store.loadSettings().value().zodiacYear, "2026");
     EXPECT_EQ(zodiacYearInForce(store.zodiacYearSetting(), FixedClock()), 2026);
 
     save("自动");

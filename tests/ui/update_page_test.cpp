@@ -106,8 +106,8 @@ protected:
     void configure(const std::string& base)
     {
         SettingsStore settings = settingsFile();
-        settings.writeSetting(gbk("升级"), gbk("服务器"), base);
-        settings.writeSetting(gbk("升级"), gbk("公钥"), publisher.hex());
+        EXPECT_TRUE(settings.writeSetting(gbk("升级"), gbk("服务器"), base));
+        EXPECT_TRUE(settings.writeSetting(gbk("升级"), gbk("公钥"), publisher.hex()));
     }
 
     // A release of NewBuild, signed for `signedBuild`, sent in slow parts so that the bar moves.

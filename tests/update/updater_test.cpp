@@ -104,7 +104,7 @@ public:
 
     void setSetting(std::string_view key, const std::string& value)
     {
-        settings.writeSetting(gbk("升级"), gbk(key), value);
+        EXPECT_TRUE(settings.writeSetting(gbk("升级"), gbk(key), value));
     }
 
     // Check, download and the facility's report of the download's end.
