@@ -20,7 +20,8 @@ CustomerDesk::CustomerDesk(UserStore& store, Prompter& prompter, InputDialog& in
 TextList CustomerDesk::fillCustomerLists()
 {
     // A book that cannot be read leaves the total entry alone in the lists.
-    m_names = m_store.listNames().value_or(TextList());
+    Outcome<TextList> names = m_store.listNames();
+    m_names = names ? std::move(*names) : TextList();
     TextList entries;
     entries.reserve(m_names.size() + 1);
     entries.push_back(totalEntryText());
@@ -188,7 +189,8 @@ std::optional<BoardFill> CustomerDesk::loadCustomerToBoard(int position)
     const std::optional<Text> name = nameAt(position);
     if (!name)
         return std::nullopt;
-    std::optional<CustomerRecord> record = m_store.loadCustomer(*name);
+    Outcome<std::optional<CustomerRecord>> loaded = m_store.loadCustomer(*name);
+    std::optional<CustomerRecord> record = loaded ? std::move(*loaded) : std::nullopt;
     if (!record)
         return std::nullopt;
     BoardFill fill;
@@ -200,7 +202,8 @@ std::optional<BoardFill> CustomerDesk::loadCustomerToBoard(int position)
 
 BoardFill CustomerDesk::showTotalSlip()
 {
-    const BookSums sums = m_store.sumAll().value_or(BookSums());
+    const Outcome<BookSums> read = m_store.sumAll();
+    const BookSums sums = read ? *read : BookSums();
     BoardFill fill;
     fill.totalSlip = true;
     for (int n = 1; n <= NumberCount; ++n)
