@@ -120,7 +120,9 @@ BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep)
             outcome.reason = reasonOf(copied);
         else
             made = passesQuickCheck(part, outcome.reason);
-        if (made && !renameFile(part, outcome.path)) {
+        // Never over a copy that took the name meanwhile (a second start of the program): the
+        // one already there is whole, and the one in hand is no better.
+        if (made && !renameFileNoReplace(part, outcome.path)) {
             made = false;
             outcome.reason = "cannot rename the checked copy to " + outcome.path;
         }
