@@ -26,6 +26,15 @@ int failure(std::FILE* err, const std::string& message)
     return 1;
 }
 
+// Each report of a failed step on its own line, as the window would show its text; the line
+// breaks inside a notice become the tool's own.
+int reportedFailure(std::FILE* err, const Reports& reports)
+{
+    for (const Report& report : reports)
+        std::fprintf(err, "lorvane book: %s\n", gbkToUtf8(replaceAll(report.text(), "\r\n", "\n")).c_str());
+    return 1;
+}
+
 struct BookArguments {
     std::string database = "TolmUser.db";
     std::string action;
@@ -36,9 +45,9 @@ struct BookArguments {
 
 int listNames(UserStore& store, std::FILE* out, std::FILE* err)
 {
-    const std::optional<TextList> names = store.listNames();
+    const Outcome<TextList> names = store.listNames();
     if (!names)
-        return failure(err, "cannot read the customer names: " + store.lastError());
+        return reportedFailure(err, names.reports());
     std::string text;
     for (const Text& name : *names)
         text += gbkToUtf8(name) + "\n";
@@ -48,9 +57,9 @@ int listNames(UserStore& store, std::FILE* out, std::FILE* err)
 
 int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
 {
-    const std::optional<BookSums> sums = store.sumAll();
+    const Outcome<BookSums> sums = store.sumAll();
     if (!sums)
-        return failure(err, "cannot sum the customer book: " + store.lastError());
+        return reportedFailure(err, sums.reports());
     BetLedger board;
     for (int n = 1; n <= NumberCount; ++n)
         board.setEntry(n, integerToText(sums->numbers[static_cast<std::size_t>(n - 1)]));
@@ -74,16 +83,25 @@ int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out,
         return 1;
     }
 
+    // The book is asked first for what the page needs, so that a missing customer and a book that
+    // cannot be read are told apart, each with its own words.
     std::optional<CustomerPageView> page;
     if (args.customer) {
-        page = customerPage(store, utf8ToGbk(*args.customer));
-        if (!page && store.lastError().empty())
+        const Text name = utf8ToGbk(*args.customer);
+        const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
+        if (!found)
+            return reportedFailure(err, found.reports());
+        if (!*found)
             return failure(err, "no customer named '" + *args.customer + "'");
+        page = customerPage(store, name);
     } else {
+        const Outcome<BookSums> sums = store.sumAll();
+        if (!sums)
+            return reportedFailure(err, sums.reports());
         page = totalPage(store);
     }
     if (!page)
-        return failure(err, "cannot read the customer book: " + store.lastError());
+        return failure(err, "cannot read the customer book");
 
     applySettlement(page->grid, settle(page->grid, number, odds));
 
@@ -154,8 +172,8 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     if (fileState(parsed.database) == FileState::Missing)
         return failure(err, "no customer book at '" + parsed.database + "'");
     UserStore store;
-    if (!store.openReadOnly(parsed.database))
-        return failure(err, "cannot read the customer book '" + parsed.database + "': " + store.lastError());
+    if (const Status opened = store.openReadOnly(parsed.database); !opened)
+        return reportedFailure(err, opened.reports());
 
     if (parsed.action == "list")
         return listNames(store, out, err);

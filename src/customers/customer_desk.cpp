@@ -21,7 +21,8 @@ CustomerDesk::CustomerDesk(UserStore& store, Prompter& prompter, InputDialog& in
 TextList CustomerDesk::fillCustomerLists()
 {
     // A book that cannot be read leaves the total entry alone in the lists.
-    m_names = m_store.listNames().value_or(TextList());
+    Outcome<TextList> names = m_store.listNames();
+    m_names = names ? std::move(*names) : TextList();
     TextList entries;
     entries.reserve(m_names.size() + 1);
     entries.push_back(totalEntryText());
@@ -190,14 +191,16 @@ Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
     const std::optional<Text> name = nameAt(position);
     if (!name)
         return notices::NoSuchCustomer;
-    std::optional<CustomerRecord> record = m_store.loadCustomer(*name);
-    if (!record) {
-        // A lock held too long or a damaged book: the board must not take this customer's name
-        // over figures that are not theirs.
-        return m_store.lastError().empty()
-            ? Report(notices::CustomerGone, {*name})
-            : Report(notices::LoadFailed, {*name, utf8ToGbk(m_store.lastError())});
+    Outcome<std::optional<CustomerRecord>> loaded = m_store.loadCustomer(*name);
+    // A lock held too long or a damaged book: the board must not take this customer's name over
+    // figures that are not theirs.
+    if (!loaded) {
+        const Text why = loaded.reports().empty() ? Text() : loaded.reports().front().text();
+        return Report(notices::LoadFailed, {*name, why});
     }
+    if (!*loaded)
+        return Report(notices::CustomerGone, {*name});
+    std::optional<CustomerRecord>& record = *loaded;
     Board board;
     for (int n = 1; n <= NumberCount; ++n)
         board.ledger.setEntry(n, std::move(record->amounts[static_cast<std::size_t>(n - 1)]));
@@ -208,7 +211,8 @@ Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
 
 Board CustomerDesk::showTotalSlip()
 {
-    const BookSums sums = m_store.sumAll().value_or(BookSums());
+    const Outcome<BookSums> read = m_store.sumAll();
+    const BookSums sums = read ? *read : BookSums();
     Board board;
     board.owner = BoardOwner::total();
     for (int n = 1; n <= NumberCount; ++n)

@@ -48,10 +48,43 @@ inline constexpr Notice SaveFailed{MessageIcon::Warning, "保存失败", "保存
 
 // %1 the customer, %2 the book's own reason.
 inline constexpr Notice LoadFailed{MessageIcon::Error, "读取失败",
-    "读取用户【%1】的数据失败：%2\r\n号码金额仍是原来的，统计结果不会保存到【%1】。"};
+    "读取用户【%1】的数据失败。\r\n%2\r\n号码金额仍是原来的，统计结果不会保存到【%1】。"};
 inline constexpr Notice CustomerGone{MessageIcon::Error, "读取失败",
     "用户【%1】已不在用户数据中（可能被别的程序删除或改名）。\r\n号码金额仍是原来的。"};
 inline constexpr Notice NoSuchCustomer{MessageIcon::Error, "读取失败", "没有选择用户。"};
+
+// The customer book file itself. %1 is always the file's path; %2 what SQLite said, or what is
+// missing. A book that could not be opened is left exactly as it was found, and the notices that
+// can end in a lost customer's data say so, so that nobody "repairs" it by deleting it.
+inline constexpr Notice BookCannotCreate{MessageIcon::Error, "客户数据库", "无法创建客户数据库“%1”：%2"};
+inline constexpr Notice BookCannotOpen{MessageIcon::Error, "客户数据库", "客户数据库“%1”无法打开：%2"};
+inline constexpr Notice BookNotAFile{
+    MessageIcon::Error, "客户数据库", "客户数据库“%1”不是一个普通文件（可能是一个文件夹），无法打开。"};
+inline constexpr Notice BookDamaged{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”已损坏或不是数据库文件，无法读取：%2\r\n"
+    "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。"};
+inline constexpr Notice BookMissingColumns{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”的用户表 Vokuser 缺少数据列：%2\r\n"
+    "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。"};
+inline constexpr Notice BookWithoutTable{
+    MessageIcon::Error, "客户数据库", "客户数据库“%1”中没有用户表 Vokuser。"};
+inline constexpr Notice BookLocked{MessageIcon::Warning, "客户数据库",
+    "客户数据库“%1”正被其他程序占用，无法打开：%2\r\n"
+    "请关闭占用它的程序，然后重新启动本程序。"};
+// Opened all the same: the customers can be looked at.
+inline constexpr Notice BookReadOnly{
+    MessageIcon::Warning, "客户数据库", "客户数据库“%1”是只读文件：可以查看数据，但所有修改都无法保存。"};
+
+// A command on a book that could not be opened; %2 is the short cause.
+inline constexpr Notice BookUnusable{
+    MessageIcon::Error, "失败", "客户数据库“%1”无法使用（%2），本次操作没有执行。"};
+// A command that SQLite refused; each statement is all or nothing, so nothing of it was stored.
+inline constexpr Notice BookBusy{
+    MessageIcon::Error, "失败", "客户数据库“%1”正被其他程序占用，本次操作没有完成，数据没有改动：%2"};
+inline constexpr Notice BookWriteRefused{
+    MessageIcon::Error, "失败", "客户数据库“%1”是只读的，本次修改没有保存：%2"};
+inline constexpr Notice BookCommandFailed{
+    MessageIcon::Error, "失败", "客户数据库“%1”操作失败，数据没有改动：%2"};
 
 inline constexpr Notice BadWinningNumber{MessageIcon::Error, "错误", "填写开奖号码错误，请重新填写。"};
 inline constexpr Notice BadSettlementOdds{MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。"};

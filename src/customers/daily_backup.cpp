@@ -2,6 +2,7 @@
 
 #include "customers/sqlite.h"
 #include "platform/files.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 #include <new>
@@ -46,6 +47,15 @@ bool passesQuickCheck(const std::string& path, std::string& reason)
     return false;
 }
 
+// The reports of a failed step, in UTF-8 as the outcome carries its reason.
+std::string reasonOf(const Status& failed)
+{
+    std::string reason;
+    for (const Report& report : failed.reports())
+        reason += (reason.empty() ? "" : "\n") + gbkToUtf8(report.text());
+    return reason;
+}
+
 void pruneOldCopies(const std::string& folder, int keep)
 {
     std::optional<std::vector<std::string>> names = listDirectory(folder);
@@ -83,8 +93,11 @@ BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep)
 {
     BackupOutcome outcome;
     try {
-        if (!store.isOpen()) {
-            outcome.reason = "the customer book is not open";
+        // A book the store refused is never copied: a copy of one (a table with columns missing,
+        // say) would pass the copy's own check, stand for the day and push a good copy out of
+        // the fourteen kept.
+        if (const Status ready = store.usable(); !ready) {
+            outcome.reason = reasonOf(ready);
             return outcome;
         }
         const std::string folder = backupFolder(store.filePath());
@@ -101,12 +114,15 @@ BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep)
         // short never counts as the day's copy.
         const std::string part = outcome.path + ".part";
         removeFile(part);
-        bool made = store.backupInto(part);
+        const Status copied = store.backupInto(part);
+        bool made = copied.ok();
         if (!made)
-            outcome.reason = store.lastError();
+            outcome.reason = reasonOf(copied);
         else
             made = passesQuickCheck(part, outcome.reason);
-        if (made && !renameFile(part, outcome.path)) {
+        // Never over a copy that took the name meanwhile (a second start of the program): the
+        // one already there is whole, and the one in hand is no better.
+        if (made && !renameFileNoReplace(part, outcome.path)) {
             made = false;
             outcome.reason = "cannot rename the checked copy to " + outcome.path;
         }

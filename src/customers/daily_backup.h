@@ -31,7 +31,8 @@ std::string backupFolder(const std::string& databasePath);
 std::string backupFileName(const LocalTime& day);
 
 // Makes today's copy of the open book unless there is one, then deletes the oldest copies beyond
-// `keep`. Only files named like a copy are ever deleted. Never throws.
+// `keep`. A store that cannot be used gets no copy, and nothing is pruned. Only files named like
+// a copy are ever deleted, and a copy is never written over. Never throws.
 BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep = BackupsKept);
 
 } // namespace lorvane

@@ -47,7 +47,8 @@ void SettlementGrid::setCell(int row, int column, Text text)
 
 std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name)
 {
-    std::optional<CustomerRecord> record = store.loadCustomer(name);
+    Outcome<std::optional<CustomerRecord>> loaded = store.loadCustomer(name);
+    std::optional<CustomerRecord> record = loaded ? std::move(*loaded) : std::nullopt;
     if (!record)
         return std::nullopt;
     CustomerPageView view = emptyPage(true);
@@ -62,7 +63,7 @@ std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name)
 
 std::optional<CustomerPageView> totalPage(UserStore& store)
 {
-    const std::optional<BookSums> sums = store.sumAll();
+    const Outcome<BookSums> sums = store.sumAll();
     if (!sums)
         return std::nullopt;
     CustomerPageView view = emptyPage(false);

@@ -73,6 +73,30 @@ void Database::setBusyTimeout(int milliseconds)
     check(sqlite3_busy_timeout(m_db, milliseconds));
 }
 
+bool Database::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+Transaction::Transaction(Database& db)
+    : m_db(db)
+{
+    db.execute("BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    // A failed statement may already have ended the transaction (SQLite rolls back by itself
+    // after some errors); a ROLLBACK then would only fail.
+    if (!sqlite3_get_autocommit(m_db.handle()))
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    m_db.execute("COMMIT");
+}
+
 Statement::Statement(Database& db, std::string_view sql)
     : m_db(db)
 {

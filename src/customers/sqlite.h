@@ -18,6 +18,8 @@ class Error : public std::runtime_error {
 public:
     Error(int code, const std::string& message);
     int code() const { return m_code; }
+    // The code without its extended part: SQLITE_BUSY for every kind of busy, and so on.
+    int primaryCode() const { return m_code & 0xFF; }
 
 private:
     int m_code;
@@ -45,9 +47,26 @@ public:
     // Runs fixed SQL text (several statements allowed). Never for values from outside.
     void execute(const char* sql);
     void setBusyTimeout(int milliseconds);
+    // True when SQLite could open the file for reading only (the system refused writing).
+    bool isReadOnly() const;
 
 private:
     sqlite3* m_db = nullptr;
+};
+
+// One explicit transaction: BEGIN in the constructor, rolled back by the destructor unless
+// committed. A deferred BEGIN, so the first statement that reads takes the lock and waits for it.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& m_db;
 };
 
 class Statement {

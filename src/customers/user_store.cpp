@@ -1,5 +1,6 @@
 #include "customers/user_store.h"
 
+#include "customers/customer_notices.h"
 #include "customers/sqlite.h"
 #include "customers/whole_number.h"
 #include "platform/files.h"
@@ -7,7 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <new>
+#include <vector>
 
 namespace lorvane {
 
@@ -129,16 +133,57 @@ bool sameAsciiCaseless(std::string_view a, std::string_view b)
     return true;
 }
 
-// Whether the schema holds the table. The name is compared here, byte by byte with ASCII letters
-// folded, rather than by a case-folding SQL function.
-bool hasTable(sqlite::Database& db)
+// The table's name as the schema spells it, when there is one. The name is compared here, byte
+// by byte with ASCII letters folded, rather than by a case-folding SQL function.
+std::optional<std::string> bookTable(sqlite::Database& db)
 {
     sqlite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
     while (tables.step()) {
-        if (sameAsciiCaseless(tables.text(0), TableName))
-            return true;
+        std::string name = tables.text(0);
+        if (sameAsciiCaseless(name, TableName))
+            return name;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The columns of the book that the table lacks, in book order, joined by ", ". Every statement
+// names its columns, so their order and any extra column do no harm; a missing one would fail
+// half the commands and tempt the program to "repair" a table it does not know.
+std::string missingColumns(sqlite::Database& db, const std::string& table)
+{
+    std::vector<std::string> present;
+    sqlite::Statement info(db, "SELECT name FROM pragma_table_info(?1)");
+    info.bind(1, table);
+    while (info.step())
+        present.push_back(info.text(0));
+    std::string missing;
+    for (const std::string& column : columnNames()) {
+        // SQLite's own column names ignore ASCII case too.
+        if (std::none_of(present.begin(), present.end(),
+                [&](const std::string& name) { return sameAsciiCaseless(name, column); }))
+            missing += (missing.empty() ? "" : ", ") + column;
+    }
+    return missing;
+}
+
+// SQLite's verdict on the file's structure: "ok", or the first fault it found. It reads every
+// page (some 60 ms for a book of twenty thousand customers), and so finds a file cut short or
+// overwritten in its middle before anything is written into it.
+std::string structureVerdict(sqlite::Database& db, const std::string& path)
+{
+    sqlite::Statement check(db, "PRAGMA quick_check(1)");
+    std::string verdict = check.step() ? check.text(0) : std::string("no verdict");
+    if (verdict != "ok")
+        return verdict;
+    // A file cut off inside its last page reads as zeros from the cut on, which the check takes
+    // for empty space; but a book is always a whole number of pages.
+    sqlite::Statement pageSize(db, "PRAGMA page_size");
+    const std::int64_t page = pageSize.step() ? pageSize.integer(0) : 0;
+    const std::optional<std::uint64_t> size = fileSize(path);
+    if (page > 0 && size && *size % static_cast<std::uint64_t>(page) != 0)
+        return "文件被截断：长度 " + std::to_string(*size) + " 字节，不是页面大小 " + std::to_string(page)
+            + " 字节的整数倍";
+    return verdict;
 }
 
 bool hasRow(sqlite::Database& db)
@@ -154,6 +199,53 @@ void runWithName(sqlite::Database& db, const std::string& text, const Text& name
     statement.run();
 }
 
+// Why a book could not be opened: the notice to show and the short cause every later command
+// names (UTF-8).
+struct OpenFault {
+    const Notice& notice;
+    std::string_view cause;
+};
+
+constexpr OpenFault CannotCreate{notices::BookCannotCreate, "无法创建"};
+constexpr OpenFault CannotOpen{notices::BookCannotOpen, "无法打开"};
+constexpr OpenFault NotAFile{notices::BookNotAFile, "不是普通文件"};
+constexpr OpenFault Damaged{notices::BookDamaged, "文件已损坏或不是数据库"};
+constexpr OpenFault MissingColumns{notices::BookMissingColumns, "用户表缺少数据列"};
+constexpr OpenFault WithoutTable{notices::BookWithoutTable, "没有用户表"};
+constexpr OpenFault Locked{notices::BookLocked, "正被其他程序占用"};
+
+const OpenFault& faultOf(const sqlite::Error& error, const OpenFault& otherwise)
+{
+    switch (error.primaryCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Locked;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Damaged;
+    default:
+        return otherwise;
+    }
+}
+
+// A command SQLite refused. A statement is all or nothing, so nothing of it is in the file.
+Report commandFailure(const Text& path, int primaryCode, std::string_view message)
+{
+    const Notice* notice = &notices::BookCommandFailed;
+    if (primaryCode == SQLITE_BUSY || primaryCode == SQLITE_LOCKED)
+        notice = &notices::BookBusy;
+    else if (primaryCode == SQLITE_READONLY)
+        notice = &notices::BookWriteRefused;
+    return Report(*notice, {path, utf8ToGbk(message)});
+}
+
+template <class T> Outcome<T> carrying(Status status, T value)
+{
+    if (!status)
+        return Outcome<T>::failed(std::move(status.reports()));
+    return Outcome<T>(std::move(value));
+}
+
 } // namespace
 
 std::string userDatabasePath(const std::string& programDir)
@@ -163,106 +255,161 @@ std::string userDatabasePath(const std::string& programDir)
 
 UserStore::UserStore(int busyTimeoutMs)
     : m_busyTimeoutMs(busyTimeoutMs)
+    , m_cause(gbkText("尚未打开"))
 {
 }
 
 UserStore::~UserStore() = default;
 
-template <class Operation> bool UserStore::attempt(Operation&& operation)
+Text UserStore::pathText() const
+{
+    return utf8ToGbk(m_path);
+}
+
+Status UserStore::usable() const
+{
+    if (!m_db)
+        return Report(notices::BookUnusable, {pathText(), m_cause});
+    return Done{};
+}
+
+template <class Operation> Status UserStore::attempt(Operation&& operation)
 {
     if (!m_db) {
-        m_lastError = "the customer book is not open";
-        return false;
+        Status refused = usable();
+        m_lastError = gbkToUtf8(refused.reports().front().text());
+        return refused;
     }
     try {
         operation(*m_db);
         m_lastError.clear();
-        return true;
+        return Done{};
     } catch (const sqlite::Error& e) {
         m_lastError = e.what();
+        return commandFailure(pathText(), e.primaryCode(), e.what());
     } catch (const std::bad_alloc&) {
         m_lastError = "out of memory";
+        return commandFailure(pathText(), SQLITE_NOMEM, m_lastError);
     }
-    return false;
 }
 
-bool UserStore::openFile(const std::string& path, bool readOnly)
+Status UserStore::refuse(const Notice& notice, std::string_view cause, std::string_view detail)
+{
+    m_db.reset();
+    m_cause = utf8ToGbk(cause);
+    m_lastError = detail.empty() ? std::string(cause) : std::string(detail);
+    return Report(notice, {pathText(), utf8ToGbk(detail)});
+}
+
+Status UserStore::openFile(const std::string& path, bool readOnly)
 {
     close();
     m_path = path;
+    // A folder or a device is no book: SQLite never gets one, so its vague "unable to open" is
+    // not all the user hears.
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Other)
+        return refuse(NotAFile.notice, NotAFile.cause, "");
+
+    std::unique_ptr<sqlite::Database> db;
     try {
-        m_db = std::make_unique<sqlite::Database>(
+        db = std::make_unique<sqlite::Database>(
             path, readOnly ? sqlite::OpenMode::ReadOnly : sqlite::OpenMode::ReadWriteCreate);
-        m_db->setBusyTimeout(m_busyTimeoutMs);
-        m_lastError.clear();
-        return true;
     } catch (const sqlite::Error& e) {
-        m_db.reset();
-        m_lastError = e.what();
+        const OpenFault& fault
+            = faultOf(e, kind == FileKind::Missing && !readOnly ? CannotCreate : CannotOpen);
+        return refuse(fault.notice, fault.cause, e.what());
     } catch (const std::bad_alloc&) {
-        m_db.reset();
-        m_lastError = "out of memory";
+        return refuse(CannotOpen.notice, CannotOpen.cause, "out of memory");
     }
-    return false;
+
+    // Everything is looked at, and the missing table and the default customer written, in one
+    // transaction: only its first read waits for a lock another program holds, and the commit
+    // waits at most for what is left of that wait. A book that stays locked is given up after one
+    // wait and reported; the commands after it are refused at once rather than each waiting out
+    // its own (the day's copy and the list fill made a silent start-up of three waits).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_busyTimeoutMs);
+    try {
+        db->setBusyTimeout(m_busyTimeoutMs);
+        sqlite::Transaction opening(*db);
+        // Opening is lazy: a file that is not a database only shows it here.
+        const std::optional<std::string> table = bookTable(*db);
+        const std::string verdict = structureVerdict(*db, path);
+        if (verdict != "ok")
+            return refuse(Damaged.notice, Damaged.cause, verdict);
+        if (table) {
+            const std::string missing = missingColumns(*db, *table);
+            if (!missing.empty())
+                return refuse(MissingColumns.notice, MissingColumns.cause, missing);
+        } else {
+            if (readOnly)
+                return refuse(WithoutTable.notice, WithoutTable.cause, "");
+            // A read-only file refuses this, and then there is no book to show.
+            db->execute(sql().create.c_str());
+        }
+        // A read-only book still reads; it just gets no default customer.
+        if (!readOnly && !db->isReadOnly() && !hasRow(*db))
+            runWithName(*db, sql().insert, gbkText("张三"));
+        // A commit that wrote waits for readers to leave, out of what is left of the one wait.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        db->setBusyTimeout(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        opening.commit();
+        db->setBusyTimeout(m_busyTimeoutMs);
+    } catch (const sqlite::Error& e) {
+        const OpenFault& fault = faultOf(e, CannotOpen);
+        return refuse(fault.notice, fault.cause, e.what());
+    } catch (const std::bad_alloc&) {
+        return refuse(CannotOpen.notice, CannotOpen.cause, "out of memory");
+    }
+
+    const bool writable = !db->isReadOnly();
+    m_db = std::move(db);
+    m_cause.clear();
+    m_lastError.clear();
+    Status opened = Done{};
+    if (!readOnly && !writable)
+        opened.report(Report(notices::BookReadOnly, {pathText()}));
+    return opened;
 }
 
-bool UserStore::open(const std::string& programDir)
+Status UserStore::open(const std::string& programDir)
 {
-    if (!openFile(userDatabasePath(programDir), false))
-        return false;
-    // Opening is lazy: a file that is not a database only shows it here, where the schema is
-    // read, and then nothing is created in it.
-    bool tableFound = false;
-    if (!attempt([&](sqlite::Database& db) { tableFound = hasTable(db); }))
-        return false;
-    if (!tableFound && !attempt([](sqlite::Database& db) { db.execute(sql().create.c_str()); }))
-        return false;
-    bool empty = false;
-    if (!attempt([&](sqlite::Database& db) { empty = !hasRow(db); }))
-        return false;
-    if (empty)
-        insertCustomer(gbkText("张三")); // not reported: a read-only book still reads
-    return true;
+    return openFile(userDatabasePath(programDir), false);
 }
 
-bool UserStore::openReadOnly(const std::string& filePath)
+Status UserStore::openReadOnly(const std::string& filePath)
 {
-    if (!openFile(filePath, true))
-        return false;
-    bool tableFound = false;
-    if (!attempt([&](sqlite::Database& db) { tableFound = hasTable(db); }))
-        return false;
-    if (!tableFound) {
-        m_lastError = "the file holds no customer table Vokuser";
-        return false;
-    }
-    return true;
+    return openFile(filePath, true);
 }
 
 void UserStore::close()
 {
-    // Every statement lives inside one operation, so none is left to finalize here.
-    m_db.reset();
+    // Every statement lives inside one operation, so none is left to finalize here. A store that
+    // could not open keeps its cause.
+    if (m_db) {
+        m_db.reset();
+        m_cause = gbkText("已经关闭");
+    }
 }
 
-std::optional<TextList> UserStore::listNames()
+Outcome<TextList> UserStore::listNames()
 {
     TextList names;
-    if (!attempt([&](sqlite::Database& db) {
-            sqlite::Statement select(db, "SELECT yonghu FROM Vokuser");
-            while (select.step())
-                names.push_back(select.text(0));
-        }))
-        return std::nullopt;
-    return names;
+    Status read = attempt([&](sqlite::Database& db) {
+        sqlite::Statement select(db, "SELECT yonghu FROM Vokuser");
+        while (select.step())
+            names.push_back(select.text(0));
+    });
+    return carrying(std::move(read), std::move(names));
 }
 
-bool UserStore::insertCustomer(const Text& name)
+Status UserStore::insertCustomer(const Text& name)
 {
     return attempt([&](sqlite::Database& db) { runWithName(db, sql().insert, name); });
 }
 
-bool UserStore::renameCustomer(const Text& oldName, const Text& newName)
+Status UserStore::renameCustomer(const Text& oldName, const Text& newName)
 {
     return attempt([&](sqlite::Database& db) {
         sqlite::Statement update(db, sql().rename);
@@ -272,22 +419,22 @@ bool UserStore::renameCustomer(const Text& oldName, const Text& newName)
     });
 }
 
-bool UserStore::deleteCustomer(const Text& name)
+Status UserStore::deleteCustomer(const Text& name)
 {
     return attempt([&](sqlite::Database& db) { runWithName(db, sql().remove, name); });
 }
 
-bool UserStore::clearCustomer(const Text& name)
+Status UserStore::clearCustomer(const Text& name)
 {
     return attempt([&](sqlite::Database& db) { runWithName(db, sql().clearOne, name); });
 }
 
-bool UserStore::clearAll()
+Status UserStore::clearAll()
 {
     return attempt([](sqlite::Database& db) { sqlite::Statement(db, sql().clearAll).run(); });
 }
 
-bool UserStore::saveTally(const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip)
+Status UserStore::saveTally(const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip)
 {
     return attempt([&](sqlite::Database& db) {
         sqlite::Statement update(db, sql().save);
@@ -300,10 +447,10 @@ bool UserStore::saveTally(const Text& name, const AmountTexts& amounts, const Te
     });
 }
 
-std::optional<CustomerRecord> UserStore::loadCustomer(const Text& name)
+Outcome<std::optional<CustomerRecord>> UserStore::loadCustomer(const Text& name)
 {
     std::optional<CustomerRecord> found;
-    attempt([&](sqlite::Database& db) {
+    Status read = attempt([&](sqlite::Database& db) {
         sqlite::Statement select(db, sql().load);
         select.bind(1, name);
         if (!select.step())
@@ -316,50 +463,49 @@ std::optional<CustomerRecord> UserStore::loadCustomer(const Text& name)
         record.slip = select.text(NumberCount + 2);
         found = std::move(record);
     });
-    return found;
+    return carrying(std::move(read), std::move(found));
 }
 
-std::int32_t UserStore::sumNumber(int number)
+Outcome<std::int32_t> UserStore::sumNumber(int number)
 {
-    if (number < 1 || number > NumberCount)
-        return 0;
     std::int32_t sum = 0;
-    attempt([&](sqlite::Database& db) {
+    Status read = attempt([&](sqlite::Database& db) {
+        if (number < 1 || number > NumberCount)
+            return;
         sqlite::Statement select(db, sql().sumNumber[static_cast<std::size_t>(number - 1)]);
         if (select.step())
             sum = wholeSum(select, 0);
     });
-    return sum;
+    return carrying(std::move(read), sum);
 }
 
-std::int32_t UserStore::sumTotal()
+Outcome<std::int32_t> UserStore::sumTotal()
 {
     std::int32_t sum = 0;
-    attempt([&](sqlite::Database& db) {
+    Status read = attempt([&](sqlite::Database& db) {
         sqlite::Statement select(db, sql().sumTotal);
         if (select.step())
             sum = wholeSum(select, 0);
     });
-    return sum;
+    return carrying(std::move(read), sum);
 }
 
-std::optional<BookSums> UserStore::sumAll()
+Outcome<BookSums> UserStore::sumAll()
 {
     BookSums sums;
-    if (!attempt([&](sqlite::Database& db) {
-            // One pass instead of fifty: SUM sees the same values in the same order either way.
-            sqlite::Statement select(db, sql().sumAll);
-            if (!select.step())
-                return;
-            for (int n = 1; n <= NumberCount; ++n)
-                sums.numbers[static_cast<std::size_t>(n - 1)] = wholeSum(select, n - 1);
-            sums.total = wholeSum(select, NumberCount);
-        }))
-        return std::nullopt;
-    return sums;
+    Status read = attempt([&](sqlite::Database& db) {
+        // One pass instead of fifty: SUM sees the same values in the same order either way.
+        sqlite::Statement select(db, sql().sumAll);
+        if (!select.step())
+            return;
+        for (int n = 1; n <= NumberCount; ++n)
+            sums.numbers[static_cast<std::size_t>(n - 1)] = wholeSum(select, n - 1);
+        sums.total = wholeSum(select, NumberCount);
+    });
+    return carrying(std::move(read), sums);
 }
 
-bool UserStore::backupInto(const std::string& targetPath)
+Status UserStore::backupInto(const std::string& targetPath)
 {
     return attempt([&](sqlite::Database& source) {
         sqlite::Database target(targetPath, sqlite::OpenMode::ReadWriteCreate);

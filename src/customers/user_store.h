@@ -5,6 +5,7 @@
 // holds, bound with their length and never converted, so books written by earlier versions read
 // back byte for byte and ours read in them.
 
+#include "interaction/outcome.h"
 #include "text/text.h"
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lorvane {
 
@@ -38,7 +40,8 @@ struct BookSums {
 
 class UserStore {
 public:
-    // A lock held by another program is waited out this long before a statement gives up.
+    // A lock held by another program is waited out this long before a statement gives up; opening
+    // waits at most this long in all.
     static constexpr int DefaultBusyTimeoutMs = 3000;
 
     explicit UserStore(int busyTimeoutMs = DefaultBusyTimeoutMs);
@@ -48,51 +51,60 @@ public:
 
     // Start-up: opens "TolmUser.db" in the program directory (a UTF-8 path), creating it when
     // absent, creates the table when missing and adds the default customer to an empty table.
-    // True when the book could be read afterwards; the program goes on either way, and a file
-    // that is not a database is left exactly as it is.
-    bool open(const std::string& programDir);
-    // Opens an existing book file for reading only: never creates, never writes. True when the
-    // file is a database holding the table.
-    bool openReadOnly(const std::string& filePath);
+    // Fails, with a report naming the file and the reason, when the book cannot be used: nothing
+    // is then written to the file, and every later command fails with `BookUnusable`. A read-only
+    // book opens with the warning `BookReadOnly`.
+    Status open(const std::string& programDir);
+    // Opens an existing book file for reading only: never creates, never writes. Fails like
+    // `open`, and when the file holds no table.
+    Status openReadOnly(const std::string& filePath);
     void close();
 
+    // Whether commands can run; otherwise the `BookUnusable` report they fail with.
     bool isOpen() const { return m_db != nullptr; }
+    Status usable() const;
     const std::string& filePath() const { return m_path; }
-    // Why the last operation failed (UTF-8, from SQLite), empty after a success.
+    // Why the last operation failed (UTF-8), empty after a success. The reports say it better.
     const std::string& lastError() const { return m_lastError; }
 
-    // Every customer name in row order; nothing when the query cannot run.
-    std::optional<TextList> listNames();
+    // Every customer name in row order.
+    Outcome<TextList> listNames();
     // The new row holds the empty text in every column after the name.
-    bool insertCustomer(const Text& name);
+    Status insertCustomer(const Text& name);
     // These change every row whose name equals the given bytes exactly; matching no row succeeds.
-    bool renameCustomer(const Text& oldName, const Text& newName);
-    bool deleteCustomer(const Text& name);
-    bool clearCustomer(const Text& name);
-    bool clearAll();
-    bool saveTally(const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip);
-    // The first row in row order with that name; nothing when there is none or the query fails
-    // (lastError tells the two apart).
-    std::optional<CustomerRecord> loadCustomer(const Text& name);
+    Status renameCustomer(const Text& oldName, const Text& newName);
+    Status deleteCustomer(const Text& name);
+    Status clearCustomer(const Text& name);
+    Status clearAll();
+    Status saveTally(const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip);
+    // The first row in row order with that name; an empty optional when no row has it, a failure
+    // when the book could not be read.
+    Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name);
 
-    // Whole-number sums over all rows as SQLite's SUM counts the stored texts (0 when the
-    // statement cannot run).
-    std::int32_t sumNumber(int number);
-    std::int32_t sumTotal();
-    // All 49 sums and the total sum from one pass over the table; nothing when it cannot run.
-    std::optional<BookSums> sumAll();
+    // Whole-number sums over all rows as SQLite's SUM counts the stored texts. A number outside
+    // 1 ... 49 sums to 0.
+    Outcome<std::int32_t> sumNumber(int number);
+    Outcome<std::int32_t> sumTotal();
+    // All 49 sums and the total sum from one pass over the table.
+    Outcome<BookSums> sumAll();
 
     // Copies the open book into a new file with SQLite's online backup. The live file is only
     // read.
-    bool backupInto(const std::string& targetPath);
+    Status backupInto(const std::string& targetPath);
 
 private:
-    template <class Operation> bool attempt(Operation&& operation);
-    bool openFile(const std::string& path, bool readOnly);
+    template <class Operation> Status attempt(Operation&& operation);
+    Status openFile(const std::string& path, bool readOnly);
+    // Leaves the store without a connection, commands failing for `cause` (UTF-8), and reports
+    // `notice` with the path and `detail` (UTF-8).
+    Status refuse(const Notice& notice, std::string_view cause, std::string_view detail);
+    Text pathText() const;
 
     int m_busyTimeoutMs;
     std::string m_path;
     std::string m_lastError;
+    // While there is no connection: the short cause commands report (GBK).
+    Text m_cause;
     std::unique_ptr<sqlite::Database> m_db;
 };
 

@@ -96,6 +96,14 @@ FileState fileState(const std::string& path)
     return errno == ENOENT ? FileState::Missing : FileState::Unknown;
 }
 
+FileKind fileKind(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Unknown;
+    return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
 std::optional<std::string> readAllFrom(int fd)
 {
     std::string content;

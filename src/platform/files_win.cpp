@@ -164,6 +164,17 @@ FileState fileState(const std::string& path)
     return isMissingError(error) || error == ERROR_INVALID_NAME ? FileState::Missing : FileState::Unknown;
 }
 
+FileKind fileKind(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return isMissingError(error) || error == ERROR_INVALID_NAME ? FileKind::Missing : FileKind::Unknown;
+    }
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) ? FileKind::Other
+                                                                             : FileKind::Regular;
+}
+
 std::optional<std::string> readAllFrom(int fd)
 {
     std::string content;

@@ -107,6 +107,13 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
         ForeignClient other(m_folder.file("other.db"));
         other.execute("CREATE TABLE notes (x TEXT)");
     }
+    {
+        ForeignClient narrow(m_folder.file("narrow.db"));
+        narrow.execute("CREATE TABLE Vokuser (yonghu TEXT, H01 TEXT)");
+    }
+    const std::string whole = readBytes(m_folder.file("TolmUser.db"));
+    writeBytes(m_folder.file("cut.db"), whole.substr(0, whole.size() - 10));
+    std::filesystem::create_directory(m_folder.file("folder.db"));
     struct Case {
         std::string args;
         int exitCode;
@@ -118,10 +125,18 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
         {"book settle --number 18 --odds abc", 1, "错误：填写结算赔率错误，请重新填写。\n"},
         {"book settle --number 18 --odds 40 --customer 王五", 1, "lorvane book: no customer named '王五'"},
         {"book --db missing.db list", 1, "lorvane book: no customer book at 'missing.db'"},
+        // The report as the window shows it, each of its lines a line of its own.
         {"book --db ledger.txt total", 1,
-            "lorvane book: cannot read the customer book 'ledger.txt': file is not"},
-        {"book --db other.db list", 1,
-            "lorvane book: cannot read the customer book 'other.db': the file holds no"},
+            "lorvane book: 客户数据库“ledger.txt”已损坏或不是数据库文件，无法读取：file is not a database\n"
+            "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。\n"},
+        {"book --db cut.db settle --number 1 --odds 40", 1,
+            "lorvane book: 客户数据库“cut.db”已损坏或不是数据库文件，无法读取：文件被截断：长度 "
+                + std::to_string(whole.size() - 10) + " 字节"},
+        {"book --db narrow.db list", 1,
+            "lorvane book: 客户数据库“narrow.db”的用户表 Vokuser 缺少数据列：H02, H03,"},
+        {"book --db other.db list", 1, "lorvane book: 客户数据库“other.db”中没有用户表 Vokuser。\n"},
+        {"book --db folder.db total", 1,
+            "lorvane book: 客户数据库“folder.db”不是一个普通文件（可能是一个文件夹），无法打开。\n"},
         {"book", 2, "lorvane book: no action given"},
         {"book count", 2, "lorvane book: unknown action 'count'"},
         {"book list total", 2, "lorvane book: more than one action"},
@@ -138,6 +153,7 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder.file("missing.db")));
     EXPECT_EQ(readBytes(m_folder.file("ledger.txt")), "not a database, and never to be replaced by one");
+    EXPECT_EQ(readBytes(m_folder.file("cut.db")), whole.substr(0, whole.size() - 10));
 
     const ToolRun help = run("book --help");
     EXPECT_EQ(help.exitCode, 0);

@@ -2,6 +2,7 @@
 #include "customers/customer_notices.h"
 #include "customers/foreign_client.h"
 #include "support/fakes.h"
+#include "support/outcomes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using test::RecordedMessage;
 using test::ScriptedInput;
 using test::ScriptedPrompter;
 using test::TempFolder;
+using test::valueOf;
 
 bool sameNotice(const std::optional<Notice>& shown, const Notice& expected)
 {
@@ -99,7 +101,7 @@ TEST_F(DeskTest, AddCustomer)
     const PageCommandOutcome duplicate = m_desk.addCustomer();
     EXPECT_NOTICE(duplicate.notice, notices::DuplicateName);
     EXPECT_FALSE(duplicate.lists);
-    EXPECT_EQ(m_store.listNames(), TextList{gbk("张三")});
+    EXPECT_EQ(valueOf(m_store.listNames()), TextList{gbk("张三")});
 
     // Bytes decide: another letter case or a trailing blank is another customer.
     m_input.answers = {gbk("张三 "), gbk("Li"), gbk("LI")};
@@ -146,7 +148,7 @@ TEST_F(DeskTest, RenameCustomer)
     EXPECT_EQ(renamed.lists, entries({"张三'", "李四"}));
     EXPECT_EQ(renamed.select, 1);
     EXPECT_FALSE(renamed.page);
-    EXPECT_EQ(m_store.loadCustomer(gbk("张三'"))->amounts, amounts({{5, "50"}}));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三'")))->amounts, amounts({{5, "50"}}));
 }
 
 TEST_F(DeskTest, DeleteCustomer)
@@ -197,7 +199,7 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     EXPECT_EQ(m_prompter.messages[1].text,
         gbk("请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！"));
     EXPECT_EQ(m_prompter.messages[1].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->slip, "a");
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->slip, "a");
 
     const PageCommandOutcome one = m_desk.clearCustomerData(1);
     EXPECT_FALSE(one.lists);
@@ -205,15 +207,15 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     ASSERT_TRUE(one.page);
     EXPECT_EQ(one.page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "");
     EXPECT_NOTICE(one.notice, notices::ClearDone);
-    EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->slip, "b");
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("李四")))->slip, "b");
 
     const PageCommandOutcome all = m_desk.clearCustomerData(0);
     EXPECT_EQ(all.select, 0);
     ASSERT_TRUE(all.page);
     EXPECT_EQ(all.page->grid.cell(SettlementGrid::rowOfNumber(2), SettlementGrid::AmountColumn), "0");
     EXPECT_NOTICE(all.notice, notices::ClearAllDone);
-    EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->amounts, AmountTexts());
-    EXPECT_EQ(m_store.listNames(), (TextList{gbk("张三"), gbk("李四")}));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("李四")))->amounts, AmountTexts());
+    EXPECT_EQ(valueOf(m_store.listNames()), (TextList{gbk("张三"), gbk("李四")}));
 }
 
 TEST_F(DeskTest, CustomerPageShowsStoredTextsAndTheTotalEntrySums)
@@ -273,7 +275,7 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
     EXPECT_EQ(loaded->owner, BoardOwner::customer(gbk("李四")));
     EXPECT_EQ(loaded->ledger.entries(), board.ledger.entries());
     EXPECT_EQ(loaded->slip, board.slip);
-    EXPECT_EQ(m_store.loadCustomer(gbk("李四"))->total, "83");
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("李四")))->total, "83");
 
     // A new customer loads as an empty board.
     const Outcome<Board> fresh = m_desk.loadCustomerToBoard(1);
@@ -333,7 +335,8 @@ TEST_F(DeskTest, TotalSlip)
     EXPECT_EQ(total.ledger.entry(7), "70");
     EXPECT_EQ(total.ledger.entry(8), "0");
     EXPECT_EQ(total.ledger.total(), 70);
-    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->amounts[6], "100") << "the view changes nothing stored";
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts[6], "100")
+        << "the view changes nothing stored";
 }
 
 // A book the program cannot use: it starts, every command reports its own failure, nothing
@@ -445,7 +448,7 @@ TEST(DeskFaultTest, LockedBook)
     EXPECT_EQ(desk.knownNames(), TextList{});
     other.execute("ROLLBACK");
     EXPECT_EQ(desk.fillCustomerLists(), entries({"张三"}));
-    EXPECT_EQ(store.loadCustomer(gbk("张三"))->slip, "");
+    EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->slip, "");
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "customers/daily_backup.h"
 #include "customers/foreign_client.h"
 #include "support/fakes.h"
+#include "support/outcomes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace lorvane {
 namespace {
@@ -16,7 +19,9 @@ using test::FixedClock;
 using test::ForeignClient;
 using test::gbk;
 using test::readBytes;
+using test::succeeded;
 using test::TempFolder;
+using test::valueOf;
 using test::writeBytes;
 
 std::vector<std::string> folderNames(const std::string& folder)
@@ -37,10 +42,10 @@ class BackupTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_store.open(m_folder.path()));
+        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
         AmountTexts amounts;
         amounts[17] = "100";
-        ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts, "100", gbk("18=100\r\n")));
+        ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts, "100", gbk("18=100\r\n"))));
     }
     std::string backups() const { return m_folder.file("备份"); }
 
@@ -70,12 +75,12 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
     // Later the same day the copy of the first start stands.
     AmountTexts changed;
     changed[0] = "1";
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), changed, "1", ""));
+    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), changed, "1", "")));
     const FileStamp copyStamp = FileStamp::of(made.path);
     EXPECT_EQ(backupDaily(m_store, day(2024, 2, 10)).result, BackupResult::AlreadyMade);
     EXPECT_TRUE(FileStamp::of(made.path) == copyStamp);
     // And the store still works on the live book.
-    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->amounts[0], "1");
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts[0], "1");
 }
 
 TEST_F(BackupTest, KeepsTheNewestFourteenAndNothingElseIsTouched)
@@ -110,21 +115,68 @@ TEST_F(BackupTest, FailuresLeaveNoCopyAndTheLiveBookAlone)
     EXPECT_EQ(readBytes(backups()), "not a folder");
 
     UserStore closed;
-    EXPECT_EQ(backupDaily(closed, day(2024, 2, 10)).result, BackupResult::Failed);
+    const BackupOutcome notOpen = backupDaily(closed, day(2024, 2, 10));
+    EXPECT_EQ(notOpen.result, BackupResult::Failed);
+    EXPECT_NE(notOpen.reason.find("无法使用（尚未打开）"), std::string::npos) << notOpen.reason;
 }
 
-TEST(BackupFaultTest, BookThatIsNotADatabase)
+// A book that could not be opened is never copied: its copy would stand for the day and, day
+// after day, push the good copies out of the fourteen kept.
+TEST(BackupFaultTest, ABookThatCannotBeOpenedIsNeverCopied)
 {
-    TempFolder folder;
-    const std::string content(8192, '\x5A');
-    writeBytes(folder.file("TolmUser.db"), content);
-    UserStore store;
-    store.open(folder.path());
-    const BackupOutcome outcome = backupDaily(store, day(2024, 2, 10));
-    EXPECT_EQ(outcome.result, BackupResult::Failed);
-    EXPECT_FALSE(outcome.reason.empty());
-    EXPECT_EQ(folderNames(folder.file("备份")), std::vector<std::string>{}) << "no copy, no leftover";
-    EXPECT_EQ(readBytes(folder.file("TolmUser.db")), content);
+    const struct {
+        const char* name;
+        std::function<void(const std::string& book)> make;
+    } cases[] = {
+        {"NotADatabase", [](const std::string& book) { writeBytes(book, std::string(8192, '\x5A')); }},
+        {"CutShort",
+            [](const std::string& book) {
+                {
+                    ForeignClient other(book);
+                    other.createBook();
+                    for (int i = 0; i < 40; ++i)
+                        other.insertCustomer("c" + std::to_string(i), {{1, std::string(300, '1')}});
+                }
+                const std::string bytes = readBytes(book);
+                writeBytes(book, bytes.substr(0, bytes.size() - 1000));
+            }},
+        {"ColumnsMissing",
+            [](const std::string& book) {
+                ForeignClient(book).execute("CREATE TABLE Vokuser (yonghu TEXT)");
+            }},
+        {"LockedByAnotherProgram", [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string book = folder.file("TolmUser.db");
+        c.make(book);
+        // Yesterday's copy, and the folder it stands in, are all there is to keep.
+        std::filesystem::create_directory(test::fsPath(folder.file("备份")));
+        const std::string yesterday = pathInDirectory(folder.file("备份"), "TolmUser-2024-02-09.db");
+        {
+            ForeignClient copy(yesterday);
+            copy.createBook();
+            copy.insertCustomer(gbk("张三"), {{18, "100"}});
+        }
+        std::unique_ptr<ForeignClient> other;
+        if (std::string(c.name) == "LockedByAnotherProgram") {
+            other = std::make_unique<ForeignClient>(book);
+            other->createBook();
+            other->execute("BEGIN EXCLUSIVE");
+        }
+        const std::string bookBytes = readBytes(book);
+        const std::string copyBytes = readBytes(yesterday);
+
+        UserStore store(50);
+        EXPECT_FALSE(store.open(folder.path()));
+        const BackupOutcome outcome = backupDaily(store, day(2024, 2, 10));
+        EXPECT_EQ(outcome.result, BackupResult::Failed);
+        EXPECT_NE(outcome.reason.find("无法使用"), std::string::npos) << outcome.reason;
+        EXPECT_EQ(folderNames(folder.file("备份")), std::vector<std::string>{"TolmUser-2024-02-09.db"});
+        EXPECT_EQ(readBytes(yesterday), copyBytes);
+        EXPECT_EQ(readBytes(book), bookBytes);
+    }
 }
 
 } // namespace

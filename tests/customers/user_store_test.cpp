@@ -1,12 +1,17 @@
+#include "customers/customer_notices.h"
 #include "customers/foreign_client.h"
 #include "customers/user_store.h"
 #include "support/fakes.h"
+#include "support/outcomes.h"
+#include "support/system.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -17,7 +22,10 @@ using test::FileStamp;
 using test::ForeignClient;
 using test::gbk;
 using test::readBytes;
+using test::reportTexts;
+using test::succeeded;
 using test::TempFolder;
+using test::valueOf;
 using test::writeBytes;
 
 AmountTexts amounts(std::initializer_list<std::pair<int, Text>> set)
@@ -32,9 +40,11 @@ TEST(UserStoreTest, StartUpWithoutFileCreatesTheBookAsEarlierVersionsDid)
 {
     TempFolder folder;
     UserStore store;
-    ASSERT_TRUE(store.open(folder.path()));
+    const Status opened = store.open(folder.path());
+    ASSERT_TRUE(succeeded(opened));
+    EXPECT_EQ(reportTexts(opened), "") << "nothing to tell about a new book";
     EXPECT_EQ(store.filePath(), folder.file("TolmUser.db"));
-    ASSERT_EQ(store.listNames(), TextList{"\xD5\xC5\xC8\xFD"}); // 张三
+    ASSERT_EQ(valueOf(store.listNames()), TextList{"\xD5\xC5\xC8\xFD"}); // 张三
 
     ForeignClient other(folder.file("TolmUser.db"));
     EXPECT_EQ(other.value("SELECT sql FROM sqlite_master WHERE name = 'Vokuser'"),
@@ -57,6 +67,14 @@ std::string upperTableName(std::string create)
     return create.replace(at, 7, "VOKUSER");
 }
 
+std::string reversedColumnsAndOneMore()
+{
+    std::string columns = "extra TEXT, DANZINEIRONG TEXT, Heji TEXT";
+    for (int n = 49; n >= 1; --n)
+        columns += std::string(", h") + (n < 10 ? "0" : "") + std::to_string(n) + " TEXT";
+    return "CREATE TABLE Vokuser (" + columns + ", YongHu TEXT)";
+}
+
 TEST(UserStoreTest, StartUpOnAnExistingBook)
 {
     struct Case {
@@ -70,6 +88,8 @@ TEST(UserStoreTest, StartUpOnAnExistingBook)
         // Table names compare without regard to ASCII case, so this is the table, not a reason for
         // a second one.
         {"TableNameInOtherCase", upperTableName(ForeignClient::createStatement()), 1, {gbk("客户1")}},
+        // The statements name every column, so neither order nor letter case nor one more matters.
+        {"ColumnsInAnyOrderAndCaseAndOneMore", reversedColumnsAndOneMore(), 0, {gbk("张三")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,11 +101,17 @@ TEST(UserStoreTest, StartUpOnAnExistingBook)
                 other.insertCustomer(gbk("客户" + std::to_string(i)));
         }
         UserStore store;
-        ASSERT_TRUE(store.open(folder.path()));
-        EXPECT_EQ(store.listNames(), c.namesAfter);
+        ASSERT_TRUE(succeeded(store.open(folder.path())));
+        EXPECT_EQ(valueOf(store.listNames()), c.namesAfter);
+        // Every value lands in its own column, wherever the table keeps it.
+        ASSERT_TRUE(succeeded(store.saveTally(c.namesAfter[0], amounts({{18, "18"}}), "36", "s")));
+        EXPECT_EQ(valueOf(store.loadCustomer(c.namesAfter[0]))->amounts, amounts({{18, "18"}}));
         store.close();
         ForeignClient other(folder.file("TolmUser.db"));
         EXPECT_EQ(other.value("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "1");
+        EXPECT_EQ(other.value("SELECT H17 || '|' || H18 || '|' || heji || '|' || danzineirong FROM Vokuser "
+                              "WHERE rowid = 1"),
+            "|18|36|s");
     }
 }
 
@@ -97,8 +123,8 @@ TEST(UserStoreTest, ProgramDirectoryWithNonAsciiCharacters)
     const std::string dir = folder.file(PathSeparator == '/' ? "程序 目录's %d ?x=1#" : "程序 目录's %d x=1#");
     std::filesystem::create_directory(test::fsPath(dir));
     UserStore store;
-    ASSERT_TRUE(store.open(dir));
-    ASSERT_TRUE(store.saveTally(gbk("张三"), amounts({{1, "5"}}), "5", ""));
+    ASSERT_TRUE(succeeded(store.open(dir)));
+    ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "5"}}), "5", "")));
     store.close();
     ForeignClient other(dir + "/TolmUser.db");
     EXPECT_EQ(other.value("SELECT H01 FROM Vokuser"), "5");
@@ -118,7 +144,7 @@ TEST(UserStoreTest, RelativePathsAreFilesNeverUris)
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     UserStore store;
-    const bool opened = store.open("file:book");
+    const bool opened = store.open("file:book").ok();
     store.close();
     std::filesystem::current_path(previous);
     EXPECT_EQ(opened, colonInNames);
@@ -136,7 +162,7 @@ protected:
             ForeignClient other(path());
             other.createBook();
         }
-        ASSERT_TRUE(m_store.open(m_folder.path()));
+        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
     }
     std::string path() const { return m_folder.file("TolmUser.db"); }
 
@@ -148,56 +174,58 @@ TEST_F(StoreFixture, EveryOperationOnTheRowsItNames)
 {
     const Text a = gbk("张三");
     const Text b = gbk("李四");
-    ASSERT_TRUE(m_store.insertCustomer(b));
-    ASSERT_EQ(m_store.listNames(), (TextList{a, b}));
+    ASSERT_TRUE(succeeded(m_store.insertCustomer(b)));
+    ASSERT_EQ(valueOf(m_store.listNames()), (TextList{a, b}));
 
     const Text slip = gbk("龙马各88，18=99发财\r\n'引号' \"双\"");
-    ASSERT_TRUE(m_store.saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip));
-    std::optional<CustomerRecord> loaded = m_store.loadCustomer(b);
+    ASSERT_TRUE(
+        succeeded(m_store.saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip)));
+    std::optional<CustomerRecord> loaded = valueOf(m_store.loadCustomer(b));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->name, b);
     EXPECT_EQ(loaded->amounts, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}));
     EXPECT_EQ(loaded->total, "70");
     EXPECT_EQ(loaded->slip, slip);
     // Saving replaces everything, nothing is added to what was stored.
-    ASSERT_TRUE(m_store.saveTally(b, amounts({{2, "1"}}), "1", "x"));
-    EXPECT_EQ(m_store.loadCustomer(b)->amounts, amounts({{2, "1"}}));
-    EXPECT_EQ(m_store.loadCustomer(a)->amounts, AmountTexts());
+    ASSERT_TRUE(succeeded(m_store.saveTally(b, amounts({{2, "1"}}), "1", "x")));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(b))->amounts, amounts({{2, "1"}}));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(a))->amounts, AmountTexts());
 
-    ASSERT_TRUE(m_store.clearCustomer(b));
-    loaded = m_store.loadCustomer(b);
+    ASSERT_TRUE(succeeded(m_store.clearCustomer(b)));
+    loaded = valueOf(m_store.loadCustomer(b));
     EXPECT_EQ(loaded->amounts, AmountTexts());
     EXPECT_EQ(loaded->total, "");
     EXPECT_EQ(loaded->slip, "");
-    EXPECT_EQ(m_store.listNames(), (TextList{a, b}));
+    EXPECT_EQ(valueOf(m_store.listNames()), (TextList{a, b}));
 
     const Text c = gbk("王五");
-    ASSERT_TRUE(m_store.renameCustomer(b, c));
-    EXPECT_EQ(m_store.listNames(), (TextList{a, c}));
-    EXPECT_FALSE(m_store.loadCustomer(b));
-    EXPECT_EQ(m_store.lastError(), "") << "a name nobody has is no failure";
+    ASSERT_TRUE(succeeded(m_store.renameCustomer(b, c)));
+    EXPECT_EQ(valueOf(m_store.listNames()), (TextList{a, c}));
+    const Outcome<std::optional<CustomerRecord>> gone = m_store.loadCustomer(b);
+    ASSERT_TRUE(succeeded(gone)) << "a name nobody has is no failure";
+    EXPECT_FALSE(*gone);
 
-    ASSERT_TRUE(m_store.saveTally(a, amounts({{3, "3"}}), "3", "s"));
-    ASSERT_TRUE(m_store.saveTally(c, amounts({{4, "4"}}), "4", "t"));
-    ASSERT_TRUE(m_store.clearAll());
+    ASSERT_TRUE(succeeded(m_store.saveTally(a, amounts({{3, "3"}}), "3", "s")));
+    ASSERT_TRUE(succeeded(m_store.saveTally(c, amounts({{4, "4"}}), "4", "t")));
+    ASSERT_TRUE(succeeded(m_store.clearAll()));
     for (const Text& name : {a, c}) {
-        EXPECT_EQ(m_store.loadCustomer(name)->amounts, AmountTexts());
-        EXPECT_EQ(m_store.loadCustomer(name)->slip, "");
+        EXPECT_EQ(valueOf(m_store.loadCustomer(name))->amounts, AmountTexts());
+        EXPECT_EQ(valueOf(m_store.loadCustomer(name))->slip, "");
     }
 
-    ASSERT_TRUE(m_store.deleteCustomer(a));
-    EXPECT_EQ(m_store.listNames(), TextList{c});
+    ASSERT_TRUE(succeeded(m_store.deleteCustomer(a)));
+    EXPECT_EQ(valueOf(m_store.listNames()), TextList{c});
 }
 
 TEST_F(StoreFixture, NamesNobodyHasSucceedWithoutChange)
 {
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip"));
+    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip")));
     const auto before = ForeignClient(path()).rows("SELECT * FROM Vokuser");
     const Text nobody = gbk("无名");
-    EXPECT_TRUE(m_store.saveTally(nobody, amounts({{1, "1"}}), "1", ""));
-    EXPECT_TRUE(m_store.renameCustomer(nobody, gbk("新")));
-    EXPECT_TRUE(m_store.clearCustomer(nobody));
-    EXPECT_TRUE(m_store.deleteCustomer(nobody));
+    EXPECT_TRUE(succeeded(m_store.saveTally(nobody, amounts({{1, "1"}}), "1", "")));
+    EXPECT_TRUE(succeeded(m_store.renameCustomer(nobody, gbk("新"))));
+    EXPECT_TRUE(succeeded(m_store.clearCustomer(nobody)));
+    EXPECT_TRUE(succeeded(m_store.deleteCustomer(nobody)));
     EXPECT_EQ(ForeignClient(path()).rows("SELECT * FROM Vokuser"), before);
 }
 
@@ -206,11 +234,12 @@ TEST_F(StoreFixture, DuplicateRowsWrittenElsewhere)
     // The table enforces nothing: another program may have stored one name twice.
     ForeignClient other(path());
     other.insertCustomer(gbk("张三"), {{1, "second"}});
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{2, "both"}}), "", ""));
-    EXPECT_EQ(m_store.loadCustomer(gbk("张三"))->amounts, amounts({{2, "both"}})) << "first row in row order";
+    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{2, "both"}}), "", "")));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts, amounts({{2, "both"}}))
+        << "first row in row order";
     EXPECT_EQ(other.value("SELECT count(*) FROM Vokuser WHERE H02 = 'both'"), "2");
-    ASSERT_TRUE(m_store.deleteCustomer(gbk("张三")));
-    EXPECT_EQ(m_store.listNames(), TextList{});
+    ASSERT_TRUE(succeeded(m_store.deleteCustomer(gbk("张三"))));
+    EXPECT_EQ(valueOf(m_store.listNames()), TextList{});
 }
 
 // Names that break SQL built from text, or a comparison that folds or trims, or a reader that
@@ -243,24 +272,24 @@ TEST_F(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
     names.push_back(longName());
 
     const Text neighbour = gbk("张三");
-    ASSERT_TRUE(m_store.saveTally(neighbour, amounts({{9, "9"}}), "9", "n"));
+    ASSERT_TRUE(succeeded(m_store.saveTally(neighbour, amounts({{9, "9"}}), "9", "n")));
     for (const Text& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(m_store.insertCustomer(name));
-        ASSERT_EQ(m_store.listNames(), (TextList{neighbour, name}));
-        ASSERT_TRUE(m_store.saveTally(name, amounts({{1, name}}), "1", name));
-        ASSERT_EQ(m_store.loadCustomer(name)->slip, name);
+        ASSERT_TRUE(succeeded(m_store.insertCustomer(name)));
+        ASSERT_EQ(valueOf(m_store.listNames()), (TextList{neighbour, name}));
+        ASSERT_TRUE(succeeded(m_store.saveTally(name, amounts({{1, name}}), "1", name)));
+        ASSERT_EQ(valueOf(m_store.loadCustomer(name))->slip, name);
         const Text renamed = name + "'2";
-        ASSERT_TRUE(m_store.renameCustomer(name, renamed));
-        ASSERT_EQ(m_store.listNames(), (TextList{neighbour, renamed}));
-        ASSERT_EQ(m_store.loadCustomer(renamed)->amounts[0], name);
-        ASSERT_TRUE(m_store.clearCustomer(renamed));
-        ASSERT_EQ(m_store.loadCustomer(renamed)->slip, "");
-        ASSERT_TRUE(m_store.deleteCustomer(renamed));
-        ASSERT_EQ(m_store.listNames(), TextList{neighbour});
+        ASSERT_TRUE(succeeded(m_store.renameCustomer(name, renamed)));
+        ASSERT_EQ(valueOf(m_store.listNames()), (TextList{neighbour, renamed}));
+        ASSERT_EQ(valueOf(m_store.loadCustomer(renamed))->amounts[0], name);
+        ASSERT_TRUE(succeeded(m_store.clearCustomer(renamed)));
+        ASSERT_EQ(valueOf(m_store.loadCustomer(renamed))->slip, "");
+        ASSERT_TRUE(succeeded(m_store.deleteCustomer(renamed)));
+        ASSERT_EQ(valueOf(m_store.listNames()), TextList{neighbour});
     }
-    EXPECT_EQ(m_store.loadCustomer(neighbour)->amounts, amounts({{9, "9"}}));
-    EXPECT_EQ(m_store.loadCustomer(neighbour)->slip, "n");
+    EXPECT_EQ(valueOf(m_store.loadCustomer(neighbour))->amounts, amounts({{9, "9"}}));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(neighbour))->slip, "n");
 }
 
 TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
@@ -276,18 +305,18 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
         other.execute("INSERT INTO Vokuser (yonghu, H01) VALUES ('nulls', '7')"); // the rest NULL
     }
     UserStore store;
-    ASSERT_TRUE(store.open(folder.path()));
-    EXPECT_EQ(store.listNames(), (TextList{chinese, broken, "nulls"}));
-    EXPECT_EQ(store.loadCustomer(broken)->amounts[17], broken);
-    const std::optional<CustomerRecord> nulls = store.loadCustomer("nulls");
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    EXPECT_EQ(valueOf(store.listNames()), (TextList{chinese, broken, "nulls"}));
+    EXPECT_EQ(valueOf(store.loadCustomer(broken))->amounts[17], broken);
+    const std::optional<CustomerRecord> nulls = valueOf(store.loadCustomer("nulls"));
     ASSERT_TRUE(nulls);
     EXPECT_EQ(nulls->amounts[0], "7");
     EXPECT_EQ(nulls->total, "");
 
     // What we write, the other program reads back byte for byte, as text.
     const Text slip = gbk("鼠各5元\r\n") + broken;
-    ASSERT_TRUE(store.saveTally(chinese, amounts({{18, "150"}, {2, chinese}}), "150", slip));
-    ASSERT_TRUE(store.renameCustomer(broken, broken + chinese));
+    ASSERT_TRUE(succeeded(store.saveTally(chinese, amounts({{18, "150"}, {2, chinese}}), "150", slip)));
+    ASSERT_TRUE(succeeded(store.renameCustomer(broken, broken + chinese)));
     store.close();
     ForeignClient other(folder.file("TolmUser.db"));
     EXPECT_EQ(other.rows("SELECT yonghu, hex(yonghu), typeof(yonghu) FROM Vokuser")[1],
@@ -330,10 +359,10 @@ TEST_F(StoreFixture, SumsCountAsSqliteCounts)
         for (std::size_t i = 0; i < c.values.size(); ++i)
             other.insertCustomer("c" + std::to_string(i), {{18, c.values[i]}}, c.values[i]);
         other.execute("COMMIT");
-        EXPECT_EQ(m_store.sumNumber(18), c.sum);
-        EXPECT_EQ(m_store.sumTotal(), c.sum);
-        const std::optional<BookSums> all = m_store.sumAll();
-        ASSERT_TRUE(all);
+        EXPECT_EQ(valueOf(m_store.sumNumber(18)), c.sum);
+        EXPECT_EQ(valueOf(m_store.sumTotal()), c.sum);
+        const Outcome<BookSums> all = m_store.sumAll();
+        ASSERT_TRUE(succeeded(all));
         EXPECT_EQ(all->numbers[17], c.sum);
         EXPECT_EQ(all->total, c.sum);
         EXPECT_EQ(all->numbers[16], 0);
@@ -356,117 +385,425 @@ TEST_F(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
         other.insertCustomer("r" + std::to_string(row), values, pieces[random() % std::size(pieces)]);
     }
     other.execute("COMMIT");
-    const std::optional<BookSums> all = m_store.sumAll();
-    ASSERT_TRUE(all);
+    const Outcome<BookSums> all = m_store.sumAll();
+    ASSERT_TRUE(succeeded(all));
     for (int n = 1; n <= 49; ++n) {
         const std::string column = std::string("H") + (n < 10 ? "0" : "") + std::to_string(n);
         const std::int32_t literal = toInteger(other.value("SELECT SUM(" + column + ") FROM Vokuser"));
         EXPECT_EQ(all->numbers[static_cast<std::size_t>(n - 1)], literal) << column;
-        EXPECT_EQ(m_store.sumNumber(n), literal) << column;
+        EXPECT_EQ(valueOf(m_store.sumNumber(n)), literal) << column;
     }
     EXPECT_EQ(all->total, toInteger(other.value("SELECT SUM(heji) FROM Vokuser")));
-    EXPECT_EQ(m_store.sumNumber(0), 0);
-    EXPECT_EQ(m_store.sumNumber(50), 0);
+    EXPECT_EQ(valueOf(m_store.sumNumber(0)), 0);
+    EXPECT_EQ(valueOf(m_store.sumNumber(50)), 0);
 }
 
-// Every operation of a store that cannot read its book fails, says why, and leaves the file be.
-void expectEveryOperationFails(UserStore& store)
+// A book written the way the earlier versions wrote it, large enough to fill several pages.
+void writeBook(const std::string& path, int customers)
+{
+    ForeignClient other(path);
+    other.createBook();
+    other.execute("BEGIN");
+    for (int i = 1; i <= customers; ++i)
+        other.insertCustomer(gbk("客户" + std::to_string(i)), {{18, "100"}, {49, "-30"}}, "70",
+            gbk(std::string(200, 'x') + "龙马各88"));
+    other.execute("COMMIT");
+}
+
+TextList numberedCustomers(int count)
+{
+    TextList names;
+    for (int i = 1; i <= count; ++i)
+        names.push_back(gbk("客户" + std::to_string(i)));
+    return names;
+}
+
+// Everything a folder holds, by name: a file's bytes and stamp, or a mark for a folder.
+std::map<std::string, std::pair<std::string, FileStamp>> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::pair<std::string, FileStamp>> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(test::fsPath(folder))) {
+        const std::string path = test::utf8Path(entry.path());
+        entries[test::utf8Path(entry.path().filename())] = entry.is_regular_file()
+            ? std::make_pair(readBytes(path), FileStamp::of(path))
+            : std::make_pair(std::string("<folder>"), FileStamp());
+    }
+    return entries;
+}
+
+// Every command of a store without a usable book fails as unusable and names `cause`. None of
+// them reaches SQLite, so none waits for a lock or touches a file either.
+void expectEveryCommandRefused(UserStore& store, const std::string& cause, const std::string& copyPath)
 {
     const Text name = gbk("张三");
-    EXPECT_FALSE(store.listNames());
-    EXPECT_FALSE(store.lastError().empty());
-    EXPECT_FALSE(store.insertCustomer(name));
-    EXPECT_FALSE(store.renameCustomer(name, "x"));
-    EXPECT_FALSE(store.deleteCustomer(name));
-    EXPECT_FALSE(store.clearCustomer(name));
-    EXPECT_FALSE(store.clearAll());
-    EXPECT_FALSE(store.saveTally(name, AmountTexts(), "", ""));
-    EXPECT_FALSE(store.loadCustomer(name));
-    EXPECT_FALSE(store.lastError().empty());
-    EXPECT_EQ(store.sumNumber(1), 0);
-    EXPECT_EQ(store.sumTotal(), 0);
-    EXPECT_FALSE(store.sumAll());
+    const auto refused = [&](const auto& outcome, const char* command) {
+        EXPECT_FALSE(outcome) << command;
+        EXPECT_TRUE(outcome.has(notices::BookUnusable)) << command << ": " << reportTexts(outcome);
+        EXPECT_NE(reportTexts(outcome).find("（" + cause + "）"), std::string::npos)
+            << command << ": " << reportTexts(outcome);
+    };
+    refused(store.usable(), "usable");
+    refused(store.listNames(), "listNames");
+    refused(store.insertCustomer(name), "insertCustomer");
+    refused(store.renameCustomer(name, "x"), "renameCustomer");
+    refused(store.deleteCustomer(name), "deleteCustomer");
+    refused(store.clearCustomer(name), "clearCustomer");
+    refused(store.clearAll(), "clearAll");
+    refused(store.saveTally(name, AmountTexts(), "", ""), "saveTally");
+    refused(store.loadCustomer(name), "loadCustomer");
+    refused(store.sumNumber(1), "sumNumber");
+    refused(store.sumTotal(), "sumTotal");
+    refused(store.sumAll(), "sumAll");
+    refused(store.backupInto(copyPath), "backupInto");
+    EXPECT_FALSE(std::filesystem::exists(test::fsPath(copyPath)));
 }
 
-TEST(UserStoreFaultTest, FileThatIsNotADatabaseIsNeverReplaced)
-{
-    for (const std::string& content : {std::string("this is the bookmaker's ledger, not a database\n"),
-             std::string("SQLite format 3") + std::string(200, 'x')}) {
-        TempFolder folder;
-        const std::string path = folder.file("TolmUser.db");
-        writeBytes(path, content);
-        const FileStamp stamp = FileStamp::of(path);
+// The folder of a test book and, while it holds the book, another program's connection.
+struct BookScene {
+    TempFolder folder;
+    std::unique_ptr<ForeignClient> other;
+    std::string book() const { return folder.file("TolmUser.db"); }
+};
 
-        UserStore store;
-        EXPECT_FALSE(store.open(folder.path()));
-        expectEveryOperationFails(store);
+struct OpenFaultCase {
+    const char* name;
+    std::function<void(BookScene&)> make;
+    const Notice& notice;
+    std::string says; // in the report besides the path (UTF-8)
+    std::string cause; // what every later command names
+    std::function<void(BookScene&)> clear;
+    TextList namesAfter; // once the fault is cleared
+    std::string programDir = {}; // inside the scene's folder; the folder itself when empty
+};
+
+std::string bookBytes(int customers)
+{
+    TempFolder folder;
+    writeBook(folder.file("b.db"), customers);
+    return readBytes(folder.file("b.db"));
+}
+
+const std::vector<OpenFaultCase>& openFaultCases()
+{
+    static const std::string whole = bookBytes(60);
+    static const std::vector<OpenFaultCase> cases = {
+        {"RandomBytes",
+            [](BookScene& s) {
+                std::mt19937 random(49);
+                std::string bytes(8192, '\0');
+                for (char& byte : bytes)
+                    byte = static_cast<char>(random());
+                writeBytes(s.book(), bytes);
+            },
+            notices::BookDamaged, "file is not a database", "文件已损坏或不是数据库",
+            [](BookScene& s) { writeBytes(s.book(), whole); }, numberedCustomers(60)},
+        {"HeaderThenText",
+            [](BookScene& s) {
+                writeBytes(s.book(), std::string("SQLite format 3") + std::string(200, 'x'));
+            },
+            notices::BookDamaged, "file is not a database", "文件已损坏或不是数据库",
+            [](BookScene& s) { writeBytes(s.book(), whole); }, numberedCustomers(60)},
+        // Cut inside its last page, the file reads as zeros from the cut on, and SQLite's own check
+        // finds nothing wrong.
+        {"CutInsideTheLastPage",
+            [](BookScene& s) { writeBytes(s.book(), whole.substr(0, whole.size() - 100)); },
+            notices::BookDamaged, "文件被截断：长度 " + std::to_string(whole.size() - 100) + " 字节",
+            "文件已损坏或不是数据库", [](BookScene& s) { writeBytes(s.book(), whole); },
+            numberedCustomers(60)},
+        {"CutInsideAPageInTheMiddle",
+            [](BookScene& s) { writeBytes(s.book(), whole.substr(0, whole.size() / 2 + 2048)); },
+            notices::BookDamaged, "database disk image is malformed", "文件已损坏或不是数据库",
+            [](BookScene& s) { writeBytes(s.book(), whole); }, numberedCustomers(60)},
+        {"FolderInItsPlace", [](BookScene& s) { std::filesystem::create_directory(test::fsPath(s.book())); },
+            notices::BookNotAFile, "不是一个普通文件", "不是普通文件",
+            [](BookScene& s) { std::filesystem::remove(test::fsPath(s.book())); }, {gbk("张三")}},
+        {"TableWithColumnsMissing",
+            [](BookScene& s) {
+                ForeignClient other(s.book());
+                std::string create = ForeignClient::createStatement();
+                create = create.substr(0, create.find(", H48 TEXT")) + ")";
+                other.execute(create);
+                other.execute("INSERT INTO Vokuser (yonghu, H01) VALUES ('kept', '5')");
+            },
+            notices::BookMissingColumns, "缺少数据列：H48, H49, heji, danzineirong", "用户表缺少数据列",
+            [](BookScene& s) {
+                ForeignClient other(s.book());
+                for (const char* column : {"H48", "H49", "heji", "danzineirong"})
+                    other.execute(std::string("ALTER TABLE Vokuser ADD COLUMN ") + column + " TEXT");
+            },
+            {"kept"}},
+        // Found in any letter case, as SQLite names columns; an empty table gets no default
+        // customer while the book is refused.
+        {"TableWithTheNameAndOneAmountOnly",
+            [](BookScene& s) {
+                ForeignClient(s.book()).execute("CREATE TABLE vokuser (YONGHU TEXT, h01 TEXT)");
+            },
+            notices::BookMissingColumns, "缺少数据列：H02, H03, H04,", "用户表缺少数据列",
+            [](BookScene& s) {
+                ForeignClient other(s.book());
+                for (int n = 2; n <= 49; ++n)
+                    other.execute("ALTER TABLE vokuser ADD COLUMN H" + std::string(n < 10 ? "0" : "")
+                        + std::to_string(n) + " TEXT");
+                other.execute("ALTER TABLE vokuser ADD COLUMN heji TEXT");
+                other.execute("ALTER TABLE vokuser ADD COLUMN danzineirong TEXT");
+            },
+            {gbk("张三")}},
+        // The other program is writing: it holds the lock that keeps every reader out.
+        {"WriteLockHeldByAnotherProgram",
+            [](BookScene& s) {
+                writeBook(s.book(), 2);
+                s.other = std::make_unique<ForeignClient>(s.book());
+                s.other->execute("BEGIN EXCLUSIVE");
+                s.other->execute("UPDATE Vokuser SET danzineirong = 'theirs'");
+            },
+            notices::BookLocked, "database is locked", "正被其他程序占用",
+            [](BookScene& s) {
+                s.other->execute("ROLLBACK");
+                s.other.reset();
+            },
+            numberedCustomers(2)},
+        {"FolderThatIsNotThere", [](BookScene&) {}, notices::BookCannotCreate, "unable to open database file",
+            "无法创建",
+            [](BookScene& s) { std::filesystem::create_directory(test::fsPath(s.folder.file("程序"))); },
+            {gbk("张三")}, "程序"},
+    };
+    return cases;
+}
+
+TEST(UserStoreFaultTest, ABookThatCannotBeUsedIsLeftAsItWasAndSaysWhy)
+{
+    for (const OpenFaultCase& c : openFaultCases()) {
+        SCOPED_TRACE(c.name);
+        BookScene scene;
+        c.make(scene);
+        const std::string dir = c.programDir.empty() ? scene.folder.path() : scene.folder.file(c.programDir);
+        const auto before = snapshot(scene.folder.path());
+
+        UserStore store(50);
+        const Status opened = store.open(dir);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(opened.has(c.notice)) << reportTexts(opened);
+        EXPECT_EQ(opened.reports().size(), 1u) << reportTexts(opened);
+        const std::string said = reportTexts(opened);
+        EXPECT_NE(said.find("“" + pathInDirectory(dir, "TolmUser.db") + "”"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_FALSE(store.isOpen());
+        expectEveryCommandRefused(store, c.cause, scene.folder.file("copy.db"));
         store.close();
-        EXPECT_EQ(readBytes(path), content);
-        EXPECT_TRUE(FileStamp::of(path) == stamp);
-        EXPECT_EQ(folder.entryCount(), 1) << "no journal, no second file";
+        EXPECT_EQ(snapshot(scene.folder.path()), before) << "nothing written, created or left behind";
+
+        // The same store opens the book once the fault is gone.
+        c.clear(scene);
+        ASSERT_TRUE(succeeded(store.open(dir)));
+        EXPECT_EQ(valueOf(store.listNames()), c.namesAfter);
     }
 }
 
-TEST(UserStoreFaultTest, FolderThatCannotHoldTheBook)
+TEST(UserStoreFaultTest, AWriterThatStillLetsReadersInDoesNotStopTheOpen)
 {
     TempFolder folder;
-    UserStore store;
-    EXPECT_FALSE(store.open(folder.file("missing")));
-    EXPECT_FALSE(store.isOpen());
-    expectEveryOperationFails(store);
-
-    // A folder where the file should be.
-    std::filesystem::create_directory(folder.file("TolmUser.db"));
-    EXPECT_FALSE(store.open(folder.path()));
-    expectEveryOperationFails(store);
-}
-
-TEST(UserStoreFaultTest, ClosedStoreFails)
-{
-    TempFolder folder;
-    UserStore store;
-    ASSERT_TRUE(store.open(folder.path()));
-    store.close();
-    expectEveryOperationFails(store);
-    EXPECT_EQ(store.lastError(), "the customer book is not open");
-}
-
-TEST(UserStoreFaultTest, LockHeldByAnotherProgram)
-{
-    TempFolder folder;
-    UserStore store(50);
-    ASSERT_TRUE(store.open(folder.path()));
-    ASSERT_TRUE(store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "mine"));
-
+    writeBook(folder.file("TolmUser.db"), 2);
     ForeignClient other(folder.file("TolmUser.db"));
-    other.execute("BEGIN EXCLUSIVE");
-    other.execute("UPDATE Vokuser SET danzineirong = 'theirs'");
-    EXPECT_FALSE(store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "lost?"));
-    EXPECT_NE(store.lastError().find("locked"), std::string::npos) << store.lastError();
-    EXPECT_FALSE(store.listNames());
+    other.execute("BEGIN IMMEDIATE");
+    other.execute("UPDATE Vokuser SET yonghu = 'renamed'");
+    UserStore store(50);
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    EXPECT_EQ(valueOf(store.listNames()), numberedCustomers(2)) << "what was committed";
     other.execute("COMMIT");
+    EXPECT_EQ(valueOf(store.listNames()), (TextList{"renamed", "renamed"}));
+}
 
-    // Nothing of either side was lost: their change stands, and ours can be made again.
-    EXPECT_EQ(store.loadCustomer(gbk("张三"))->slip, "theirs");
-    EXPECT_EQ(store.loadCustomer(gbk("张三"))->amounts[0], "1");
-    ASSERT_TRUE(store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "mine again"));
-    EXPECT_EQ(other.value("SELECT danzineirong FROM Vokuser"), "mine again");
+TEST(UserStoreFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
+{
+    TempFolder folder;
+    writeBook(folder.file("good.db"), 2);
+    writeBytes(folder.file("ledger.txt"), "not a database");
+    {
+        ForeignClient other(folder.file("other.db"));
+        other.execute("CREATE TABLE notes (x TEXT)");
+    }
+    {
+        ForeignClient other(folder.file("empty.db"));
+        other.createBook();
+    }
+    std::filesystem::create_directory(test::fsPath(folder.file("folder.db")));
+    const struct {
+        const char* file;
+        const Notice* notice; // nothing: opens
+        std::string says;
+    } cases[] = {
+        {"good.db", nullptr, ""},
+        {"empty.db", nullptr, ""},
+        {"missing.db", &notices::BookCannotOpen, "unable to open database file"},
+        {"ledger.txt", &notices::BookDamaged, "file is not a database"},
+        {"other.db", &notices::BookWithoutTable, "没有用户表 Vokuser"},
+        {"folder.db", &notices::BookNotAFile, "不是一个普通文件"},
+    };
+    const auto before = snapshot(folder.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        UserStore store(50);
+        const Status opened = store.openReadOnly(folder.file(c.file));
+        if (!c.notice) {
+            ASSERT_TRUE(succeeded(opened));
+            EXPECT_EQ(reportTexts(opened), "");
+            EXPECT_EQ(valueOf(store.listNames()).size(), std::string(c.file) == "good.db" ? 2u : 0u);
+            const Status refused = store.insertCustomer("x");
+            EXPECT_TRUE(refused.has(notices::BookWriteRefused)) << reportTexts(refused);
+            continue;
+        }
+        EXPECT_TRUE(opened.has(*c.notice)) << reportTexts(opened);
+        EXPECT_NE(reportTexts(opened).find(c.says), std::string::npos) << reportTexts(opened);
+        EXPECT_NE(reportTexts(opened).find(folder.file(c.file)), std::string::npos) << reportTexts(opened);
+        EXPECT_TRUE(store.listNames().has(notices::BookUnusable)) << "refused, not empty";
+    }
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST(UserStoreFaultTest, StoreNeverOpenedOrClosed)
+{
+    TempFolder folder;
+    UserStore store;
+    expectEveryCommandRefused(store, "尚未打开", folder.file("copy.db"));
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    store.close();
+    expectEveryCommandRefused(store, "已经关闭", folder.file("copy.db"));
+    EXPECT_NE(store.lastError().find("已经关闭"), std::string::npos) << store.lastError();
+}
+
+// Runs in a child process: dropping root's right to write anywhere is for good.
+void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable, const std::string& noTable)
+{
+    if (!test::dropRootRights()) {
+        std::fprintf(stderr, "cannot drop privileges\n");
+        std::exit(2);
+    }
+    {
+        UserStore store(50);
+        const Status opened = store.open(withRows);
+        EXPECT_TRUE(succeeded(opened));
+        EXPECT_TRUE(opened.has(notices::BookReadOnly)) << reportTexts(opened);
+        EXPECT_EQ(opened.reports().size(), 1u);
+        EXPECT_EQ(valueOf(store.listNames()), numberedCustomers(2));
+        EXPECT_EQ(valueOf(store.loadCustomer(gbk("客户1")))->amounts[17], "100");
+        EXPECT_EQ(valueOf(store.sumNumber(18)), 200);
+        const Text name = gbk("客户1");
+        for (const Status& refused : {store.saveTally(name, AmountTexts(), "", ""), store.insertCustomer("x"),
+                 store.renameCustomer(name, "x"), store.deleteCustomer(name), store.clearCustomer(name),
+                 store.clearAll()}) {
+            EXPECT_TRUE(refused.has(notices::BookWriteRefused)) << reportTexts(refused);
+            EXPECT_NE(reportTexts(refused).find("readonly"), std::string::npos) << reportTexts(refused);
+        }
+        EXPECT_TRUE(succeeded(store.usable())) << "a refused change leaves the book usable";
+    }
+    {
+        UserStore store(50);
+        EXPECT_TRUE(succeeded(store.open(emptyTable)));
+        EXPECT_EQ(valueOf(store.listNames()), TextList{}) << "no default customer in a read-only book";
+    }
+    {
+        UserStore store(50);
+        const Status opened = store.open(noTable);
+        EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
+        EXPECT_NE(reportTexts(opened).find("readonly"), std::string::npos) << reportTexts(opened);
+    }
+    std::exit(testing::Test::HasFailure() ? 6 : 0);
+}
+
+TEST(UserStoreFaultTest, ReadOnlyBooks)
+{
+    TempFolder folder;
+    const std::string withRows = folder.file("rows");
+    const std::string emptyTable = folder.file("empty");
+    const std::string noTable = folder.file("none");
+    for (const std::string& dir : {withRows, emptyTable, noTable})
+        std::filesystem::create_directory(test::fsPath(dir));
+    writeBook(pathInDirectory(withRows, "TolmUser.db"), 2);
+    writeBook(pathInDirectory(emptyTable, "TolmUser.db"), 0);
+    {
+        ForeignClient other(pathInDirectory(noTable, "TolmUser.db"));
+        other.execute("CREATE TABLE notes (x TEXT)");
+    }
+    std::map<std::string, std::map<std::string, std::pair<std::string, FileStamp>>> before;
+    for (const std::string& dir : {withRows, emptyTable, noTable}) {
+        before[dir] = snapshot(dir);
+        test::makeReadOnly(pathInDirectory(dir, "TolmUser.db"), dir);
+    }
+    EXPECT_EXIT(useReadOnlyBooks(withRows, emptyTable, noTable), testing::ExitedWithCode(0), "");
+    for (const std::string& dir : {withRows, emptyTable, noTable}) {
+        test::makeWritable(pathInDirectory(dir, "TolmUser.db"), dir);
+        EXPECT_EQ(snapshot(dir), before[dir]) << dir;
+    }
+
+    // Writable again, each opens as any book does.
+    const struct {
+        std::string dir;
+        TextList names;
+    } after[] = {{withRows, numberedCustomers(2)}, {emptyTable, {gbk("张三")}}, {noTable, {gbk("张三")}}};
+    for (const auto& c : after) {
+        UserStore store;
+        const Status opened = store.open(c.dir);
+        ASSERT_TRUE(succeeded(opened)) << c.dir;
+        EXPECT_EQ(reportTexts(opened), "");
+        EXPECT_EQ(valueOf(store.listNames()), c.names) << c.dir;
+    }
+}
+
+// Each lock another program takes to write: the first still lets readers in, the second not.
+TEST(UserStoreFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
+{
+    const struct {
+        const char* begin;
+        bool readersLetIn;
+    } cases[] = {{"BEGIN IMMEDIATE", true}, {"BEGIN EXCLUSIVE", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begin);
+        TempFolder folder;
+        const std::string book = folder.file("TolmUser.db");
+        UserStore store(50);
+        ASSERT_TRUE(succeeded(store.open(folder.path())));
+        ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "mine")));
+
+        ForeignClient other(book);
+        const std::string bytes = readBytes(book);
+        const FileStamp stamp = FileStamp::of(book);
+        other.execute(c.begin);
+        other.execute("UPDATE Vokuser SET danzineirong = 'theirs'");
+        const Status saved = store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "lost?");
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(saved.has(notices::BookBusy)) << reportTexts(saved);
+        EXPECT_NE(reportTexts(saved).find("database is locked"), std::string::npos) << reportTexts(saved);
+        EXPECT_NE(reportTexts(saved).find(book), std::string::npos) << reportTexts(saved);
+        EXPECT_EQ(readBytes(book), bytes);
+        EXPECT_TRUE(FileStamp::of(book) == stamp);
+        // A busy book is still the book: reading waits its turn, and is never refused as unusable.
+        const Outcome<TextList> names = store.listNames();
+        EXPECT_EQ(names.ok(), c.readersLetIn) << reportTexts(names);
+        EXPECT_EQ(names.has(notices::BookBusy), !c.readersLetIn) << reportTexts(names);
+        other.execute("COMMIT");
+
+        // Nothing of either side was lost: their change stands, and ours can be made again.
+        EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->slip, "theirs");
+        EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->amounts[0], "1");
+        ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "mine again")));
+        EXPECT_EQ(other.value("SELECT danzineirong FROM Vokuser"), "mine again");
+    }
 }
 
 TEST(UserStoreFaultTest, ShortLockIsWaitedOut)
 {
     TempFolder folder;
     UserStore store;
-    ASSERT_TRUE(store.open(folder.path()));
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
     ForeignClient other(folder.file("TolmUser.db"));
     other.execute("BEGIN EXCLUSIVE");
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         other.execute("COMMIT");
     });
-    const bool saved = store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "");
+    const Status saved = store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "");
     release.join();
-    EXPECT_TRUE(saved) << store.lastError();
+    EXPECT_TRUE(succeeded(saved));
 }
 
 } // namespace

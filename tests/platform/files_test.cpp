@@ -60,6 +60,29 @@ TEST(FilesTest, sizeAndJoin)
     EXPECT_EQ(fileSize(pathInDirectory(folder.path(), "f")), 1234u);
 }
 
+TEST(FilesTest, kindOfWhatStandsAtAPath)
+{
+    const TempFolder folder;
+    writeBytes(folder.file("文件"), "x");
+    writeBytes(folder.file("empty"), "");
+    ASSERT_TRUE(makeDirectory(folder.file("目录")));
+    const struct {
+        std::string path;
+        FileKind kind;
+    } cases[] = {
+        {folder.file("文件"), FileKind::Regular},
+        {folder.file("empty"), FileKind::Regular},
+        {folder.file("目录"), FileKind::Other},
+        {folder.path(), FileKind::Other},
+        {folder.file("missing"), FileKind::Missing},
+        {pathInDirectory(folder.file("missing"), "x"), FileKind::Missing},
+        // A file where a folder of the path should be hides nothing behind it.
+        {pathInDirectory(folder.file("文件"), "x"), FileKind::Missing},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileKind(c.path), c.kind) << c.path;
+}
+
 TEST(FilesTest, pathsInChineseFoldersAreUtf8Everywhere)
 {
     const TempFolder folder;
