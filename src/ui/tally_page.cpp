@@ -293,7 +293,11 @@ void TallyPage::setBusy(bool busy)
 void TallyPage::adjust(bool upward)
 {
     BetLedger after = m_board.ledger();
-    adjustSelected(after, m_board.selection(), toGbk(m_amount->text()), upward);
+    if (const Status done = adjustSelected(after, m_board.selection(), toGbk(m_amount->text()), upward);
+        !done) {
+        lorvane::showReports(m_services.prompter, done.reports());
+        return;
+    }
     m_board.showLedger(after);
     m_board.clearSelection();
     emit adjusted(selectedCustomerRow());
