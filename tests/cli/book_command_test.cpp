@@ -81,7 +81,7 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
     EXPECT_EQ(total.exitCode, 0) << total.err;
     EXPECT_EQ(total.out, boardLines({{1, "12"}, {7, "1000"}, {18, "90"}}, "1102"));
 
-    const ToolRun book = run("book settle --number 18 --odds 40.5");
+    const ToolRun book = run("book settle --number １８ --odds ４０");
     EXPECT_EQ(book.exitCode, 0) << book.err;
     EXPECT_EQ(book.out,
         settlementLines({{1, {"12", ""}}, {7, {"1000", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
@@ -114,8 +114,20 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
     } cases[] = {
         {"book settle --number 50 --odds 40", 1, "错误：填写开奖号码错误，请重新填写。\n"},
         {"book settle --number 0 --odds 40", 1, "错误：填写开奖号码错误，请重新填写。\n"},
-        {"book settle --number 18 --odds 0.9", 1, "错误：填写结算赔率错误，请重新填写。\n"},
-        {"book settle --number 18 --odds abc", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        {"book settle --number 18 --odds 0", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        {"book settle --number 18 --odds -40", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        // Whole numbers or nothing: the notice names the box and repeats the text.
+        {"book settle --number 18 --odds 0.9", 1, "错误：“结算赔率”里的“0.9”不是整数，请重新填写。\n"},
+        {"book settle --number 18 --odds 40.5", 1, "错误：“结算赔率”里的“40.5”不是整数，请重新填写。\n"},
+        {"book settle --number 18 --odds abc", 1, "错误：“结算赔率”里的“abc”不是整数，请重新填写。\n"},
+        {"book settle --number 18 --odds 4o", 1, "错误：“结算赔率”里的“4o”不是整数，请重新填写。\n"},
+        {"book settle --number 1O --odds 40", 1, "错误：“开奖号码”里的“1O”不是整数，请重新填写。\n"},
+        {"book settle --number 18号 --odds 40", 1, "错误：“开奖号码”里的“18号”不是整数，请重新填写。\n"},
+        {"book settle --number 50 --odds x", 1,
+            "错误：填写开奖号码错误，请重新填写。\n错误：“结算赔率”里的“x”不是整数，请重新填写。\n"},
+        // Checked before the book is looked at.
+        {"book --db missing.db settle --number 18 --odds 4o", 1,
+            "错误：“结算赔率”里的“4o”不是整数，请重新填写。\n"},
         {"book settle --number 18 --odds 40 --customer 王五", 1, "lorvane book: no customer named '王五'"},
         {"book --db missing.db list", 1, "lorvane book: no customer book at 'missing.db'"},
         {"book --db ledger.txt total", 1,
