@@ -41,8 +41,7 @@ int listNames(UserStore& store, std::FILE* out, std::FILE* err)
     std::string text;
     for (const Text& name : *names)
         text += gbkToUtf8(name) + "\n";
-    cli::writeOut(out, text);
-    return 0;
+    return cli::writeResult(out, err, "book", text);
 }
 
 int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
@@ -53,8 +52,7 @@ int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
     BetLedger board;
     for (int n = 1; n <= NumberCount; ++n)
         board.setEntry(n, integerToText(sums->numbers[static_cast<std::size_t>(n - 1)]));
-    cli::writeOut(out, cli::boardText(board));
-    return 0;
+    return cli::writeResult(out, err, "book", cli::boardText(board));
 }
 
 int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
@@ -88,8 +86,7 @@ int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out,
     for (int n = 1; n <= NumberCount; ++n)
         line(twoDigit(n), SettlementGrid::rowOfNumber(n));
     line("合计", SettlementGrid::TotalRow);
-    cli::writeOut(out, text);
-    return 0;
+    return cli::writeResult(out, err, "book", text);
 }
 
 } // namespace
@@ -100,8 +97,7 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(usageText(), out);
-            return 0;
+            return cli::writeResult(out, err, "book", usageText());
         }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;

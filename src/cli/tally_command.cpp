@@ -95,7 +95,9 @@ const char* usageText()
            "忽略, the amount also where none could be read; a line break in the slip text\n"
            "shows as ⏎. The sums of the 对 and 各 lines add up to the change of the total.\n"
            "\n"
-           "Exit status: 0 after a tally, 1 when a file cannot be read, 2 for bad arguments.\n"
+           "Exit status: 0 after a tally; 1 when a file cannot be read or the output cannot be\n"
+           "written; 2 for bad arguments. Every command of the tool exits 1 when its output is\n"
+           "lost (a full disk, a closed standard output), with the reason on standard error.\n"
            "\n"
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
@@ -178,8 +180,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(usageText(), out);
-            return 0;
+            return cli::writeResult(out, err, "tally", usageText());
         }
         if (arg == "--audit") {
             audit = true;
@@ -243,8 +244,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         = TallyEngine().run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
-    cli::writeOut(out, audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
-    return 0;
+    return cli::writeResult(
+        out, err, "tally", audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
 }
 
 } // namespace lorvane

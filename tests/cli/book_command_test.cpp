@@ -32,9 +32,10 @@ protected:
     }
 
     // Runs the real tool in the folder of the book, the arguments passed as they are.
-    ToolRun run(const std::vector<std::string>& args) const
+    ToolRun run(const std::vector<std::string>& args,
+        test::StandardOutput output = test::StandardOutput::Collected) const
     {
-        return test::runProgram(LORVANE_CLI_PATH, args, "", m_output.path(), m_folder.path());
+        return test::runProgram(LORVANE_CLI_PATH, args, "", m_output.path(), m_folder.path(), output);
     }
     ToolRun run(const std::string& args) const { return run(words(args)); }
 
@@ -98,6 +99,26 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
     EXPECT_EQ(readBytes(path), bytes);
     EXPECT_TRUE(FileStamp::of(path) == stamp);
     EXPECT_EQ(m_folder.entryCount(), 1);
+}
+
+// What the book says must reach its reader: lost output fails the run, and the book stays as it was.
+TEST_F(BookCliTest, LostOutputFailsTheRun)
+{
+    const std::string path = m_folder.file("TolmUser.db");
+    const std::string bytes = readBytes(path);
+    for (const char* args : {"book list", "book total", "book settle --number 18 --odds 40",
+             "book settle --customer 张三 --number 18 --odds 40"}) {
+        // Collected, the same run succeeds: only the lost output fails it.
+        EXPECT_EQ(run(args).exitCode, 0) << args;
+        for (const test::StandardOutput output : {test::StandardOutput::Full, test::StandardOutput::Closed}) {
+            const ToolRun lost = run(words(args), output);
+            EXPECT_EQ(lost.exitCode, 1) << args;
+            EXPECT_EQ(lost.err.rfind("lorvane book: cannot write to standard output: ", 0), 0u)
+                << args << "\n"
+                << lost.err;
+        }
+    }
+    EXPECT_EQ(readBytes(path), bytes);
 }
 
 TEST_F(BookCliTest, RefusalsAndUnreadableBooks)

@@ -136,6 +136,49 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
     }
 }
 
+// Output that reaches no reader is no result: every command that prints exits 1 and says why,
+// whether the disk is full or there is no standard output at all.
+TEST_F(CliTest, LostOutputFailsTheRun)
+{
+    // Enough audit lines to overflow any stream buffer, so that a write fails before the flush.
+    std::string longSlip;
+    for (int i = 0; i < 5000; ++i)
+        longSlip += "01=1\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinBytes;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {{"tally"}, "龙马各88，18=99发财", "lorvane tally: cannot write to standard output: "},
+        {{"tally", "--audit"}, longSlip, "lorvane tally: cannot write to standard output: "},
+        {{"tally", "--help"}, "", "lorvane tally: cannot write to standard output: "},
+        {{"--help"}, "", "lorvane: cannot write to standard output: "},
+        {{"risk", "--odds", "40", "--rebate", "10"}, "07=500\n",
+            "lorvane risk: cannot write to standard output: "},
+        {{"risk", "--odds", "40", "--rebate", "10", "--report-up"}, "07=500\n",
+            "lorvane risk: cannot write to standard output: "},
+        {{"risk", "--help"}, "", "lorvane risk: cannot write to standard output: "},
+        {{"book", "--help"}, "", "lorvane book: cannot write to standard output: "},
+    };
+    using lorvane::test::StandardOutput;
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        // The same run with its output collected succeeds, so only the lost output fails it.
+        const ToolRun kept = run(c.args, c.stdinBytes);
+        EXPECT_EQ(kept.exitCode, 0) << shown;
+        EXPECT_NE(kept.out, "") << shown;
+        for (const StandardOutput output : {StandardOutput::Full, StandardOutput::Closed}) {
+            const ToolRun lost = lorvane::test::runProgram(
+                LORVANE_CLI_PATH, c.args, c.stdinBytes, m_scratch.path(), {}, output);
+            EXPECT_EQ(lost.exitCode, 1) << shown;
+            EXPECT_EQ(lost.err.substr(0, c.err.size()), c.err) << shown << "\n" << lost.err;
+            EXPECT_EQ(lost.err.find('\n'), lost.err.size() - 1) << shown << "\n" << lost.err;
+        }
+    }
+}
+
 TEST_F(CliTest, ZodiacYearMovesTheSignsAndElements)
 {
     const ToolRun fixed = run({"tally"}, "马各10");
