@@ -74,8 +74,9 @@ const char* usageText()
            "                            NN=text in UTF-8 as printed below; a missing line is an\n"
            "                            empty entry, other lines are ignored\n"
            "  --input-encoding utf-8|gbk\n"
-           "                            how the slip's bytes are encoded (default: utf-8; gbk\n"
-           "                            takes them as they are)\n"
+           "                            how the slip's bytes are encoded (default: utf-8, and a\n"
+           "                            slip that is not valid UTF-8 is refused; gbk takes the\n"
+           "                            bytes as they are)\n"
            "  --zodiac-year YEAR|自动   count the zodiac signs and the elements (金 木 水 火 土)\n"
            "                            of lunar year YEAR (1900 to 2100: 01 has that year's\n"
            "                            sign), or of the lunar year of today's date with 自动\n"
@@ -95,9 +96,10 @@ const char* usageText()
            "忽略, the amount also where none could be read; a line break in the slip text\n"
            "shows as ⏎. The sums of the 对 and 各 lines add up to the change of the total.\n"
            "\n"
-           "Exit status: 0 after a tally; 1 when a file cannot be read or the output cannot be\n"
-           "written; 2 for bad arguments. Every command of the tool exits 1 when its output is\n"
-           "lost (a full disk, a closed standard output), with the reason on standard error.\n"
+           "Exit status: 0 after a tally; 1 when a file cannot be read, the slip is not valid\n"
+           "UTF-8 (without --input-encoding gbk) or the output cannot be written; 2 for bad\n"
+           "arguments. Every command of the tool exits 1 when its output is lost (a full disk,\n"
+           "a closed standard output), with the reason on standard error.\n"
            "\n"
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
@@ -235,8 +237,16 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     if (!read)
         return 1;
     std::string slip = std::move(*read);
-    if (encoding == "utf-8")
+    if (encoding == "utf-8") {
+        // A GBK slip read as UTF-8 would lose every Chinese character to "?" and tally what is
+        // left, a board that looks right and is not.
+        if (const std::size_t bad = firstInvalidUtf8(slip); bad != std::string::npos) {
+            std::fprintf(err, "lorvane tally: the slip is not valid UTF-8 (byte %zu); %s\n", bad + 1,
+                "if it is GBK, give --input-encoding gbk");
+            return 1;
+        }
         slip = utf8ToGbk(slip);
+    }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
     TallyAudit rows;

@@ -1,6 +1,7 @@
 #include "support/temp_folder.h"
 #include "tally/category_table.h"
 #include "tally/lunar_calendar.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,15 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
         return bytes;
     };
     write("board.bin", noise(100000, true) + "\n07=12abc\n");
-    // Without digits the slip can hold no bet, so the board must come back as it was read.
-    write("slip.bin", noise(300000, false));
+    // Without digits the slip can hold no bet, so the board must come back as it was read. Read as
+    // GBK any bytes are a slip; read as UTF-8 the same text must come as UTF-8.
+    const std::string slip = noise(300000, false);
+    write("slip.gbk", slip);
+    write("slip.utf8", lorvane::gbkToUtf8(slip));
     const std::string keywords = noise(20000, true);
     for (const std::string encoding : {"utf-8", "gbk"}) {
         const ToolRun r = run({"tally", "--input-encoding", encoding, "--keywords", keywords, "--board",
-            path("board.bin"), path("slip.bin")});
+            path("board.bin"), path(encoding == "gbk" ? "slip.gbk" : "slip.utf8")});
         EXPECT_EQ(r.exitCode, 0) << encoding;
         std::istringstream lines(r.out);
         int count = 0;
@@ -134,6 +138,40 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
         EXPECT_EQ(count, 50) << encoding;
         EXPECT_NE(r.out.find("\n07=12abc\n"), std::string::npos) << encoding;
     }
+}
+
+// A GBK slip read as UTF-8 would lose its Chinese to "?" and still print a board: refused instead,
+// with the option that reads it.
+TEST_F(CliTest, ASlipThatIsNotUtf8IsRefusedUnlessSaidToBeGbk)
+{
+    const std::string gbkSlip = lorvane::utf8ToGbk("龙马各88，18=99发财");
+    write("slip.gbk", gbkSlip);
+    const std::string tallied = board("01=88;11=88;13=88;18=99;23=88;25=88;35=88;37=88;47=88;49=88", "891");
+    const std::vector<std::string> refusedRuns[] = {
+        {"tally"},
+        {"tally", "--input-encoding", "utf-8"},
+        {"tally", "--audit", "-"},
+        {"tally", path("slip.gbk")},
+    };
+    for (const std::vector<std::string>& args : refusedRuns) {
+        const ToolRun r = run(args, gbkSlip);
+        EXPECT_EQ(r.exitCode, 1) << args.size();
+        EXPECT_EQ(r.out, "") << args.size();
+        EXPECT_EQ(r.err,
+            "lorvane tally: the slip is not valid UTF-8 (byte 1); if it is GBK, give --input-encoding gbk\n")
+            << args.size();
+    }
+    const ToolRun gbk = run({"tally", "--input-encoding", "gbk"}, gbkSlip);
+    EXPECT_EQ(gbk.exitCode, 0);
+    EXPECT_EQ(gbk.out, tallied);
+    const ToolRun utf8 = run({"tally"}, "龙马各88，18=99发财");
+    EXPECT_EQ(utf8.exitCode, 0);
+    EXPECT_EQ(utf8.out, tallied);
+
+    // The first bad byte is named, wherever it stands.
+    const ToolRun late = run({"tally"}, "01=5 " + lorvane::utf8ToGbk("中"));
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("(byte 6)"), std::string::npos) << late.err;
 }
 
 // Output that reaches no reader is no result: every command that prints exits 1 and says why,
