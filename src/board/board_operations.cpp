@@ -1,21 +1,32 @@
 #include "board/board_operations.h"
 
+#include "board/board_notices.h"
 #include "text/gbk.h"
+#include "text/typed_number.h"
 
 #include <cmath>
+#include <limits>
 
 namespace lorvane {
 
-void adjustSelected(
+Status adjustSelected(
     BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward)
 {
+    const std::optional<std::int64_t> typed = readWholeNumber(amountText);
+    if (!typed)
+        return Report(notices::AdjustAmountNotANumber, {Text(amountText)});
+    // Entries are 32-bit amounts: a larger one would end up on the board as some other number.
+    if (*typed < std::numeric_limits<std::int32_t>::min()
+        || *typed > std::numeric_limits<std::int32_t>::max())
+        return Report(notices::BadAdjustAmount, {Text(amountText)});
     // Negated as a double: the amount may be the smallest 32-bit value, whose negation has no
     // 32-bit form.
-    const double amount = toInteger(amountText);
+    const auto amount = static_cast<double>(*typed);
     for (int number = 1; number <= BetLedger::Size; ++number) {
         if (selected[static_cast<std::size_t>(number - 1)])
             ledger.addAmount(number, upward ? amount : -amount);
     }
+    return Done{};
 }
 
 void clearBoard(BetLedger& ledger)

@@ -2,8 +2,9 @@
 
 // Working the board by hand, and the board as chat text.
 
-#include "tally/bet_ledger.h"
+#include "interaction/outcome.h"
 #include "platform/clock.h"
+#include "tally/bet_ledger.h"
 #include "text/text.h"
 
 #include <array>
@@ -12,9 +13,10 @@ namespace lorvane {
 
 using NumberSelection = std::array<bool, BetLedger::Size>; // index 0 is number 01
 
-// Adds (upward) or subtracts the amount text's value to/from every selected entry, 01 to 49,
-// with the ledger's adding rule. A non-numeric amount counts 0 and still rewrites the entries.
-void adjustSelected(
+// Adds (upward) or subtracts the typed amount to/from every selected entry, 01 to 49, with the
+// ledger's adding rule; a negative amount turns the direction round. An amount that is no whole
+// number, or none within 32 bits, is refused and no entry changes.
+Status adjustSelected(
     BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward);
 
 // Empties all 49 entries.

@@ -2,7 +2,6 @@
 
 #include "cli/cli_support.h"
 #include "cli/tally_command.h"
-#include "customers/customer_notices.h"
 #include "customers/settlement.h"
 #include "customers/user_store.h"
 #include "platform/files.h"
@@ -51,8 +50,7 @@ int listNames(UserStore& store, std::FILE* out, std::FILE* err)
     std::string text;
     for (const Text& name : *names)
         text += gbkToUtf8(name) + "\n";
-    cli::writeOut(out, text);
-    return 0;
+    return cli::writeResult(out, err, "book", text);
 }
 
 int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
@@ -63,28 +61,11 @@ int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
     BetLedger board;
     for (int n = 1; n <= NumberCount; ++n)
         board.setEntry(n, integerToText(sums->numbers[static_cast<std::size_t>(n - 1)]));
-    cli::writeOut(out, cli::boardText(board));
-    return 0;
+    return cli::writeResult(out, err, "book", cli::boardText(board));
 }
 
 int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
 {
-    cli::StreamPrompter prompter(err);
-    const Text number = utf8ToGbk(*args.number);
-    const Text odds = utf8ToGbk(*args.odds);
-    // The window warns about the odds as they are typed and settles anyway; a script gets the
-    // same message and a failed exit instead of a settlement at odds nobody meant.
-    if (!isValidWinningNumber(number)) {
-        showNotice(prompter, notices::BadWinningNumber);
-        return 1;
-    }
-    if (!isValidSettlementOdds(odds)) {
-        showNotice(prompter, notices::BadSettlementOdds);
-        return 1;
-    }
-
-    // The book is asked first for what the page needs, so that a missing customer and a book that
-    // cannot be read are told apart, each with its own words.
     std::optional<CustomerPageView> page;
     if (args.customer) {
         const Text name = utf8ToGbk(*args.customer);
@@ -103,7 +84,14 @@ int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out,
     if (!page)
         return failure(err, "cannot read the customer book");
 
-    applySettlement(page->grid, settle(page->grid, number, odds));
+    // The two texts were read before the book was opened; settle reads them again all the same.
+    const Outcome<Settlement> settled = settle(page->grid, utf8ToGbk(*args.number), utf8ToGbk(*args.odds));
+    if (!settled) {
+        cli::StreamPrompter prompter(err);
+        showReports(prompter, settled.reports());
+        return 1;
+    }
+    applySettlement(page->grid, *settled);
 
     const SettlementGrid& grid = page->grid;
     std::string text;
@@ -114,8 +102,7 @@ int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out,
     for (int n = 1; n <= NumberCount; ++n)
         line(twoDigit(n), SettlementGrid::rowOfNumber(n));
     line("合计", SettlementGrid::TotalRow);
-    cli::writeOut(out, text);
-    return 0;
+    return cli::writeResult(out, err, "book", text);
 }
 
 } // namespace
@@ -126,8 +113,7 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(usageText(), out);
-            return 0;
+            return cli::writeResult(out, err, "book", usageText());
         }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;
@@ -168,6 +154,19 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
         return usageError(err, "--number, --odds and --customer belong to settle");
     if (parsed.database.empty())
         return usageError(err, "--db needs a file name");
+    if (settling) {
+        // Read before the book is looked at, so that a script hears of a mistyped number whatever
+        // the book holds, and of both at once.
+        Reports refusals;
+        for (const Outcome<std::int32_t>& read :
+            {readWinningNumber(utf8ToGbk(*parsed.number)), readSettlementOdds(utf8ToGbk(*parsed.odds))})
+            refusals.insert(refusals.end(), read.reports().begin(), read.reports().end());
+        if (!refusals.empty()) {
+            cli::StreamPrompter prompter(err);
+            showReports(prompter, refusals);
+            return 1;
+        }
+    }
 
     if (fileState(parsed.database) == FileState::Missing)
         return failure(err, "no customer book at '" + parsed.database + "'");

@@ -95,10 +95,34 @@ std::optional<std::string> optionValue(
     return args[++i];
 }
 
-void writeOut(std::FILE* out, const std::string& text)
+namespace {
+
+int outputLost(std::FILE* err, const char* command, int error)
 {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    std::fprintf(err, "lorvane%s%s: cannot write to standard output: %s\n", *command ? " " : "", command,
+        std::strerror(error));
+    return 1;
+}
+
+} // namespace
+
+int writeResult(std::FILE* out, std::FILE* err, const char* command, const std::string& text)
+{
+    errno = 0;
+    // The error is kept before anything else can touch errno; a stream that failed earlier and
+    // set no errno of its own still counts as lost.
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0
+        || std::ferror(out))
+        return outputLost(err, command, errno != 0 ? errno : EIO);
+    return 0;
+}
+
+int closeStandardOutput(int code, const char* command)
+{
+    errno = 0;
+    if (std::fclose(stdout) != 0 && code == 0)
+        return outputLost(stderr, command, errno != 0 ? errno : EIO);
+    return code;
 }
 
 } // namespace lorvane::cli

@@ -52,7 +52,14 @@ std::optional<LongOption> longOption(const std::string& arg);
 std::optional<std::string> optionValue(
     const LongOption& option, const std::vector<std::string>& args, std::size_t& i);
 
-// Writes all of `text` and flushes.
-void writeOut(std::FILE* out, const std::string& text);
+// Writes all of `text` to `out` and flushes it. Returns the exit code: 0, or 1 after telling `err`
+// "lorvane <command>: cannot write to standard output: <reason>" when any of it was lost (a full
+// disk, a closed standard output), so that no script takes output that went nowhere for a result.
+[[nodiscard]] int writeResult(std::FILE* out, std::FILE* err, const char* command, const std::string& text);
+
+// Closes standard output once the command is done, so that what is still buffered is written now,
+// while a failure can still change the exit code: `code` unless it is 0 and the close failed,
+// then 1, told to standard error. `command` may be empty for the tool itself.
+[[nodiscard]] int closeStandardOutput(int code, const char* command);
 
 } // namespace lorvane::cli

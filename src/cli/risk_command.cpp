@@ -48,8 +48,7 @@ int runRiskCommand(const std::vector<std::string>& args, std::FILE* in, std::FIL
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(usageText(), out);
-            return 0;
+            return cli::writeResult(out, err, "risk", usageText());
         }
         if (arg == "--report-up") {
             reportUp = true;
@@ -106,8 +105,8 @@ int runRiskCommand(const std::vector<std::string>& args, std::FILE* in, std::FIL
             return 1;
         }
     }
-    cli::writeOut(out, reportUp ? gbkToUtf8(reportUpList(desk.grid())) : tableText(desk));
-    return 0;
+    return cli::writeResult(
+        out, err, "risk", reportUp ? gbkToUtf8(reportUpList(desk.grid())) : tableText(desk));
 }
 
 } // namespace lorvane

@@ -74,8 +74,9 @@ const char* usageText()
            "                            NN=text in UTF-8 as printed below; a missing line is an\n"
            "                            empty entry, other lines are ignored\n"
            "  --input-encoding utf-8|gbk\n"
-           "                            how the slip's bytes are encoded (default: utf-8; gbk\n"
-           "                            takes them as they are)\n"
+           "                            how the slip's bytes are encoded (default: utf-8, and a\n"
+           "                            slip that is not valid UTF-8 is refused; gbk takes the\n"
+           "                            bytes as they are)\n"
            "  --zodiac-year YEAR|自动   count the zodiac signs and the elements (金 木 水 火 土)\n"
            "                            of lunar year YEAR (1900 to 2100: 01 has that year's\n"
            "                            sign), or of the lunar year of today's date with 自动\n"
@@ -95,7 +96,10 @@ const char* usageText()
            "忽略, the amount also where none could be read; a line break in the slip text\n"
            "shows as ⏎. The sums of the 对 and 各 lines add up to the change of the total.\n"
            "\n"
-           "Exit status: 0 after a tally, 1 when a file cannot be read, 2 for bad arguments.\n"
+           "Exit status: 0 after a tally; 1 when a file cannot be read, the slip is not valid\n"
+           "UTF-8 (without --input-encoding gbk) or the output cannot be written; 2 for bad\n"
+           "arguments. Every command of the tool exits 1 when its output is lost (a full disk,\n"
+           "a closed standard output), with the reason on standard error.\n"
            "\n"
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
@@ -112,11 +116,15 @@ const char* usageText()
            "and the total is summed from the entries.\n"
            "\n"
            "Options:\n"
-           "  --odds TEXT               the odds, checked as on saving: above 0 with a whole part\n"
-           "                            that is not 0; the whole part is used (40.5 counts 40)\n"
-           "  --rebate TEXT             the rebate in percent, not below 0; the whole part is used\n"
+           "  --odds TEXT               the odds, checked as on saving: a number (digits, ASCII or\n"
+           "                            full-width, with an optional decimal part; no unit, no\n"
+           "                            exponent) above 0 with a whole part that is not 0; the\n"
+           "                            whole part is used (40.5 counts 40)\n"
+           "  --rebate TEXT             the rebate in percent, a number as for --odds, not below 0;\n"
+           "                            the whole part is used\n"
            "  --keep TEXT               split at this keep amount instead of the average, as the\n"
-           "                            window's 自定义吃码 button does (1 to the largest amount)\n"
+           "                            window's 自定义吃码 button does: a whole number from 1 to\n"
+           "                            the largest amount\n"
            "  --report-up               print the report-up text of 复制上报数据 instead of the\n"
            "                            table, without its time-stamp line (CR LF line ends)\n"
            "  --board FILE              the board to assess (default: standard input)\n"
@@ -128,7 +136,8 @@ const char* usageText()
            "standard error as one line <title>：<text>.\n"
            "\n"
            "Exit status: 0 after an assessment, 1 when the input is refused (an empty board, odds,\n"
-           "rebate or keep amount out of range) or a file cannot be read, 2 for bad arguments.\n"
+           "rebate or keep amount that is no number or out of range) or a file cannot be read,\n"
+           "2 for bad arguments.\n"
            "\n"
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally | lorvane risk --odds 40 --rebate 10\n"
@@ -145,14 +154,15 @@ const char* usageText()
            "  total     the board the total slip shows: 01=<sum> .. 49=<sum>, every number with\n"
            "            its sum over all customers, then 合计：<total of the 49 lines>\n"
            "  settle    what the customer page shows after 结算 with winning number N at odds K\n"
-           "            (a fraction of K is dropped), for customer NAME or, without --customer,\n"
-           "            for the whole book: 49 lines NN<TAB><amount><TAB><settlement>, then\n"
-           "            合计<TAB><total><TAB><balance>; an empty cell stays empty\n"
+           "            (whole numbers, ASCII or full-width digits), for customer NAME or,\n"
+           "            without --customer, for the whole book: 49 lines\n"
+           "            NN<TAB><amount><TAB><settlement>, then 合计<TAB><total><TAB><balance>;\n"
+           "            an empty cell stays empty\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"
-           "unknown, or N is outside 1..49 or K not above 0 (the window's message goes to\n"
-           "standard error); 2 for bad arguments.\n"
+           "unknown, or N or K is no whole number, N is outside 1..49 or K not above 0 (the\n"
+           "window's message goes to standard error); 2 for bad arguments.\n"
            "\n"
            "Example:\n"
            "  lorvane book --db /srv/lorvane/TolmUser.db settle --number 18 --odds 40\n";
@@ -172,8 +182,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(usageText(), out);
-            return 0;
+            return cli::writeResult(out, err, "tally", usageText());
         }
         if (arg == "--audit") {
             audit = true;
@@ -228,8 +237,16 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     if (!read)
         return 1;
     std::string slip = std::move(*read);
-    if (encoding == "utf-8")
+    if (encoding == "utf-8") {
+        // A GBK slip read as UTF-8 would lose every Chinese character to "?" and tally what is
+        // left, a board that looks right and is not.
+        if (const std::size_t bad = firstInvalidUtf8(slip); bad != std::string::npos) {
+            std::fprintf(err, "lorvane tally: the slip is not valid UTF-8 (byte %zu); %s\n", bad + 1,
+                "if it is GBK, give --input-encoding gbk");
+            return 1;
+        }
         slip = utf8ToGbk(slip);
+    }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
     TallyAudit rows;
@@ -237,8 +254,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         = TallyEngine().run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
-    cli::writeOut(out, audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
-    return 0;
+    return cli::writeResult(
+        out, err, "tally", audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
 }
 
 } // namespace lorvane

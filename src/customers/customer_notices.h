@@ -88,5 +88,10 @@ inline constexpr Notice BookCommandFailed{
 
 inline constexpr Notice BadWinningNumber{MessageIcon::Error, "错误", "填写开奖号码错误，请重新填写。"};
 inline constexpr Notice BadSettlementOdds{MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。"};
+// %1: the text as typed.
+inline constexpr Notice WinningNumberNotANumber{
+    MessageIcon::Error, "错误", "“开奖号码”里的“%1”不是整数，请重新填写。"};
+inline constexpr Notice SettlementOddsNotANumber{
+    MessageIcon::Error, "错误", "“结算赔率”里的“%1”不是整数，请重新填写。"};
 
 } // namespace lorvane::notices

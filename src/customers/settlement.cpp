@@ -3,8 +3,10 @@
 #include "customers/customer_notices.h"
 #include "settings/settings_store.h"
 #include "text/gbk.h"
+#include "text/typed_number.h"
 
 #include <cmath>
+#include <limits>
 
 namespace lorvane {
 
@@ -74,67 +76,80 @@ std::optional<CustomerPageView> totalPage(UserStore& store)
     return view;
 }
 
-bool isValidWinningNumber(std::string_view text)
+Outcome<std::int32_t> readWinningNumber(std::string_view text)
 {
-    const std::int32_t number = toInteger(text);
-    return number >= 1 && number <= NumberCount;
+    const std::optional<std::int64_t> number = readWholeNumber(text);
+    if (!number)
+        return Report(notices::WinningNumberNotANumber, {Text(text)});
+    if (*number < 1 || *number > NumberCount)
+        return notices::BadWinningNumber;
+    return static_cast<std::int32_t>(*number);
 }
 
-bool isValidSettlementOdds(std::string_view text)
+Outcome<std::int32_t> readSettlementOdds(std::string_view text)
 {
-    return toInteger(text) > 0;
+    const std::optional<std::int64_t> odds = readWholeNumber(text);
+    if (!odds)
+        return Report(notices::SettlementOddsNotANumber, {Text(text)});
+    // The odds are stored as typed and read back with the board's 32-bit rule at the next start:
+    // larger odds would come back as some other number.
+    if (*odds < 1 || *odds > std::numeric_limits<std::int32_t>::max())
+        return notices::BadSettlementOdds;
+    return static_cast<std::int32_t>(*odds);
 }
 
-SettleOutcome settle(
+Outcome<Settlement> settle(
     const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText)
 {
-    SettleOutcome outcome;
     // Row 1 is the total row and rows past 50 are not there: settling such a number would write
-    // a payout over the total or nowhere at all.
-    if (!isValidWinningNumber(winningNumberText)) {
-        outcome.refusal = notices::BadWinningNumber;
-        return outcome;
+    // a payout over the total or nowhere at all. Odds of 0 would show every customer as owed
+    // nothing. Both boxes are told about at once, so one click shows everything to mend.
+    const Outcome<std::int32_t> number = readWinningNumber(winningNumberText);
+    const Outcome<std::int32_t> odds = readSettlementOdds(oddsText);
+    if (!number || !odds) {
+        Reports reasons = number.reports();
+        reasons.insert(reasons.end(), odds.reports().begin(), odds.reports().end());
+        return Outcome<Settlement>::failed(std::move(reasons));
     }
-    const int row = SettlementGrid::rowOfNumber(toInteger(winningNumberText));
-    const double odds = toInteger(oddsText);
+    const int row = SettlementGrid::rowOfNumber(*number);
     const double stake = toInteger(shown.cell(row, SettlementGrid::AmountColumn));
     const double stakes = toInteger(shown.cell(SettlementGrid::TotalRow, SettlementGrid::AmountColumn));
 
     // Two 32-bit factors always fit 64 bits: a payout kept in 32 bits would turn a large payout
     // into a small receipt.
-    const auto payout = static_cast<std::int64_t>(std::trunc(stake * odds));
+    const auto payout = static_cast<std::int64_t>(std::trunc(stake * static_cast<double>(*odds)));
+    Settlement settlement;
     // The cell shows what the bookmaker pays, marked with a minus. A negative payout is money the
     // bookmaker receives, shown as that plain amount rather than behind two minus signs.
-    outcome.settlement[static_cast<std::size_t>(row)]
+    settlement.cells[static_cast<std::size_t>(row)]
         = payout >= 0 ? "-" + integerToText(payout) : integerToText(-payout);
-    outcome.settlement[SettlementGrid::TotalRow] = numberToText(stakes - static_cast<double>(payout));
-    return outcome;
+    settlement.cells[SettlementGrid::TotalRow] = numberToText(stakes - static_cast<double>(payout));
+    return settlement;
 }
 
-void applySettlement(SettlementGrid& grid, const SettleOutcome& outcome)
+void applySettlement(SettlementGrid& grid, const Settlement& settlement)
 {
-    if (outcome.refusal)
-        return;
     for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row)
-        grid.setCell(
-            row, SettlementGrid::SettlementColumn, outcome.settlement[static_cast<std::size_t>(row)]);
+        grid.setCell(row, SettlementGrid::SettlementColumn, settlement.cells[static_cast<std::size_t>(row)]);
 }
 
-std::optional<Notice> checkWinningNumber(std::string_view text)
+Status checkWinningNumber(std::string_view text)
 {
-    if (isValidWinningNumber(text))
-        return std::nullopt;
-    return notices::BadWinningNumber;
+    const Outcome<std::int32_t> number = readWinningNumber(text);
+    if (!number)
+        return Status::failed(number.reports());
+    return Done{};
 }
 
-std::optional<Notice> checkSettlementOdds(std::string_view text, SettingsStore& settings)
+Status checkSettlementOdds(std::string_view text, SettingsStore& settings)
 {
-    if (!isValidSettlementOdds(text))
-        return notices::BadSettlementOdds;
+    const Outcome<std::int32_t> odds = readSettlementOdds(text);
+    if (!odds)
+        return Status::failed(odds.reports());
     // The settings file has no message of its own for a failed write: the odds then come back
     // as they were at the next start.
     (void)settings.writeSetting(gbkText("用户中心"), gbkText("结算赔率"), text);
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace lorvane

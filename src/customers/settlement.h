@@ -4,7 +4,7 @@
 // against a winning number, and the checks of the two boxes under the grid.
 
 #include "customers/user_store.h"
-#include "interaction/notice.h"
+#include "interaction/outcome.h"
 #include "text/text.h"
 
 #include <array>
@@ -58,27 +58,29 @@ std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name)
 // the stored totals. Nothing when the book cannot be read.
 std::optional<CustomerPageView> totalPage(UserStore& store);
 
-struct SettleOutcome {
-    // When set, this is shown and nothing on the page changes.
-    std::optional<Notice> refusal;
-    // Otherwise the new text of every cell of column 2 in rows 1 ... 50, by row (index 0 unused).
-    std::array<Text, SettlementGrid::Rows> settlement;
+// The two boxes under the grid, read as typed: a whole number each, the winning number 1 ... 49 and
+// the odds above 0. A text that is no whole number is refused with a notice that names its box
+// and repeats it; a number out of range with the box's own error.
+Outcome<std::int32_t> readWinningNumber(std::string_view text);
+Outcome<std::int32_t> readSettlementOdds(std::string_view text);
+
+// What a settlement writes: the new text of every cell of column 2 in rows 1 ... 50, by row
+// (index 0 unused).
+struct Settlement {
+    std::array<Text, SettlementGrid::Rows> cells;
 };
 
 // Settles what the grid shows against the two box texts: the payout on the winning row, the
-// stakes minus the payout on the total row, every other settlement cell emptied. A winning number
-// outside 1 ... 49 is refused.
-SettleOutcome settle(
+// stakes minus the payout on the total row, every other settlement cell emptied. Refused, with
+// the reason for each box that is wrong, unless both read as above.
+Outcome<Settlement> settle(
     const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText);
-void applySettlement(SettlementGrid& grid, const SettleOutcome& outcome);
+void applySettlement(SettlementGrid& grid, const Settlement& settlement);
 
-bool isValidWinningNumber(std::string_view text);
-bool isValidSettlementOdds(std::string_view text);
-
-// On every change of `C编辑框_开奖号码`: the error to show, if any. Nothing is stored.
-std::optional<Notice> checkWinningNumber(std::string_view text);
-// On every change of `C编辑框_结算赔率`: a valid text is stored as typed (用户中心/结算赔率);
-// otherwise the error to show, and nothing is stored.
-std::optional<Notice> checkSettlementOdds(std::string_view text, SettingsStore& settings);
+// On every change of `C编辑框_开奖号码`: refused when readWinningNumber refuses. Nothing is stored.
+Status checkWinningNumber(std::string_view text);
+// On every change of `C编辑框_结算赔率`: valid odds are stored as typed (用户中心/结算赔率);
+// otherwise refused, and nothing is stored.
+Status checkSettlementOdds(std::string_view text, SettingsStore& settings);
 
 } // namespace lorvane

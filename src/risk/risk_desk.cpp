@@ -1,21 +1,38 @@
 #include "risk/risk_desk.h"
 
 #include "risk/risk_notices.h"
+#include "text/typed_number.h"
+
+#include <cmath>
 
 namespace lorvane {
 
+namespace {
+
+// The assessment reads the saved texts back by their whole part in 32 bits: from here on a saved
+// value would come back as some other number.
+constexpr double BeyondWholeParts = 2147483648.0;
+
+} // namespace
+
 std::optional<Report> checkRiskOdds(std::string_view oddsText)
 {
+    const std::optional<double> odds = readDecimalNumber(oddsText);
+    if (!odds)
+        return Report(notices::OddsNotANumber, {Text(oddsText)});
     // Odds such as 0.5 are above 0 but count as 0 in the assessment, which divides by them.
-    if (!(toNumber(oddsText) > 1e-7) || toInteger(oddsText) == 0)
+    if (!(*odds > 1e-7) || std::trunc(*odds) == 0 || *odds >= BeyondWholeParts)
         return Report(notices::BadOdds);
     return std::nullopt;
 }
 
 std::optional<Report> checkRiskRebate(std::string_view rebateText)
 {
-    // No upper bound: a rebate above 100 is the bookmaker's own affair and only makes the average negative.
-    if (toNumber(rebateText) < -1e-7)
+    const std::optional<double> rebate = readDecimalNumber(rebateText);
+    if (!rebate)
+        return Report(notices::RebateNotANumber, {Text(rebateText)});
+    // A rebate above 100 is the bookmaker's own affair and only makes the average negative.
+    if (*rebate < -1e-7 || *rebate >= BeyondWholeParts)
         return Report(notices::BadRebate);
     return std::nullopt;
 }
@@ -25,6 +42,10 @@ Report saveRiskParameters(
 {
     if (std::optional<Report> refusal = checkRiskOdds(oddsText))
         return *refusal;
+    // A rebate that is no number at all is a slip of typing, and nothing is saved until it is
+    // mended; a rebate out of range has always left the odds saved before it.
+    if (!readDecimalNumber(rebateText))
+        return Report(notices::RebateNotANumber, {Text(rebateText)});
     // What is in use must be what is stored, so a failed write changes nothing in use either.
     if (!store.writeRiskOdds(oddsText))
         return {notices::RiskParametersNotSaved, {}};
@@ -62,7 +83,8 @@ std::optional<Report> RiskDesk::applyCustomKeep(std::string_view keepText)
 {
     std::optional<Report> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
     if (!refusal) {
-        // Accepted only after an assessment (the bound is 0 before), so the snapshot is there.
+        // Accepted only after an assessment (the bound is 0 before), so the snapshot is there; an
+        // accepted keep text is a whole number, which toInteger reads to the value accepted.
         const std::int32_t keep = toInteger(keepText);
         m_keepLine = RiskKeepLine{keep, riskOfAmount(m_assessedTotal, keep, m_assessedWith)};
     }

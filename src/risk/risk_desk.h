@@ -12,13 +12,15 @@
 
 namespace lorvane {
 
-// The checks of saving, on their own: the notice that refuses the text, or nothing.
+// The checks of saving, on their own: the notice that refuses the text, or nothing. Each text must
+// be a number as typed (a decimal part allowed, no unit, no exponent), then within its range.
 std::optional<Report> checkRiskOdds(std::string_view oddsText);
 std::optional<Report> checkRiskRebate(std::string_view rebateText);
 
 // Checks the odds and rebate as typed and stores each that passes, as typed, in the settings file
 // and in `working`. The odds must be above 0 with a whole part that is not 0 (the average divides
-// by it); the rebate must not be below 0. Odds that passed stay saved when the rebate is refused.
+// by it); the rebate must not be below 0; neither may have a whole part beyond 32 bits. Odds that
+// passed stay saved when the rebate is out of range, but not when it is no number at all.
 // Always hands back the one notice to show.
 Report saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText);

@@ -2,6 +2,7 @@
 
 #include "risk/risk_notices.h"
 #include "text/gbk.h"
+#include "text/typed_number.h"
 
 namespace lorvane {
 
@@ -116,11 +117,15 @@ const RiskLabels& riskLabelCaptions()
 std::optional<Report> applyCustomKeep(
     RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount)
 {
-    const std::int32_t limit = toInteger(keepText);
-    if (limit < 1 || limit > largestAmount)
+    const std::optional<std::int64_t> typed = readWholeNumber(keepText);
+    if (!typed)
+        return Report(notices::CustomKeepNotANumber, {Text(keepText)});
+    if (*typed < 1 || *typed > largestAmount)
         return Report(notices::BadCustomKeep, {integerToText(largestAmount)});
+    const auto limit = static_cast<std::int32_t>(*typed);
 
-    // The sums are of the cells as written, so a keep text such as "100元" counts 100.
+    // The keep cells show the text as typed, full-width digits and blanks included; the sums count
+    // its number.
     std::int64_t keepSum = 0;
     std::int64_t reportSum = 0;
     for (int number = 1; number <= BetLedger::Size; ++number) {

@@ -63,7 +63,8 @@ RiskLabels riskLabels(const RiskSummary& summary);
 const RiskLabels& riskLabelCaptions();
 
 // Splits every number's amount cell at the keep amount the user typed: at most that much is kept,
-// the rest goes up. Refused, with the grid untouched, unless the amount is 1 to `largestAmount`.
+// the rest goes up. Refused, with the grid untouched, unless the text is a whole number from 1 to
+// `largestAmount`.
 std::optional<Report> applyCustomKeep(
     RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount);
 

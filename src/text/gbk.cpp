@@ -121,6 +121,18 @@ std::string utf8ToGbk(std::string_view utf8)
     return out;
 }
 
+std::size_t firstInvalidUtf8(std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(text, pos, cp);
+        if (len == 0)
+            return pos;
+        pos += len;
+    }
+    return std::string_view::npos;
+}
+
 void decodeForMatching(std::string_view gbk, std::u32string& units, std::vector<std::uint32_t>& offsets)
 {
     units.resize(gbk.size());

@@ -17,6 +17,10 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK. A character with no GBK form, and every malformed UTF-8 byte, becomes "?".
 std::string utf8ToGbk(std::string_view utf8);
 
+// The 0-based offset of the first byte that starts no well-formed UTF-8 character (an overlong
+// form, a surrogate or a truncated sequence included), or npos when the whole text is UTF-8.
+std::size_t firstInvalidUtf8(std::string_view text);
+
 // The decoding the regular expressions match on: one code unit per character of the text layer
 // (so a match always starts and ends on a character boundary), valid GBK characters as their
 // Unicode code points, anything else as a private code that matches no literal, digit or class

@@ -163,27 +163,27 @@ void CustomersPage::showSettlementColumn()
 
 void CustomersPage::settle()
 {
-    const SettleOutcome outcome
+    const Outcome<Settlement> outcome
         = lorvane::settle(m_shown.grid, toGbk(m_winningNumber->text()), toGbk(m_settlementOdds->text()));
-    if (outcome.refusal) {
-        showNotice(m_services.prompter, *outcome.refusal);
+    if (!outcome) {
+        showReports(m_services.prompter, outcome.reports());
         return;
     }
-    applySettlement(m_shown.grid, outcome);
+    applySettlement(m_shown.grid, *outcome);
     showSettlementColumn();
 }
 
 void CustomersPage::checkWinningNumber()
 {
-    if (const std::optional<Notice> notice = lorvane::checkWinningNumber(toGbk(m_winningNumber->text())))
-        showNotice(m_services.prompter, *notice);
+    if (const Status checked = lorvane::checkWinningNumber(toGbk(m_winningNumber->text())); !checked)
+        showReports(m_services.prompter, checked.reports());
 }
 
 void CustomersPage::checkSettlementOdds()
 {
-    if (const std::optional<Notice> notice
-        = lorvane::checkSettlementOdds(toGbk(m_settlementOdds->text()), m_settings))
-        showNotice(m_services.prompter, *notice);
+    if (const Status checked = lorvane::checkSettlementOdds(toGbk(m_settlementOdds->text()), m_settings);
+        !checked)
+        showReports(m_services.prompter, checked.reports());
 }
 
 } // namespace lorvane::ui

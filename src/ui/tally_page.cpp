@@ -418,7 +418,11 @@ void TallyPage::setBusy(bool busy)
 void TallyPage::adjust(bool upward)
 {
     BetLedger after = m_board.ledger();
-    adjustSelected(after, m_panel->selection(), toGbk(m_amount->text()), upward);
+    if (const Status done = adjustSelected(after, m_panel->selection(), toGbk(m_amount->text()), upward);
+        !done) {
+        lorvane::showReports(m_services.prompter, done.reports());
+        return;
+    }
     m_board.setLedger(after);
     m_panel->clearSelection();
     // The slip box of this moment is stored with the figures.

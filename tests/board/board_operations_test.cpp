@@ -1,3 +1,4 @@
+#include "board/board_notices.h"
 #include "board/board_operations.h"
 #include "text/gbk.h"
 
@@ -22,6 +23,7 @@ struct AdjustCase {
     Text amount;
     bool upward;
     std::map<int, Text> after; // entries that change
+    const Notice* refusal = nullptr; // when set, the amount is refused and nothing changes
 };
 
 void PrintTo(const AdjustCase& c, std::ostream* os)
@@ -29,19 +31,31 @@ void PrintTo(const AdjustCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The entries every refused amount would otherwise have rewritten.
+const std::map<int, Text> rewritable = {{1, ""}, {2, "12abc"}, {3, "7"}};
+
 const AdjustCase adjustCases[] = {
-    {"EmptyAmountRewritesSelectedEntries", {{1, ""}, {2, "12abc"}, {3, "7"}, {4, "12abc"}, {5, ""}},
-        {1, 2, 3}, "", true, {{1, "0"}, {2, "12"}}},
-    {"NonNumericAmountCountsZeroDownward", {{10, "-4"}, {11, "x"}}, {10, 11}, "abc", false, {{11, "0"}}},
+    {"ZeroAmountRewritesSelectedEntries", {{1, ""}, {2, "12abc"}, {3, "7"}, {4, "12abc"}, {5, ""}}, {1, 2, 3},
+        "0", true, {{1, "0"}, {2, "12"}}},
     {"UpwardAddsToSelectedOnly", {{2, "5"}, {14, "3"}, {26, ""}, {38, "-10"}}, {2, 26, 38}, "10", true,
         {{2, "15"}, {26, "10"}, {38, "0"}}},
     {"DownwardWithNegativeAmountAdds", {{1, "10"}, {49, ""}}, {1, 49}, "-5", false, {{1, "15"}, {49, "5"}}},
     {"DownwardSubtracts", {{7, "100"}}, {7}, "30", false, {{7, "70"}}},
-    {"LeadingBlanksAndTrailingText", {{9, "1"}}, {9}, " 25元", true, {{9, "26"}}},
+    {"BlanksAroundAndFullWidthDigits", {{9, "1"}}, {9}, "　２5 ", true, {{9, "26"}}},
+    {"FullWidthMinus", {{9, "1"}}, {9}, "－２", true, {{9, "-1"}}},
     {"SmallestIntegerNegatedWithoutOverflow", {{1, "0"}, {2, "-1"}}, {1, 2}, "-2147483648", false,
         {{1, "2147483648"}, {2, "2147483647"}}},
     {"LargeSumsStayExact", {{1, "2147483647"}}, {1}, "2147483647", true, {{1, "4294967294"}}},
     {"NothingSelected", {{1, "5"}}, {}, "10", true, {}},
+    {"EmptyAmountIsRefused", rewritable, {1, 2, 3}, "", true, {}, &notices::AdjustAmountNotANumber},
+    {"LettersAreRefused", rewritable, {1, 2, 3}, "abc", false, {}, &notices::AdjustAmountNotANumber},
+    {"LookalikeLettersAreRefused", rewritable, {1, 2, 3}, "1OO", true, {}, &notices::AdjustAmountNotANumber},
+    {"TrailingTextIsRefused", rewritable, {1, 2, 3}, " 25元", true, {}, &notices::AdjustAmountNotANumber},
+    {"FractionIsRefused", rewritable, {1, 2, 3}, "12.5", true, {}, &notices::AdjustAmountNotANumber},
+    {"ExponentIsRefused", rewritable, {1, 2, 3}, "1e3", true, {}, &notices::AdjustAmountNotANumber},
+    {"BeyondThirtyTwoBitsUpward", rewritable, {1, 2, 3}, "2147483648", true, {}, &notices::BadAdjustAmount},
+    {"BeyondThirtyTwoBitsDownward", rewritable, {1, 2, 3}, "-2147483649", false, {},
+        &notices::BadAdjustAmount},
 };
 
 class BoardAdjustTest : public testing::TestWithParam<AdjustCase> { };
@@ -56,8 +70,18 @@ TEST_P(BoardAdjustTest, changesSelectedEntriesOnly)
     for (int n : c.selected)
         selection[static_cast<std::size_t>(n - 1)] = true;
 
-    adjustSelected(ledger, selection, gbkText(c.amount), c.upward);
+    const Text amount = gbkText(c.amount);
+    const Status done = adjustSelected(ledger, selection, amount, c.upward);
 
+    if (c.refusal) {
+        ASSERT_FALSE(done);
+        ASSERT_EQ(done.reports().size(), 1u);
+        EXPECT_TRUE(done.reports()[0].is(*c.refusal));
+        EXPECT_EQ(done.reports()[0].arguments(), std::vector<Text>{amount});
+    } else {
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done.reports().empty());
+    }
     for (int n = 1; n <= BetLedger::Size; ++n) {
         SCOPED_TRACE(n);
         const Text expected = c.after.count(n) ? c.after.at(n)
@@ -65,6 +89,24 @@ TEST_P(BoardAdjustTest, changesSelectedEntriesOnly)
                                                : untouchedText(n);
         EXPECT_EQ(ledger.entry(n), expected);
     }
+}
+
+TEST(BoardOperationsTest, refusalNamesTheBoxAndRepeatsTheAmount)
+{
+    BetLedger ledger;
+    NumberSelection all;
+    all.fill(true);
+    const Status done = adjustSelected(ledger, all, gbkText("1OO"), true);
+    ASSERT_EQ(done.reports().size(), 1u);
+    EXPECT_EQ(done.reports()[0].title(), gbkText("错误"));
+    EXPECT_EQ(done.reports()[0].icon(), MessageIcon::Error);
+    EXPECT_EQ(done.reports()[0].text(), gbkText("“增加/减少金额”里的“1OO”不是整数，请重新填写。"));
+    const Status tooLarge = adjustSelected(ledger, all, "9999999999", true);
+    ASSERT_EQ(tooLarge.reports().size(), 1u);
+    EXPECT_EQ(tooLarge.reports()[0].text(),
+        gbkText("“增加/减少金额”里的“9999999999”超出范围。\r\n正确范围：-2147483648～2147483647"));
+    for (int n = 1; n <= BetLedger::Size; ++n)
+        EXPECT_EQ(ledger.entry(n), "") << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardAdjustTest, testing::ValuesIn(adjustCases),

@@ -32,9 +32,10 @@ protected:
     }
 
     // Runs the real tool in the folder of the book, the arguments passed as they are.
-    ToolRun run(const std::vector<std::string>& args) const
+    ToolRun run(const std::vector<std::string>& args,
+        test::StandardOutput output = test::StandardOutput::Collected) const
     {
-        return test::runProgram(LORVANE_CLI_PATH, args, "", m_output.path(), m_folder.path());
+        return test::runProgram(LORVANE_CLI_PATH, args, "", m_output.path(), m_folder.path(), output);
     }
     ToolRun run(const std::string& args) const { return run(words(args)); }
 
@@ -81,7 +82,7 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
     EXPECT_EQ(total.exitCode, 0) << total.err;
     EXPECT_EQ(total.out, boardLines({{1, "12"}, {7, "1000"}, {18, "90"}}, "1102"));
 
-    const ToolRun book = run("book settle --number 18 --odds 40.5");
+    const ToolRun book = run("book settle --number １８ --odds ４０");
     EXPECT_EQ(book.exitCode, 0) << book.err;
     EXPECT_EQ(book.out,
         settlementLines({{1, {"12", ""}}, {7, {"1000", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
@@ -98,6 +99,26 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
     EXPECT_EQ(readBytes(path), bytes);
     EXPECT_TRUE(FileStamp::of(path) == stamp);
     EXPECT_EQ(m_folder.entryCount(), 1);
+}
+
+// What the book says must reach its reader: lost output fails the run, and the book stays as it was.
+TEST_F(BookCliTest, LostOutputFailsTheRun)
+{
+    const std::string path = m_folder.file("TolmUser.db");
+    const std::string bytes = readBytes(path);
+    for (const char* args : {"book list", "book total", "book settle --number 18 --odds 40",
+             "book settle --customer 张三 --number 18 --odds 40"}) {
+        // Collected, the same run succeeds: only the lost output fails it.
+        EXPECT_EQ(run(args).exitCode, 0) << args;
+        for (const test::StandardOutput output : {test::StandardOutput::Full, test::StandardOutput::Closed}) {
+            const ToolRun lost = run(words(args), output);
+            EXPECT_EQ(lost.exitCode, 1) << args;
+            EXPECT_EQ(lost.err.rfind("lorvane book: cannot write to standard output: ", 0), 0u)
+                << args << "\n"
+                << lost.err;
+        }
+    }
+    EXPECT_EQ(readBytes(path), bytes);
 }
 
 TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
@@ -121,8 +142,20 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
     } cases[] = {
         {"book settle --number 50 --odds 40", 1, "错误：填写开奖号码错误，请重新填写。\n"},
         {"book settle --number 0 --odds 40", 1, "错误：填写开奖号码错误，请重新填写。\n"},
-        {"book settle --number 18 --odds 0.9", 1, "错误：填写结算赔率错误，请重新填写。\n"},
-        {"book settle --number 18 --odds abc", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        {"book settle --number 18 --odds 0", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        {"book settle --number 18 --odds -40", 1, "错误：填写结算赔率错误，请重新填写。\n"},
+        // Whole numbers or nothing: the notice names the box and repeats the text.
+        {"book settle --number 18 --odds 0.9", 1, "错误：“结算赔率”里的“0.9”不是整数，请重新填写。\n"},
+        {"book settle --number 18 --odds 40.5", 1, "错误：“结算赔率”里的“40.5”不是整数，请重新填写。\n"},
+        {"book settle --number 18 --odds abc", 1, "错误：“结算赔率”里的“abc”不是整数，请重新填写。\n"},
+        {"book settle --number 18 --odds 4o", 1, "错误：“结算赔率”里的“4o”不是整数，请重新填写。\n"},
+        {"book settle --number 1O --odds 40", 1, "错误：“开奖号码”里的“1O”不是整数，请重新填写。\n"},
+        {"book settle --number 18号 --odds 40", 1, "错误：“开奖号码”里的“18号”不是整数，请重新填写。\n"},
+        {"book settle --number 50 --odds x", 1,
+            "错误：填写开奖号码错误，请重新填写。\n错误：“结算赔率”里的“x”不是整数，请重新填写。\n"},
+        // Checked before the book is looked at.
+        {"book --db missing.db settle --number 18 --odds 4o", 1,
+            "错误：“结算赔率”里的“4o”不是整数，请重新填写。\n"},
         {"book settle --number 18 --odds 40 --customer 王五", 1, "lorvane book: no customer named '王五'"},
         {"book --db missing.db list", 1, "lorvane book: no customer book at 'missing.db'"},
         // The report as the window shows it, each of its lines a line of its own.

@@ -1,6 +1,7 @@
 #include "support/temp_folder.h"
 #include "tally/category_table.h"
 #include "tally/lunar_calendar.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,15 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
         return bytes;
     };
     write("board.bin", noise(100000, true) + "\n07=12abc\n");
-    // Without digits the slip can hold no bet, so the board must come back as it was read.
-    write("slip.bin", noise(300000, false));
+    // Without digits the slip can hold no bet, so the board must come back as it was read. Read as
+    // GBK any bytes are a slip; read as UTF-8 the same text must come as UTF-8.
+    const std::string slip = noise(300000, false);
+    write("slip.gbk", slip);
+    write("slip.utf8", lorvane::gbkToUtf8(slip));
     const std::string keywords = noise(20000, true);
     for (const std::string encoding : {"utf-8", "gbk"}) {
         const ToolRun r = run({"tally", "--input-encoding", encoding, "--keywords", keywords, "--board",
-            path("board.bin"), path("slip.bin")});
+            path("board.bin"), path(encoding == "gbk" ? "slip.gbk" : "slip.utf8")});
         EXPECT_EQ(r.exitCode, 0) << encoding;
         std::istringstream lines(r.out);
         int count = 0;
@@ -133,6 +137,83 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
         }
         EXPECT_EQ(count, 50) << encoding;
         EXPECT_NE(r.out.find("\n07=12abc\n"), std::string::npos) << encoding;
+    }
+}
+
+// A GBK slip read as UTF-8 would lose its Chinese to "?" and still print a board: refused instead,
+// with the option that reads it.
+TEST_F(CliTest, ASlipThatIsNotUtf8IsRefusedUnlessSaidToBeGbk)
+{
+    const std::string gbkSlip = lorvane::utf8ToGbk("龙马各88，18=99发财");
+    write("slip.gbk", gbkSlip);
+    const std::string tallied = board("01=88;11=88;13=88;18=99;23=88;25=88;35=88;37=88;47=88;49=88", "891");
+    const std::vector<std::string> refusedRuns[] = {
+        {"tally"},
+        {"tally", "--input-encoding", "utf-8"},
+        {"tally", "--audit", "-"},
+        {"tally", path("slip.gbk")},
+    };
+    for (const std::vector<std::string>& args : refusedRuns) {
+        const ToolRun r = run(args, gbkSlip);
+        EXPECT_EQ(r.exitCode, 1) << args.size();
+        EXPECT_EQ(r.out, "") << args.size();
+        EXPECT_EQ(r.err,
+            "lorvane tally: the slip is not valid UTF-8 (byte 1); if it is GBK, give --input-encoding gbk\n")
+            << args.size();
+    }
+    const ToolRun gbk = run({"tally", "--input-encoding", "gbk"}, gbkSlip);
+    EXPECT_EQ(gbk.exitCode, 0);
+    EXPECT_EQ(gbk.out, tallied);
+    const ToolRun utf8 = run({"tally"}, "龙马各88，18=99发财");
+    EXPECT_EQ(utf8.exitCode, 0);
+    EXPECT_EQ(utf8.out, tallied);
+
+    // The first bad byte is named, wherever it stands.
+    const ToolRun late = run({"tally"}, "01=5 " + lorvane::utf8ToGbk("中"));
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("(byte 6)"), std::string::npos) << late.err;
+}
+
+// Output that reaches no reader is no result: every command that prints exits 1 and says why,
+// whether the disk is full or there is no standard output at all.
+TEST_F(CliTest, LostOutputFailsTheRun)
+{
+    // Enough audit lines to overflow any stream buffer, so that a write fails before the flush.
+    std::string longSlip;
+    for (int i = 0; i < 5000; ++i)
+        longSlip += "01=1\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinBytes;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {{"tally"}, "龙马各88，18=99发财", "lorvane tally: cannot write to standard output: "},
+        {{"tally", "--audit"}, longSlip, "lorvane tally: cannot write to standard output: "},
+        {{"tally", "--help"}, "", "lorvane tally: cannot write to standard output: "},
+        {{"--help"}, "", "lorvane: cannot write to standard output: "},
+        {{"risk", "--odds", "40", "--rebate", "10"}, "07=500\n",
+            "lorvane risk: cannot write to standard output: "},
+        {{"risk", "--odds", "40", "--rebate", "10", "--report-up"}, "07=500\n",
+            "lorvane risk: cannot write to standard output: "},
+        {{"risk", "--help"}, "", "lorvane risk: cannot write to standard output: "},
+        {{"book", "--help"}, "", "lorvane book: cannot write to standard output: "},
+    };
+    using lorvane::test::StandardOutput;
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        // The same run with its output collected succeeds, so only the lost output fails it.
+        const ToolRun kept = run(c.args, c.stdinBytes);
+        EXPECT_EQ(kept.exitCode, 0) << shown;
+        EXPECT_NE(kept.out, "") << shown;
+        for (const StandardOutput output : {StandardOutput::Full, StandardOutput::Closed}) {
+            const ToolRun lost = lorvane::test::runProgram(
+                LORVANE_CLI_PATH, c.args, c.stdinBytes, m_scratch.path(), {}, output);
+            EXPECT_EQ(lost.exitCode, 1) << shown;
+            EXPECT_EQ(lost.err.substr(0, c.err.size()), c.err) << shown << "\n" << lost.err;
+            EXPECT_EQ(lost.err.find('\n'), lost.err.size() - 1) << shown << "\n" << lost.err;
+        }
     }
 }
 

@@ -56,12 +56,12 @@ TEST(RiskCli, PrintsTheTableTheCustomSplitAndTheReportUpText)
             "550", "9450"));
 
     writeBytes(folder.file("board.txt"), Board);
-    std::vector<std::string> args = words("risk --odds=40 --rebate=10 --keep 100元 --board");
+    std::vector<std::string> args = words("risk --odds=40 --rebate=10 --keep １００ --board");
     args.push_back(folder.file("board.txt"));
     const ToolRun kept = runTool(folder, args);
     EXPECT_EQ(kept.exitCode, 0);
-    std::string customTable = table("07\t500\t-11000\t100元\t400\n", "13\t100\t5000\t100元\t0\n",
-        "20\t9400\t-367000\t100元\t9300\n", "300", "9700");
+    std::string customTable = table("07\t500\t-11000\t１００\t400\n", "13\t100\t5000\t１００\t0\n",
+        "20\t9400\t-367000\t１００\t9300\n", "300", "9700");
     // Every untouched number keeps "0" after a custom split.
     for (int n = 1; n <= 49; ++n) {
         const std::string line = emptyLine(n);
@@ -100,7 +100,17 @@ TEST(RiskCli, RefusedInputExitsOneAndBadArgumentsTwo)
         {"risk --odds 40 --rebate 10", "01=-5\n合计：100\n", 1,
             "错误：无任何数据，无法进行风险评估。\r\n请在【报单统计】进行统计后，再进行风险评估。\n"},
         {"risk --odds 0.5 --rebate 10", Board, 1, "错误：填写赔率错误，请重新填写。\n"},
-        {"risk --odds abc --rebate 10", Board, 1, "错误：填写赔率错误，请重新填写。\n"},
+        {"risk --odds 2147483648 --rebate 10", Board, 1, "错误：填写赔率错误，请重新填写。\n"},
+        // Numbers written whole or not at all: the notice names the box and repeats the text.
+        {"risk --odds abc --rebate 10", Board, 1, "错误：“评估赔率”里的“abc”不是数字，请重新填写。\n"},
+        {"risk --odds 4o --rebate 10", Board, 1, "错误：“评估赔率”里的“4o”不是数字，请重新填写。\n"},
+        {"risk --odds 1e309 --rebate 10", Board, 1, "错误：“评估赔率”里的“1e309”不是数字，请重新填写。\n"},
+        {"risk --odds 1e10 --rebate 10", Board, 1, "错误：“评估赔率”里的“1e10”不是数字，请重新填写。\n"},
+        {"risk --odds 40 --rebate 1o", Board, 1, "错误：“评估回水”里的“1o”不是数字，请重新填写。\n"},
+        {"risk --odds 40 --rebate 10 --keep 1OO", Board, 1,
+            "错误：“自定义吃码”里的“1OO”不是整数，请重新填写。\n"},
+        {"risk --odds 40 --rebate 10 --keep 100元 --report-up", Board, 1,
+            "错误：“自定义吃码”里的“100元”不是整数，请重新填写。\n"},
         {"risk --odds 40 --rebate -1", Board, 1, "错误：填写回水错误，请重新填写。\n"},
         {"risk --odds 40 --rebate 10 --keep 9401", Board, 1,
             "错误：自定义吃码金额错误。\r\n正确范围：1～9400\n"},

@@ -30,18 +30,28 @@ void PrintTo(const SaveCase& c, std::ostream* os)
 
 const SaveCase saveCases[] = {
     {"Whole", "45", "8", notices::RiskParametersSaved, "45", "8"},
-    {"StoredAsTyped", "40.5", "9.5元", notices::RiskParametersSaved, "40.5", "9.5元"},
+    {"StoredAsTyped", "40.5", "９.５", notices::RiskParametersSaved, "40.5", "９.５"},
     {"FullWidthDigits", "４５", "０", notices::RiskParametersSaved, "４５", "０"},
     {"RebateJustAboveTheCheck", "45", "-0.00000001", notices::RiskParametersSaved, "45", "-0.00000001"},
     {"RebateAboveHundred", "45", "150", notices::RiskParametersSaved, "45", "150"},
     {"OddsWithoutWholePart", "0.5", "8", notices::BadOdds, "40", "10"},
     {"OddsZero", "0", "8", notices::BadOdds, "40", "10"},
     {"OddsNegative", "-40", "8", notices::BadOdds, "40", "10"},
-    {"OddsNotANumber", "abc", "8", notices::BadOdds, "40", "10"},
-    {"OddsEmpty", "", "8", notices::BadOdds, "40", "10"},
+    {"OddsBeyondThirtyTwoBits", "2147483648", "8", notices::BadOdds, "40", "10"},
+    // A text that is no number, however much of one it starts with, saves nothing.
+    {"OddsNotANumber", "abc", "8", notices::OddsNotANumber, "40", "10"},
+    {"OddsEmpty", "", "8", notices::OddsNotANumber, "40", "10"},
+    {"OddsLookalikeLetter", "1o", "8", notices::OddsNotANumber, "40", "10"},
+    {"OddsFullWidthLookalike", "４o", "8", notices::OddsNotANumber, "40", "10"},
+    {"OddsWithExponent", "1e10", "8", notices::OddsNotANumber, "40", "10"},
+    {"OddsBeyondDouble", "1e309", "8", notices::OddsNotANumber, "40", "10"},
+    {"RebateLookalikeLetter", "45", "1o", notices::RebateNotANumber, "40", "10"},
+    {"RebateWithUnit", "45", "9.5元", notices::RebateNotANumber, "40", "10"},
+    {"RebateEmpty", "45", "", notices::RebateNotANumber, "40", "10"},
     // The odds are stored before the rebate is looked at, and stay stored.
     {"RebateNegativeKeepsTheOdds", "45", "-1", notices::BadRebate, "45", "10"},
     {"RebateNegativeFullWidth", "45", "－１", notices::BadRebate, "45", "10"},
+    {"RebateBeyondThirtyTwoBits", "45", "2147483648", notices::BadRebate, "45", "10"},
 };
 
 class SaveRiskParametersTest : public testing::TestWithParam<SaveCase> { };
@@ -67,8 +77,18 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     EXPECT_EQ(reloaded.rebate, gbk(c.savedRebate));
     EXPECT_EQ(desk.parameters().odds, gbk(c.savedOdds));
     EXPECT_EQ(desk.parameters().rebate, gbk(c.savedRebate));
-    if (c.expected.text == notices::BadOdds.text) {
+    const bool oddsRefused
+        = c.expected.text == notices::BadOdds.text || c.expected.text == notices::OddsNotANumber.text;
+    if (oddsRefused || c.expected.text == notices::RebateNotANumber.text) {
         EXPECT_EQ(test::readBytes(store.filePath()), before);
+    }
+    // A text that is no number is repeated in the notice, which names its box.
+    if (c.expected.text == notices::OddsNotANumber.text) {
+        EXPECT_EQ(shown.arguments(), std::vector{gbk(c.odds)});
+    } else if (c.expected.text == notices::RebateNotANumber.text) {
+        EXPECT_EQ(shown.arguments(), std::vector{gbk(c.rebate)});
+    } else {
+        EXPECT_TRUE(shown.arguments().empty());
     }
     // Nothing but the two keys changes.
     EXPECT_EQ(reloaded.keywords, loaded.keywords);
@@ -176,13 +196,15 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{225, 0}));
 
     // The line sits where the grid's own rows would: a number with the keep amount has that risk.
-    ASSERT_FALSE(desk.applyCustomKeep(gbk("100元")));
+    ASSERT_FALSE(desk.applyCustomKeep(gbk("１００")));
     ASSERT_TRUE(desk.keepLine());
     EXPECT_EQ(desk.keepLine()->keep, 100);
     EXPECT_EQ(integerToText(desk.keepLine()->risk), desk.grid().field(13, RiskGrid::Risk));
 
     // A refused keep amount leaves the line where it was.
     ASSERT_TRUE(desk.applyCustomKeep("0"));
+    EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
+    ASSERT_TRUE(desk.applyCustomKeep("5OO"));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
 
     // New parameters saved after the assessment do not move the line of that assessment.
@@ -199,6 +221,21 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
     // Whole odds and rebate, and truncation toward zero on both sides of it: 53 − 33.3 and −27 − 33.3.
     EXPECT_EQ(riskOfAmount(333, 7, {"40.9", "10.9"}), 19);
     EXPECT_EQ(riskOfAmount(333, 9, {"40.9", "10.9"}), -60);
+}
+
+TEST(SaveRiskParameters, RefusalsNameTheBoxAndRepeatTheText)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    store.loadSettings();
+    RiskDesk desk;
+    EXPECT_EQ(
+        desk.saveRiskParameters(store, "1o", "10").text(), gbk("“评估赔率”里的“1o”不是数字，请重新填写。"));
+    EXPECT_EQ(desk.saveRiskParameters(store, "45", gbk("１o")).text(),
+        gbk("“评估回水”里的“１o”不是数字，请重新填写。"));
+    EXPECT_EQ(desk.saveRiskParameters(store, "45", "1o").icon(), MessageIcon::Error);
+    EXPECT_EQ(desk.saveRiskParameters(store, "45", "1o").title(), gbk("错误"));
+    EXPECT_EQ(desk.parameters().odds, "40");
 }
 
 TEST(RiskDesk, CustomKeepBeforeAnyAssessmentIsRefused)

@@ -96,8 +96,8 @@ TEST(CustomKeep, SplitsEveryAmountAtTheLimit)
         {"limit 1", "1", {{7, {"1", "499"}}, {13, {"1", "99"}}, {20, {"1", "9399"}}, {49, {"0", ""}}}, "3",
             "9997"},
         // Written as typed, counted by its number.
-        {"limit with trailing text", "100元",
-            {{7, {"100元", "400"}}, {13, {"100元", "0"}}, {20, {"100元", "9300"}}, {26, {"0", ""}}}, "300",
+        {"limit in full-width digits", "１００",
+            {{7, {"１００", "400"}}, {13, {"１００", "0"}}, {20, {"１００", "9300"}}, {26, {"0", ""}}}, "300",
             "9700"},
         {"limit with leading blank", " 300", {{7, {" 300", "200"}}, {13, {"100", ""}}}, "700", "9300"},
     };
@@ -132,12 +132,22 @@ TEST(CustomKeep, SplitsEveryAmountAtTheLimit)
 TEST(CustomKeep, LimitOutsideOneToLargestIsRefused)
 {
     const RiskGrid assessed = assessedGrid({{7, "500"}, {13, "100"}, {20, "9400"}});
-    for (const char* keep : {"0", "-5", "9401", "abc", "", "4294967296"}) {
+    for (const char* keep : {"0", "-5", "9401", "4294967296", "4294967396"}) {
         RiskGrid grid = assessed;
         const std::optional<Report> refusal = applyCustomKeep(grid, gbk(keep), 9400);
         ASSERT_TRUE(refusal) << keep;
         EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～9400")) << keep;
         EXPECT_EQ(refusal->notice().icon, MessageIcon::Error);
+        EXPECT_EQ(grid, assessed) << keep;
+    }
+    // No whole number, however much of one it starts with: the notice repeats the text.
+    for (const char* keep : {"abc", "", "1OO", "100元", "1e2", "100.0", "+100"}) {
+        RiskGrid grid = assessed;
+        const std::optional<Report> refusal = applyCustomKeep(grid, gbk(keep), 9400);
+        ASSERT_TRUE(refusal) << keep;
+        EXPECT_TRUE(refusal->is(notices::CustomKeepNotANumber)) << keep;
+        EXPECT_EQ(refusal->text(), gbk("“自定义吃码”里的“" + std::string(keep) + "”不是整数，请重新填写。"))
+            << keep;
         EXPECT_EQ(grid, assessed) << keep;
     }
     // Before any assessment the bound is 0 and every limit is refused.

@@ -23,11 +23,17 @@ struct ToolRun {
 // name is found beside the test executable.
 std::string programPath(const std::string& program);
 
+// Where a run's standard output goes: collected into ToolRun::out; to a device that refuses every
+// write for want of space (/dev/full; on Windows a pipe whose reading end is closed); or nowhere,
+// the stream closed before the program starts. Only a collected output is read back.
+enum class StandardOutput { Collected, Full, Closed };
+
 // Runs `program` with `args` (UTF-8, passed without any shell), `stdinBytes` on its standard input,
 // in `workingDir` (empty: the current folder) and waits for it. Standard output and error are
 // collected through files in `scratchDir`. The program is found as programPath finds it.
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir = {});
+    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir = {},
+    StandardOutput output = StandardOutput::Collected);
 
 // The words of a command line that quotes nothing: the arguments between single spaces.
 std::vector<std::string> words(const std::string& line);

@@ -21,7 +21,8 @@ std::string programPath(const std::string& program)
 }
 
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir)
+    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir,
+    StandardOutput output)
 {
     const std::string in = scratchDir + "/stdin";
     const std::string out = scratchDir + "/stdout";
@@ -30,7 +31,17 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    switch (output) {
+    case StandardOutput::Collected:
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        break;
+    case StandardOutput::Full:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
+    case StandardOutput::Closed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!workingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
@@ -45,7 +56,8 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
     int status = 0;
     if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
-    run.out = readBytes(out);
+    if (output == StandardOutput::Collected)
+        run.out = readBytes(out);
     run.err = readBytes(err);
     return run;
 }

@@ -55,7 +55,8 @@ std::string programPath(const std::string& program)
 }
 
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir)
+    const std::string& stdinBytes, const std::string& scratchDir, const std::string& workingDir,
+    StandardOutput output)
 {
     const std::string in = scratchDir + "\\stdin";
     const std::string out = scratchDir + "\\stdout";
@@ -71,7 +72,16 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = openInherited(in, false);
-    startup.hStdOutput = openInherited(out, true);
+    startup.hStdOutput = nullptr;
+    if (output == StandardOutput::Collected) {
+        startup.hStdOutput = openInherited(out, true);
+    } else if (output == StandardOutput::Full) {
+        // Windows has no full device; a pipe nobody will ever read refuses every write as well.
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE reading = nullptr;
+        if (::CreatePipe(&reading, &startup.hStdOutput, &inherit, 0))
+            ::CloseHandle(reading);
+    }
     startup.hStdError = openInherited(err, true);
     PROCESS_INFORMATION process{};
     ToolRun run;
@@ -85,9 +95,11 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
         ::CloseHandle(process.hProcess);
     }
     ::CloseHandle(startup.hStdInput);
-    ::CloseHandle(startup.hStdOutput);
+    if (startup.hStdOutput)
+        ::CloseHandle(startup.hStdOutput);
     ::CloseHandle(startup.hStdError);
-    run.out = readBytes(out);
+    if (output == StandardOutput::Collected)
+        run.out = readBytes(out);
     run.err = readBytes(err);
     return run;
 }

@@ -197,6 +197,23 @@ TEST(Gbk, KnownBytesBothWays)
     EXPECT_EQ(gbkToUtf8(utf8ToGbk("【此单已统计 】＋－０")), "【此单已统计 】＋－０");
 }
 
+TEST(Gbk, FirstInvalidUtf8)
+{
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", std::string::npos}, // nothing to be wrong
+        {"龙马各88，18=99", std::string::npos}, // Chinese in UTF-8
+        {"a😀€", std::string::npos}, // four bytes, and a character GBK has in one
+        {"\xC1\xFA\xB8\xF7\x31\x30", 0}, // 龙各10 in GBK: the first byte starts no UTF-8 character
+        {"01=5 \xD6\xD0", 5}, // 中 in GBK after ASCII
+        {"ab\xE4\xB8", 2}, // cut off at the end
+        {"\xC0\xAF", 0}, // an overlong "/"
+        {"x\xED\xA0\x80", 1}, // a surrogate
+        {"\xF4\x90\x80\x80", 0}, // beyond U+10FFFF
+    };
+    for (const auto& [text, bad] : cases)
+        EXPECT_EQ(firstInvalidUtf8(text), bad) << text;
+}
+
 // Code page 936 as Windows has it, one or two characters from each area of the code space.
 TEST(Gbk, SampleCharactersOfEveryAreaBothWays)
 {

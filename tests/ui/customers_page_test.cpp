@@ -526,25 +526,41 @@ TEST_F(CustomersPageTest, SettlementGridShowsTheEntryAndSettlesIt)
     EXPECT_TRUE(m_prompter.messages.empty());
 
     // A number outside 1 ... 49 is reported as it is typed and refused by 结算, which changes nothing.
-    for (const QString& wrong : {QStringLiteral("50"), QStringLiteral("0"), QString()}) {
-        type(QStringLiteral("C编辑框_开奖号码"), wrong);
+    // So is a text that is no whole number, with the text itself in the message.
+    const std::pair<const char*, const char*> wrongNumbers[] = {
+        {"50", "填写开奖号码错误，请重新填写。"},
+        {"0", "填写开奖号码错误，请重新填写。"},
+        {"", "“开奖号码”里的“”不是整数，请重新填写。"},
+        {"1O", "“开奖号码”里的“1O”不是整数，请重新填写。"},
+    };
+    for (const auto& [wrong, message] : wrongNumbers) {
+        type(QStringLiteral("C编辑框_开奖号码"), QString::fromUtf8(wrong));
         click(QStringLiteral("C超级按钮_结算"));
-        expectMessages({{MessageIcon::Error, {"错误", "填写开奖号码错误，请重新填写。"}},
-            {MessageIcon::Error, {"错误", "填写开奖号码错误，请重新填写。"}}});
+        expectMessages({{MessageIcon::Error, {"错误", message}}, {MessageIcon::Error, {"错误", message}}});
         expectSettlement({{1, QStringLiteral("1000")}, {50, QStringLiteral("-0")}});
     }
 
-    // Odds are stored as typed when valid; a fraction settles at its whole part.
+    // Odds are stored as typed when valid, full-width digits included.
     type(QStringLiteral("C编辑框_开奖号码"), QStringLiteral("18"));
-    type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("40.5"));
+    type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("４０"));
     EXPECT_TRUE(m_prompter.messages.empty());
-    EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "40.5");
+    EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), gbk("４０"));
     click(QStringLiteral("C超级按钮_结算"));
     expectSettlement({{1, QStringLiteral("-3000")}, {19, QStringLiteral("-4000")}});
-    for (const QString& wrong : {QString(), QStringLiteral("0"), QStringLiteral("x")}) {
-        type(QStringLiteral("C编辑框_结算赔率"), wrong);
-        expectOneMessage(MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。");
-        EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "40.5");
+    // Refused odds are reported as typed, not stored, and refuse 结算, which changes nothing.
+    const std::pair<const char*, const char*> wrongOdds[] = {
+        {"", "“结算赔率”里的“”不是整数，请重新填写。"},
+        {"0", "填写结算赔率错误，请重新填写。"},
+        {"x", "“结算赔率”里的“x”不是整数，请重新填写。"},
+        {"40.5", "“结算赔率”里的“40.5”不是整数，请重新填写。"},
+    };
+    for (const auto& [wrong, message] : wrongOdds) {
+        type(QStringLiteral("C编辑框_结算赔率"), QString::fromUtf8(wrong));
+        expectOneMessage(MessageIcon::Error, "错误", message);
+        EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), gbk("４０"));
+        click(QStringLiteral("C超级按钮_结算"));
+        expectOneMessage(MessageIcon::Error, "错误", message);
+        expectSettlement({{1, QStringLiteral("-3000")}, {19, QStringLiteral("-4000")}});
     }
     type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("10"));
 
@@ -572,7 +588,7 @@ TEST_F(CustomersPageTest, StoredSettlementOddsAreCheckedAtStartUp)
         ASSERT_TRUE(file.writeSetting(gbk("用户中心"), gbk("结算赔率"), "abc"));
     }
     start();
-    expectOneMessage(MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。");
+    expectOneMessage(MessageIcon::Error, "错误", "“结算赔率”里的“abc”不是整数，请重新填写。");
     EXPECT_EQ(textOf(QStringLiteral("C编辑框_结算赔率")), QStringLiteral("abc"));
     EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "abc");
 }
@@ -621,12 +637,13 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
     ForeignClient(bookPath()).execute("DROP TABLE Vokuser");
 
     click(QStringLiteral("H01"));
+    type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("3"));
     click(QStringLiteral("A超级按钮_增加"));
     expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5"));
     click(QStringLiteral("A超级按钮_统计"));
     expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
-    EXPECT_EQ(textOf(entryName(1)), QStringLiteral("5"));
+    EXPECT_EQ(textOf(entryName(1)), QStringLiteral("8"));
 
     choose(CustomerList, 2);
     m_input.answers = {gbk("王五")};

@@ -237,13 +237,13 @@ TEST_F(RiskPageTest, CustomKeepAndTheCopiedReportUpList)
     const QStringList assessedLabels = labels();
 
     // Kept as typed, counted as its number; an amount equal to it passes "0" up, no bet keeps "0".
-    type(QStringLiteral("B编辑框_自定义吃码"), QStringLiteral("100元"));
+    type(QStringLiteral("B编辑框_自定义吃码"), QStringLiteral("１００"));
     click(QStringLiteral("B超级按钮_自定义吃码"));
     EXPECT_TRUE(m_prompter.messages.empty());
     expectRows({
-        {7, QStringLiteral("500"), QStringLiteral("-11000"), QStringLiteral("100元"), QStringLiteral("400")},
-        {13, QStringLiteral("100"), QStringLiteral("5000"), QStringLiteral("100元"), QStringLiteral("0")},
-        {20, QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("100元"),
+        {7, QStringLiteral("500"), QStringLiteral("-11000"), QStringLiteral("１００"), QStringLiteral("400")},
+        {13, QStringLiteral("100"), QStringLiteral("5000"), QStringLiteral("１００"), QStringLiteral("0")},
+        {20, QStringLiteral("9400"), QStringLiteral("-367000"), QStringLiteral("１００"),
             QStringLiteral("9300")},
         {1, QString(), QStringLiteral("9000"), QStringLiteral("0"), QString()},
         {49, QString(), QStringLiteral("9000"), QStringLiteral("0"), QString()},
@@ -259,10 +259,17 @@ TEST_F(RiskPageTest, CustomKeepAndTheCopiedReportUpList)
 
     // Out of range 1 to the largest amount: refused, the grid as it was.
     const QStringList split = gridTexts();
-    for (const QString& refused : {QStringLiteral("9401"), QStringLiteral("0"), QStringLiteral("abc")}) {
+    for (const QString& refused : {QStringLiteral("9401"), QStringLiteral("0")}) {
         type(QStringLiteral("B编辑框_自定义吃码"), refused);
         click(QStringLiteral("B超级按钮_自定义吃码"));
         expectOnlyMessage(notices::BadCustomKeep, "9400");
+        EXPECT_EQ(gridTexts(), split);
+    }
+    // No whole number: refused with the text as typed, the grid as it was.
+    for (const char* refused : {"abc", "1OO", "100元"}) {
+        type(QStringLiteral("B编辑框_自定义吃码"), QString::fromUtf8(refused));
+        click(QStringLiteral("B超级按钮_自定义吃码"));
+        expectOnlyMessage(notices::CustomKeepNotANumber, gbk(refused));
         EXPECT_EQ(gridTexts(), split);
     }
     // The largest amount itself is accepted.
@@ -338,6 +345,17 @@ TEST_F(RiskPageTest, RefusedOddsAndRebateAreNotSaved)
     EXPECT_EQ(settingsFile().readSetting(gbk("风险参数"), gbk("回水")), "10");
     click(QStringLiteral("B超级按钮_风险评估"));
     EXPECT_EQ(textOf(QStringLiteral("B标签_平均")), QStringLiteral("225"));
+
+    // Lookalike letters are no number in either box: refused with the text, nothing stored.
+    type(QStringLiteral("B编辑框_赔率"), QStringLiteral("1o"));
+    click(QStringLiteral("B超级按钮_保存赔率回水"));
+    expectOnlyMessage(notices::OddsNotANumber, "1o");
+    type(QStringLiteral("B编辑框_赔率"), QStringLiteral("20"));
+    type(QStringLiteral("B编辑框_回水"), QStringLiteral("1o"));
+    click(QStringLiteral("B超级按钮_保存赔率回水"));
+    expectOnlyMessage(notices::RebateNotANumber, "1o");
+    EXPECT_EQ(settingsFile().readSetting(gbk("风险参数"), gbk("赔率")), "40");
+    EXPECT_EQ(settingsFile().readSetting(gbk("风险参数"), gbk("回水")), "10");
 
     // A refused rebate leaves the odds saved before it.
     type(QStringLiteral("B编辑框_赔率"), QStringLiteral("20"));

@@ -258,11 +258,26 @@ TEST_F(TallyPageTest, BoardOperationsFollowTheirSelectionRules)
     expectBoard({{2, QStringLiteral("15")}, {26, QStringLiteral("10")}, {38, QStringLiteral("10")}});
     expectNothingSelected();
 
-    // An empty amount changes no value but rewrites the selected entries as plain numbers.
+    // An amount that is no whole number is refused with its text; no entry and no button changes.
     type(entryName(7), QStringLiteral("12abc"));
     click(ballName(7));
     click(ballName(8));
-    type(QStringLiteral("A编辑框_增加减少金额"), QString());
+    for (const QString& refused : {QString(), QStringLiteral("1OO")}) {
+        type(QStringLiteral("A编辑框_增加减少金额"), refused);
+        click(QStringLiteral("A超级按钮_增加"));
+        ASSERT_EQ(m_prompter.messages.size(), 1u);
+        EXPECT_EQ(m_prompter.messages[0].title, gbk("错误"));
+        EXPECT_EQ(m_prompter.messages[0].text,
+            gbk("“增加/减少金额”里的“" + refused.toStdString() + "”不是整数，请重新填写。"));
+        m_prompter.messages.clear();
+        expectBoard({{2, QStringLiteral("15")}, {7, QStringLiteral("12abc")}, {26, QStringLiteral("10")},
+            {38, QStringLiteral("10")}});
+        EXPECT_TRUE(isOn(ballName(7)));
+        EXPECT_TRUE(isOn(ballName(8)));
+    }
+
+    // A zero amount changes no value but rewrites the selected entries as plain numbers.
+    type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("0"));
     click(QStringLiteral("A超级按钮_增加"));
     expectBoard({{2, QStringLiteral("15")}, {7, QStringLiteral("12")}, {8, QStringLiteral("0")},
         {26, QStringLiteral("10")}, {38, QStringLiteral("10")}});
