@@ -15,19 +15,6 @@ namespace {
 
 constexpr int Customers = 10000;
 
-class SilentPrompter : public Prompter {
-public:
-    MessageAnswer message(MessageIcon, const Text&, const Text&, MessageButtons) override
-    {
-        return MessageAnswer::Ok;
-    }
-};
-
-class NoInput : public InputDialog {
-public:
-    std::optional<Text> askText(const Text&, const Text&, const Text&) override { return std::nullopt; }
-};
-
 void mustRun(sqlite3* db, int rc)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
@@ -105,12 +92,10 @@ const LargeBook& largeBook()
 void BM_StartUpToFilledCustomerList(benchmark::State& state)
 {
     const std::string& dir = largeBook().dir();
-    SilentPrompter prompter;
-    NoInput input;
     for (auto _ : state) {
         UserStore store;
         store.open(dir);
-        CustomerDesk desk(store, prompter, input);
+        CustomerDesk desk(store);
         TextList entries = desk.fillCustomerLists();
         if (entries.size() != Customers + 1)
             state.SkipWithError("the list is not full");
@@ -130,9 +115,7 @@ public:
 
 private:
     UserStore m_store;
-    SilentPrompter m_prompter;
-    NoInput m_input;
-    CustomerDesk m_desk{m_store, m_prompter, m_input};
+    CustomerDesk m_desk{m_store};
 };
 
 void BM_TotalSlip(benchmark::State& state)

@@ -11,10 +11,8 @@ const Text& totalEntryText()
     return text;
 }
 
-CustomerDesk::CustomerDesk(UserStore& store, Prompter& prompter, InputDialog& input)
+CustomerDesk::CustomerDesk(UserStore& store)
     : m_store(store)
-    , m_prompter(prompter)
-    , m_input(input)
 {
 }
 
@@ -46,23 +44,41 @@ bool CustomerDesk::isKnownName(const Text& name) const
     return false;
 }
 
-bool CustomerDesk::confirmed(const Notice& question)
+NameQuestion CustomerDesk::addCustomerQuestion() const
 {
-    return showNotice(m_prompter, question, MessageButtons::OkCancel) == MessageAnswer::Ok;
+    return {utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text()};
 }
 
-bool CustomerDesk::confirmedFor(const notices::NamedQuestion& question, const Text& name)
+std::optional<NameQuestion> CustomerDesk::renameQuestion(int position) const
 {
-    const Text text = utf8ToGbk(question.before) + name + utf8ToGbk(question.after);
-    return m_prompter.message(question.icon, utf8ToGbk(question.title), text, MessageButtons::OkCancel)
-        == MessageAnswer::Ok;
+    const std::optional<Text> name = nameAt(position);
+    if (!name)
+        return std::nullopt;
+    return NameQuestion{
+        utf8ToGbk(notices::RenameCustomerPrompt.title), utf8ToGbk(notices::RenameCustomerPrompt.prompt), *name};
 }
 
-PageCommandOutcome CustomerDesk::addCustomer()
+std::optional<Report> CustomerDesk::deleteQuestion(int position) const
+{
+    const std::optional<Text> name = nameAt(position);
+    if (!name)
+        return std::nullopt;
+    return Report(notices::ConfirmDelete, {*name});
+}
+
+std::optional<Report> CustomerDesk::clearQuestion(int position) const
+{
+    if (position == 0)
+        return Report(notices::ConfirmClearAll);
+    const std::optional<Text> name = nameAt(position);
+    if (!name)
+        return std::nullopt;
+    return Report(notices::ConfirmClear, {*name});
+}
+
+PageCommandOutcome CustomerDesk::addCustomer(const std::optional<Text>& name)
 {
     PageCommandOutcome outcome;
-    const std::optional<Text> name = m_input.askText(
-        utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text());
     if (!name || name->empty())
         return outcome;
     if (isKnownName(*name)) {
@@ -79,14 +95,12 @@ PageCommandOutcome CustomerDesk::addCustomer()
     return outcome;
 }
 
-PageCommandOutcome CustomerDesk::renameCustomer(int position)
+PageCommandOutcome CustomerDesk::renameCustomer(int position, const std::optional<Text>& newName)
 {
     PageCommandOutcome outcome;
     const std::optional<Text> oldName = nameAt(position);
     if (!oldName)
         return outcome;
-    const std::optional<Text> newName = m_input.askText(utf8ToGbk(notices::RenameCustomerPrompt.title),
-        utf8ToGbk(notices::RenameCustomerPrompt.prompt), *oldName);
     if (!newName || newName->empty())
         return outcome;
     // The old name is in the list too, so keeping it unchanged counts as a duplicate.
@@ -108,7 +122,7 @@ PageCommandOutcome CustomerDesk::deleteCustomer(int position)
 {
     PageCommandOutcome outcome;
     const std::optional<Text> name = nameAt(position);
-    if (!name || !confirmedFor(notices::ConfirmDelete, *name))
+    if (!name)
         return outcome;
     if (!m_store.deleteCustomer(*name)) {
         outcome.notice = notices::DeleteFailed;
@@ -127,8 +141,6 @@ PageCommandOutcome CustomerDesk::clearCustomerData(int position)
 {
     PageCommandOutcome outcome;
     if (position == 0) {
-        if (!confirmed(notices::ConfirmClearAll))
-            return outcome;
         if (!m_store.clearAll()) {
             outcome.notice = notices::ClearAllFailed;
             return outcome;
@@ -137,7 +149,7 @@ PageCommandOutcome CustomerDesk::clearCustomerData(int position)
         outcome.stored = Text();
     } else {
         const std::optional<Text> name = nameAt(position);
-        if (!name || !confirmedFor(notices::ConfirmClear, *name))
+        if (!name)
             return outcome;
         if (!m_store.clearCustomer(*name)) {
             outcome.notice = notices::ClearFailed;

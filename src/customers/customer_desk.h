@@ -10,7 +10,6 @@
 #include "customers/settlement.h"
 #include "interaction/outcome.h"
 #include "customers/user_store.h"
-#include "interaction/prompter.h"
 #include "tally/bet_ledger.h"
 #include "text/text.h"
 
@@ -37,9 +36,16 @@ struct PageCommandOutcome {
     std::optional<Notice> notice;
 };
 
+// What the input dialog asks before adding or renaming a customer (GBK).
+struct NameQuestion {
+    Text title;
+    Text prompt;
+    Text initial;
+};
+
 class CustomerDesk {
 public:
-    CustomerDesk(UserStore& store, Prompter& prompter, InputDialog& input);
+    explicit CustomerDesk(UserStore& store);
 
     UserStore& store() { return m_store; }
 
@@ -54,9 +60,17 @@ public:
     // 删除用户 and 修改名称 are usable only while a customer is selected.
     static bool customerButtonsEnabled(int position) { return position > 0; }
 
-    // The four buttons of the customer page, for the selected position of `C列表框_用户`.
-    PageCommandOutcome addCustomer();
-    PageCommandOutcome renameCustomer(int position);
+    // The four buttons of the customer page, for the selected position of `C列表框_用户`. The
+    // window asks first (the name for add and rename, OK or Cancel for delete and clear) and runs a
+    // command only with its answer; a question that is nothing means there is nothing to ask about.
+    NameQuestion addCustomerQuestion() const;
+    std::optional<NameQuestion> renameQuestion(int position) const;
+    std::optional<Report> deleteQuestion(int position) const;
+    std::optional<Report> clearQuestion(int position) const;
+    // A name that is nothing (cancelled) or empty does nothing.
+    PageCommandOutcome addCustomer(const std::optional<Text>& name);
+    PageCommandOutcome renameCustomer(int position, const std::optional<Text>& newName);
+    // Confirmed already.
     PageCommandOutcome deleteCustomer(int position);
     PageCommandOutcome clearCustomerData(int position);
 
@@ -76,13 +90,9 @@ public:
     Board showTotalSlip();
 
 private:
-    bool confirmed(const Notice& question);
-    bool confirmedFor(const notices::NamedQuestion& question, const Text& name);
     bool isKnownName(const Text& name) const;
 
     UserStore& m_store;
-    Prompter& m_prompter;
-    InputDialog& m_input;
     TextList m_names;
 };
 

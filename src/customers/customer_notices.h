@@ -12,14 +12,6 @@ struct InputPrompt {
     std::string_view prompt;
 };
 
-// A confirmation that names the customer: `before`, the name, then `after`.
-struct NamedQuestion {
-    MessageIcon icon;
-    std::string_view title;
-    std::string_view before;
-    std::string_view after;
-};
-
 inline constexpr InputPrompt AddCustomerPrompt{"添加用户", "请输入需要添加的用户名称"};
 inline constexpr InputPrompt RenameCustomerPrompt{"修改名称", "请输入当前用户新的名称"};
 
@@ -29,13 +21,14 @@ inline constexpr Notice DuplicateName{
 inline constexpr Notice RenameDone{MessageIcon::Information, "成功", "修改当前用户名称成功"};
 inline constexpr Notice RenameFailed{MessageIcon::Error, "失败", "修改当前用户名称失败，请重试。"};
 
-inline constexpr NamedQuestion ConfirmDelete{
-    MessageIcon::Warning, "删除用户", "请确认是否删除用户【", "】？\r\n注意，删除后无法恢复数据！！！"};
+// Asked with OK and Cancel; %1 the customer.
+inline constexpr Notice ConfirmDelete{
+    MessageIcon::Warning, "删除用户", "请确认是否删除用户【%1】？\r\n注意，删除后无法恢复数据！！！"};
 inline constexpr Notice DeleteDone{MessageIcon::Information, "成功", "删除当前用户成功"};
 inline constexpr Notice DeleteFailed{MessageIcon::Error, "失败", "删除当前用户失败，请重试。"};
 
-inline constexpr NamedQuestion ConfirmClear{MessageIcon::Warning, "清除数据", "请确认是否清除用户【",
-    "】的所有数据？\r\n注意，清除数据后无法恢复！！！"};
+inline constexpr Notice ConfirmClear{
+    MessageIcon::Warning, "清除数据", "请确认是否清除用户【%1】的所有数据？\r\n注意，清除数据后无法恢复！！！"};
 inline constexpr Notice ClearDone{MessageIcon::Information, "成功", "清除当前用户数据成功"};
 inline constexpr Notice ClearFailed{MessageIcon::Error, "失败", "清除当前用户数据失败，请重试。"};
 

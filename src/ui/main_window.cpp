@@ -35,7 +35,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     , m_services(services)
     , m_programDir(programDir)
     , m_settings(settingsFilePath(programDir.toStdString()))
-    , m_desk(m_store, services.prompter, services.input)
+    , m_desk(m_store)
     , m_updater(m_settings, services.updateNetwork, services.starter,
           ProgramLocation{programDir.toStdString(), services.executableName})
 {
@@ -85,14 +85,21 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     connect(m_book, &BookModel::listsChanged, this, &MainWindow::showCustomerLists);
     connect(m_book, &BookModel::customerChanged, this, &MainWindow::showCustomerPage);
     connect(m_customersPage, &CustomersPage::customerSelected, this, &MainWindow::showCustomerPage);
-    connect(
-        m_customersPage, &CustomersPage::addCustomerClicked, this, [this] { apply(m_desk.addCustomer()); });
-    connect(m_customersPage, &CustomersPage::renameCustomerClicked, this,
-        [this](int row) { apply(m_desk.renameCustomer(row)); });
-    connect(m_customersPage, &CustomersPage::deleteCustomerClicked, this,
-        [this](int row) { apply(m_desk.deleteCustomer(row)); });
-    connect(m_customersPage, &CustomersPage::clearCustomerDataClicked, this,
-        [this](int row) { apply(m_desk.clearCustomerData(row)); });
+    // Each asks its question here, and the book changes only with the answer.
+    connect(m_customersPage, &CustomersPage::addCustomerClicked, this,
+        [this] { apply(m_desk.addCustomer(askName(m_desk.addCustomerQuestion()))); });
+    connect(m_customersPage, &CustomersPage::renameCustomerClicked, this, [this](int row) {
+        if (const std::optional<NameQuestion> question = m_desk.renameQuestion(row))
+            apply(m_desk.renameCustomer(row, askName(*question)));
+    });
+    connect(m_customersPage, &CustomersPage::deleteCustomerClicked, this, [this](int row) {
+        if (confirmed(m_desk.deleteQuestion(row)))
+            apply(m_desk.deleteCustomer(row));
+    });
+    connect(m_customersPage, &CustomersPage::clearCustomerDataClicked, this, [this](int row) {
+        if (confirmed(m_desk.clearQuestion(row)))
+            apply(m_desk.clearCustomerData(row));
+    });
 
     openWithinScreen(clientSize);
 
@@ -167,6 +174,16 @@ void MainWindow::showCustomerLists()
 void MainWindow::showCustomerPage()
 {
     m_customersPage->showPage(m_desk.showCustomerPage(m_customersPage->selectedRow()));
+}
+
+std::optional<Text> MainWindow::askName(const NameQuestion& question)
+{
+    return m_services.input.askText(question.title, question.prompt, question.initial);
+}
+
+bool MainWindow::confirmed(const std::optional<Report>& question)
+{
+    return question && showReport(m_services.prompter, *question, MessageButtons::OkCancel) == MessageAnswer::Ok;
 }
 
 void MainWindow::apply(const PageCommandOutcome& outcome)

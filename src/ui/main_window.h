@@ -49,6 +49,8 @@ private:
     void openWithinScreen(QSize clientSize);
 
     void showCustomerLists();
+    std::optional<Text> askName(const NameQuestion& question);
+    bool confirmed(const std::optional<Report>& question);
     void apply(const PageCommandOutcome& outcome);
     void showCustomerPage();
 

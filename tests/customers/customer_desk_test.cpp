@@ -1,5 +1,6 @@
 #include "customers/customer_desk.h"
 #include "customers/customer_notices.h"
+#include "customers/desk_steps.h"
 #include "customers/foreign_client.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
@@ -13,6 +14,7 @@
 namespace lorvane {
 namespace {
 
+using test::DeskSteps;
 using test::FileStamp;
 using test::ForeignClient;
 using test::gbk;
@@ -60,7 +62,7 @@ protected:
     {
         for (const char* name : names) {
             m_input.answers.push_back(gbk(name));
-            ASSERT_TRUE(m_desk.addCustomer().lists);
+            ASSERT_TRUE(m_steps.addCustomer().lists);
         }
     }
 
@@ -68,7 +70,8 @@ protected:
     UserStore m_store;
     ScriptedPrompter m_prompter;
     ScriptedInput m_input;
-    CustomerDesk m_desk{m_store, m_prompter, m_input};
+    CustomerDesk m_desk{m_store};
+    DeskSteps m_steps{m_desk, m_prompter, m_input};
 };
 
 TEST_F(DeskTest, TotalEntryFirstThenNamesInRowOrder)
@@ -89,7 +92,7 @@ TEST_F(DeskTest, AddCustomer)
     // Cancel and an empty name stop silently.
     m_input.answers = {std::nullopt, Text()};
     for (int i = 0; i < 2; ++i) {
-        const PageCommandOutcome nothing = m_desk.addCustomer();
+        const PageCommandOutcome nothing = m_steps.addCustomer();
         EXPECT_FALSE(nothing.lists || nothing.select || nothing.page || nothing.notice);
     }
     ASSERT_EQ(m_input.asked.size(), 2u);
@@ -98,7 +101,7 @@ TEST_F(DeskTest, AddCustomer)
     EXPECT_EQ(m_input.asked[0].initial, "");
 
     m_input.answers = {gbk("张三")};
-    const PageCommandOutcome duplicate = m_desk.addCustomer();
+    const PageCommandOutcome duplicate = m_steps.addCustomer();
     EXPECT_NOTICE(duplicate.notice, notices::DuplicateName);
     EXPECT_FALSE(duplicate.lists);
     EXPECT_EQ(valueOf(m_store.listNames()), TextList{gbk("张三")});
@@ -106,9 +109,9 @@ TEST_F(DeskTest, AddCustomer)
     // Bytes decide: another letter case or a trailing blank is another customer.
     m_input.answers = {gbk("张三 "), gbk("Li"), gbk("LI")};
     for (int i = 0; i < 3; ++i)
-        m_desk.addCustomer();
+        m_steps.addCustomer();
     m_input.answers = {gbk("O'Neil \"Q\"")};
-    const PageCommandOutcome added = m_desk.addCustomer();
+    const PageCommandOutcome added = m_steps.addCustomer();
     EXPECT_EQ(added.lists, entries({"张三", "张三 ", "Li", "LI", "O'Neil \"Q\""}));
     EXPECT_EQ(added.select, 5);
     ASSERT_TRUE(added.page);
@@ -123,27 +126,27 @@ TEST_F(DeskTest, RenameCustomer)
 {
     add({"李四"});
     m_input.answers = {gbk("张三")}; // its own name
-    EXPECT_NOTICE(m_desk.renameCustomer(1).notice, notices::DuplicateName);
+    EXPECT_NOTICE(m_steps.renameCustomer(1).notice, notices::DuplicateName);
     m_input.answers = {gbk("李四")};
-    EXPECT_NOTICE(m_desk.renameCustomer(1).notice, notices::DuplicateName);
+    EXPECT_NOTICE(m_steps.renameCustomer(1).notice, notices::DuplicateName);
     ASSERT_EQ(m_input.asked.size(), 3u);
     EXPECT_EQ(m_input.asked[1].title, gbk("修改名称"));
     EXPECT_EQ(m_input.asked[1].prompt, gbk("请输入当前用户新的名称"));
     EXPECT_EQ(m_input.asked[1].initial, gbk("张三"));
 
     m_input.answers = {std::nullopt, Text()};
-    EXPECT_FALSE(m_desk.renameCustomer(1).notice);
-    EXPECT_FALSE(m_desk.renameCustomer(1).notice);
+    EXPECT_FALSE(m_steps.renameCustomer(1).notice);
+    EXPECT_FALSE(m_steps.renameCustomer(1).notice);
 
     // Nothing to rename for the total entry or no selection: not even a question.
     const std::size_t asked = m_input.asked.size();
-    EXPECT_FALSE(m_desk.renameCustomer(0).notice);
-    EXPECT_FALSE(m_desk.renameCustomer(-1).notice);
+    EXPECT_FALSE(m_steps.renameCustomer(0).notice);
+    EXPECT_FALSE(m_steps.renameCustomer(-1).notice);
     EXPECT_EQ(m_input.asked.size(), asked);
 
     ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "50"}}), "50", "s"));
     m_input.answers = {gbk("张三'")};
-    const PageCommandOutcome renamed = m_desk.renameCustomer(1);
+    const PageCommandOutcome renamed = m_steps.renameCustomer(1);
     EXPECT_NOTICE(renamed.notice, notices::RenameDone);
     EXPECT_EQ(renamed.lists, entries({"张三'", "李四"}));
     EXPECT_EQ(renamed.select, 1);
@@ -155,7 +158,7 @@ TEST_F(DeskTest, DeleteCustomer)
 {
     add({"李四", "王五"});
     m_prompter.answers = {MessageAnswer::Cancel};
-    EXPECT_FALSE(m_desk.deleteCustomer(2).lists);
+    EXPECT_FALSE(m_steps.deleteCustomer(2).lists);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     const RecordedMessage& question = m_prompter.messages[0];
     EXPECT_EQ(question.icon, MessageIcon::Warning);
@@ -164,17 +167,17 @@ TEST_F(DeskTest, DeleteCustomer)
     EXPECT_EQ(question.text, gbk("请确认是否删除用户【李四】？\r\n注意，删除后无法恢复数据！！！"));
     EXPECT_EQ(m_store.listNames()->size(), 3u);
 
-    const PageCommandOutcome deleted = m_desk.deleteCustomer(2);
+    const PageCommandOutcome deleted = m_steps.deleteCustomer(2);
     EXPECT_EQ(deleted.lists, entries({"张三", "王五"}));
     EXPECT_EQ(deleted.select, 2);
     ASSERT_TRUE(deleted.page);
     EXPECT_TRUE(deleted.page->customerButtonsEnabled);
     EXPECT_NOTICE(deleted.notice, notices::DeleteDone);
 
-    EXPECT_FALSE(m_desk.deleteCustomer(0).lists);
-    m_desk.deleteCustomer(2);
+    EXPECT_FALSE(m_steps.deleteCustomer(0).lists);
+    m_steps.deleteCustomer(2);
     // The only customer left: both lists hold the total entry alone, selected, the buttons off.
-    const PageCommandOutcome last = m_desk.deleteCustomer(1);
+    const PageCommandOutcome last = m_steps.deleteCustomer(1);
     EXPECT_EQ(last.lists, entries({}));
     EXPECT_EQ(last.select, 0);
     ASSERT_TRUE(last.page);
@@ -189,8 +192,8 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{2, "20"}}), "20", "b"));
 
     m_prompter.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
-    EXPECT_FALSE(m_desk.clearCustomerData(1).page);
-    EXPECT_FALSE(m_desk.clearCustomerData(0).page);
+    EXPECT_FALSE(m_steps.clearCustomerData(1).page);
+    EXPECT_FALSE(m_steps.clearCustomerData(0).page);
     ASSERT_EQ(m_prompter.messages.size(), 2u);
     EXPECT_EQ(m_prompter.messages[0].title, gbk("清除数据"));
     EXPECT_EQ(m_prompter.messages[0].text,
@@ -201,7 +204,7 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     EXPECT_EQ(m_prompter.messages[1].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->slip, "a");
 
-    const PageCommandOutcome one = m_desk.clearCustomerData(1);
+    const PageCommandOutcome one = m_steps.clearCustomerData(1);
     EXPECT_FALSE(one.lists);
     EXPECT_EQ(one.select, 1);
     ASSERT_TRUE(one.page);
@@ -209,7 +212,7 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     EXPECT_NOTICE(one.notice, notices::ClearDone);
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("李四")))->slip, "b");
 
-    const PageCommandOutcome all = m_desk.clearCustomerData(0);
+    const PageCommandOutcome all = m_steps.clearCustomerData(0);
     EXPECT_EQ(all.select, 0);
     ASSERT_TRUE(all.page);
     EXPECT_EQ(all.page->grid.cell(SettlementGrid::rowOfNumber(2), SettlementGrid::AmountColumn), "0");
@@ -342,7 +345,8 @@ TEST_F(DeskTest, TotalSlip)
 // A book the program cannot use: it starts, every command reports its own failure, nothing
 // crashes and the file stays as it was.
 // `customers` is how many the lists showed before; `listedAfterAdd` how many the refill finds.
-void expectCommandsReportFailures(CustomerDesk& desk, ScriptedInput& input, int customers, int listedAfterAdd)
+void expectCommandsReportFailures(
+    CustomerDesk& desk, DeskSteps& steps, ScriptedInput& input, int customers, int listedAfterAdd)
 {
     Board board;
     board.ledger.setEntry(1, "5");
@@ -354,14 +358,14 @@ void expectCommandsReportFailures(CustomerDesk& desk, ScriptedInput& input, int 
         ASSERT_EQ(saved.reports().size(), 1u);
         EXPECT_TRUE(saved.reports()[0].is(notices::SaveFailed));
         input.answers = {gbk("新名字")};
-        EXPECT_NOTICE(desk.renameCustomer(1).notice, notices::RenameFailed);
-        EXPECT_NOTICE(desk.deleteCustomer(1).notice, notices::DeleteFailed);
-        EXPECT_NOTICE(desk.clearCustomerData(1).notice, notices::ClearFailed);
+        EXPECT_NOTICE(steps.renameCustomer(1).notice, notices::RenameFailed);
+        EXPECT_NOTICE(steps.deleteCustomer(1).notice, notices::DeleteFailed);
+        EXPECT_NOTICE(steps.clearCustomerData(1).notice, notices::ClearFailed);
     }
-    EXPECT_NOTICE(desk.clearCustomerData(0).notice, notices::ClearAllFailed);
+    EXPECT_NOTICE(steps.clearCustomerData(0).notice, notices::ClearAllFailed);
     // A failed insert is not reported: the name is simply missing from the refilled lists.
     input.answers = {gbk("新客户")};
-    const PageCommandOutcome added = desk.addCustomer();
+    const PageCommandOutcome added = steps.addCustomer();
     ASSERT_TRUE(added.lists);
     EXPECT_EQ(added.lists->size(), static_cast<std::size_t>(listedAfterAdd + 1));
     EXPECT_EQ(added.select, listedAfterAdd);
@@ -378,9 +382,10 @@ TEST(DeskFaultTest, FileThatIsNotADatabase)
     store.open(folder.path());
     ScriptedPrompter prompter;
     ScriptedInput input;
-    CustomerDesk desk(store, prompter, input);
+    CustomerDesk desk(store);
+    DeskSteps steps(desk, prompter, input);
     EXPECT_EQ(desk.fillCustomerLists(), entries({}));
-    expectCommandsReportFailures(desk, input, 0, 0);
+    expectCommandsReportFailures(desk, steps, input, 0, 0);
 
     const Board zeros = desk.showTotalSlip();
     EXPECT_EQ(zeros.ledger.entry(1), "0");
@@ -406,12 +411,13 @@ void useReadOnlyBook(const std::string& folder)
     }
     ScriptedPrompter prompter;
     ScriptedInput input;
-    CustomerDesk desk(store, prompter, input);
+    CustomerDesk desk(store);
+    DeskSteps steps(desk, prompter, input);
     if (desk.fillCustomerLists() != entries({"甲"}))
         std::exit(4);
     if (desk.showCustomerPage(1).grid.cell(19, 1) != "100" || desk.loadCustomerToBoard(1)->slip != "slip")
         std::exit(5);
-    expectCommandsReportFailures(desk, input, 1, 1);
+    expectCommandsReportFailures(desk, steps, input, 1, 1);
     std::exit(testing::Test::HasFailure() ? 6 : 0);
 }
 
@@ -439,12 +445,13 @@ TEST(DeskFaultTest, LockedBook)
     ASSERT_TRUE(store.open(folder.path()));
     ScriptedPrompter prompter;
     ScriptedInput input;
-    CustomerDesk desk(store, prompter, input);
+    CustomerDesk desk(store);
+    DeskSteps steps(desk, prompter, input);
     desk.fillCustomerLists();
     ForeignClient other(store.filePath());
     other.execute("BEGIN EXCLUSIVE");
     // Even the refill after the failed insert cannot read: the lists keep only the total entry.
-    expectCommandsReportFailures(desk, input, 1, 0);
+    expectCommandsReportFailures(desk, steps, input, 1, 0);
     EXPECT_EQ(desk.knownNames(), TextList{});
     other.execute("ROLLBACK");
     EXPECT_EQ(desk.fillCustomerLists(), entries({"张三"}));
