@@ -85,8 +85,10 @@ PageCommandOutcome CustomerDesk::addCustomer(const std::optional<Text>& name)
         outcome.notice = notices::DuplicateName;
         return outcome;
     }
-    // A failed insert has no message of its own: the refilled list simply lacks the name.
-    m_store.insertCustomer(*name);
+    if (!m_store.insertCustomer(*name)) {
+        outcome.notice = notices::AddFailed;
+        return outcome;
+    }
     outcome.lists = fillCustomerLists();
     // New rows come last, so the last entry is the new customer.
     const int last = static_cast<int>(outcome.lists->size()) - 1;

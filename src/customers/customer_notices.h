@@ -18,6 +18,8 @@ inline constexpr InputPrompt RenameCustomerPrompt{"修改名称", "请输入当�
 inline constexpr Notice DuplicateName{
     MessageIcon::Warning, "用户名称重复", "所输入的用户名称已经存在，请重新输入。"};
 
+inline constexpr Notice AddFailed{MessageIcon::Error, "失败", "添加用户失败，请重试。"};
+
 inline constexpr Notice RenameDone{MessageIcon::Information, "成功", "修改当前用户名称成功"};
 inline constexpr Notice RenameFailed{MessageIcon::Error, "失败", "修改当前用户名称失败，请重试。"};
 
@@ -78,6 +80,10 @@ inline constexpr Notice BookWriteRefused{
     MessageIcon::Error, "失败", "客户数据库“%1”是只读的，本次修改没有保存：%2"};
 inline constexpr Notice BookCommandFailed{
     MessageIcon::Error, "失败", "客户数据库“%1”操作失败，数据没有改动：%2"};
+
+// The day's copy of a book that opened: %1 why it was not made.
+inline constexpr Notice BackupFailed{MessageIcon::Warning, "客户数据库",
+    "今天的客户数据库备份没有做成：%1\r\n客户数据没有受影响；明天启动时会再试。"};
 
 inline constexpr Notice BadWinningNumber{MessageIcon::Error, "错误", "填写开奖号码错误，请重新填写。"};
 inline constexpr Notice BadSettlementOdds{MessageIcon::Error, "错误", "填写结算赔率错误，请重新填写。"};

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include "customers/customer_notices.h"
 #include "customers/daily_backup.h"
+#include "text/gbk.h"
 #include "platform/build_number.h"
 #include "ui/board_model.h"
 #include "ui/book_model.h"
@@ -152,11 +154,15 @@ void MainWindow::startUp()
         m_updatePage->showDownload(update.download);
     }
 
-    // The program starts whatever the book file is: one that cannot be opened leaves the lists
-    // with the total entry alone, and every command then reports its own failure. The day's copy
-    // of the book is made before anything can change it.
-    (void)m_store.open(m_programDir.toStdString());
-    (void)backupDaily(m_store, m_services.clock);
+    // The program starts whatever the book file is: one that cannot be opened is said so with its
+    // path and reason, leaves the lists with the total entry alone and is never written; every
+    // command then reports that it cannot run. The day's copy of the book is made before anything
+    // can change it.
+    const Status opened = m_store.open(m_programDir.toStdString());
+    showReports(m_services.prompter, opened.reports());
+    const BackupOutcome backup = backupDaily(m_store, m_services.clock);
+    if (opened && backup.result == BackupResult::Failed)
+        showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
     m_book->refillLists();
 }
 

@@ -344,9 +344,8 @@ TEST_F(DeskTest, TotalSlip)
 
 // A book the program cannot use: it starts, every command reports its own failure, nothing
 // crashes and the file stays as it was.
-// `customers` is how many the lists showed before; `listedAfterAdd` how many the refill finds.
-void expectCommandsReportFailures(
-    CustomerDesk& desk, DeskSteps& steps, ScriptedInput& input, int customers, int listedAfterAdd)
+// `customers` is how many the lists showed before.
+void expectCommandsReportFailures(CustomerDesk& desk, DeskSteps& steps, ScriptedInput& input, int customers)
 {
     Board board;
     board.ledger.setEntry(1, "5");
@@ -363,13 +362,12 @@ void expectCommandsReportFailures(
         EXPECT_NOTICE(steps.clearCustomerData(1).notice, notices::ClearFailed);
     }
     EXPECT_NOTICE(steps.clearCustomerData(0).notice, notices::ClearAllFailed);
-    // A failed insert is not reported: the name is simply missing from the refilled lists.
+    // A failed insert says so, and the lists stay as they were.
     input.answers = {gbk("新客户")};
     const PageCommandOutcome added = steps.addCustomer();
-    ASSERT_TRUE(added.lists);
-    EXPECT_EQ(added.lists->size(), static_cast<std::size_t>(listedAfterAdd + 1));
-    EXPECT_EQ(added.select, listedAfterAdd);
-    EXPECT_FALSE(added.notice);
+    EXPECT_FALSE(added.lists);
+    EXPECT_FALSE(added.select);
+    EXPECT_NOTICE(added.notice, notices::AddFailed);
 }
 
 TEST(DeskFaultTest, FileThatIsNotADatabase)
@@ -385,7 +383,7 @@ TEST(DeskFaultTest, FileThatIsNotADatabase)
     CustomerDesk desk(store);
     DeskSteps steps(desk, prompter, input);
     EXPECT_EQ(desk.fillCustomerLists(), entries({}));
-    expectCommandsReportFailures(desk, steps, input, 0, 0);
+    expectCommandsReportFailures(desk, steps, input, 0);
 
     const Board zeros = desk.showTotalSlip();
     EXPECT_EQ(zeros.ledger.entry(1), "0");
@@ -417,7 +415,7 @@ void useReadOnlyBook(const std::string& folder)
         std::exit(4);
     if (desk.showCustomerPage(1).grid.cell(19, 1) != "100" || desk.loadCustomerToBoard(1)->slip != "slip")
         std::exit(5);
-    expectCommandsReportFailures(desk, steps, input, 1, 1);
+    expectCommandsReportFailures(desk, steps, input, 1);
     std::exit(testing::Test::HasFailure() ? 6 : 0);
 }
 
@@ -450,9 +448,9 @@ TEST(DeskFaultTest, LockedBook)
     desk.fillCustomerLists();
     ForeignClient other(store.filePath());
     other.execute("BEGIN EXCLUSIVE");
-    // Even the refill after the failed insert cannot read: the lists keep only the total entry.
-    expectCommandsReportFailures(desk, steps, input, 1, 0);
-    EXPECT_EQ(desk.knownNames(), TextList{});
+    // The failed insert refills nothing: the lists keep the names they showed.
+    expectCommandsReportFailures(desk, steps, input, 1);
+    EXPECT_EQ(desk.knownNames(), TextList{gbk("张三")});
     other.execute("ROLLBACK");
     EXPECT_EQ(desk.fillCustomerLists(), entries({"张三"}));
     EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->slip, "");

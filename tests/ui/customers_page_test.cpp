@@ -598,13 +598,18 @@ TEST_F(CustomersPageTest, AFileThatIsNoBookIsLeftAloneAndEveryCommandSaysSo)
     const std::string garbage = "This is a letter, not a customer book.\n" + std::string(3000, 'x');
     writeBytes(bookPath(), garbage);
     start();
-    EXPECT_TRUE(m_prompter.messages.empty());
+    // The start says what is wrong and with which file.
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Error);
+    EXPECT_NE(m_prompter.messages[0].text.find(gbk("已损坏或不是数据库文件")), Text::npos);
+    EXPECT_NE(m_prompter.messages[0].text.find(bookPath()), Text::npos);
+    m_prompter.messages.clear();
     expectLists({}, 0);
 
-    // An add that cannot be stored has no message of its own: the name is simply not listed.
+    // An add that cannot be stored says so; the name is not listed.
     m_input.answers = {gbk("李四")};
     click(QStringLiteral("C超级按钮_添加用户"));
-    EXPECT_TRUE(m_prompter.messages.empty());
+    expectOneMessage(MessageIcon::Error, "失败", "添加用户失败，请重试。");
     expectLists({}, 0);
     expectGridAmounts({}, QStringLiteral("0"), QStringLiteral("0"));
 
