@@ -104,6 +104,7 @@ void AuditCollector::read(const BetCounter::Record& record)
     row.hasAmount = record.hasAmount;
     row.amount = record.amount;
     row.count = record.count;
+    row.numbers = record.numbers;
     // The counter tells of a bet when it ends; only a pair bet inside an each bet ends before the
     // bet that holds it. Then the rows are put in order at the end.
     if (m_inOrder && !m_rows.empty() && inSlipOrder(row, m_rows.back()))

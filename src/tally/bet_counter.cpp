@@ -195,7 +195,8 @@ void BetCounter::finishPair()
     if (m_listener) {
         const AuditKind kind = !fits ? AuditKind::BadAmount : onBoard ? AuditKind::Pair : AuditKind::NoNumber;
         m_listener->read({kind, m_pairFirst, m_pairLast, fits, fits ? m_pairAmount.toInt() : 0,
-            kind == AuditKind::Pair ? 1 : 0});
+            kind == AuditKind::Pair ? 1 : 0,
+            kind == AuditKind::Pair ? std::uint64_t{1} << (m_pairNumber - 1) : 0});
     }
 }
 
@@ -282,8 +283,15 @@ void BetCounter::endSegment(std::size_t markAt)
             const AuditKind kind = bad ? AuditKind::BadAmount
                 : count > 0            ? AuditKind::Each
                                        : AuditKind::NoNumber;
+            // Which numbers a category word stood for is what a bookmaker checks first.
+            std::uint64_t numbers = 0;
+            if (!bad) {
+                for (int n : m_countedNumbers)
+                    if (m_counts[static_cast<std::size_t>(n)] > 0 && n >= 1 && n <= BetLedger::Size)
+                        numbers |= std::uint64_t{1} << (n - 1);
+            }
             m_listener->read({kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable,
-                amount, bad ? 0 : count});
+                amount, bad ? 0 : count, numbers});
         }
     }
     m_firstNumberAt = Nowhere;

@@ -27,6 +27,7 @@ public:
         bool hasAmount = false;
         std::int32_t amount = 0;
         std::int64_t count = 0; // additions made
+        std::uint64_t numbers = 0; // the numbers added to: bit n - 1 for number n
     };
 
     class Listener {

@@ -24,7 +24,7 @@ enum class AuditKind : std::uint8_t {
 // The kind as the audit names it: 对 各 无号 错 括号 忽略 (GBK).
 const Text& auditKindName(AuditKind kind);
 
-// 32 bytes: a day's slip can hold hundreds of thousands of rows. A slip is under 4 GiB.
+// 40 bytes: a day's slip can hold hundreds of thousands of rows. A slip is under 4 GiB.
 struct AuditRow {
     // The row's slip text: the bytes [begin, end) of the slip, from the first slip character any
     // byte of the row came from to the end of the last one.
@@ -39,6 +39,8 @@ struct AuditRow {
     bool hasAmount = false;
     // Additions made: numbers with their multiplicity, both sweeps of the each pass together.
     std::int64_t count = 0;
+    // For 对 and 各 rows: the numbers added to, bit n - 1 for number n.
+    std::uint64_t numbers = 0;
 
     // What the row added to the board total.
     std::int64_t sum() const { return std::int64_t{amount} * count; }

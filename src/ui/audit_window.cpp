@@ -105,8 +105,15 @@ QString describe(const AuditRow& row)
         return line;
     if (row.hasAmount)
         line += QStringLiteral(" 金额 ") + QString::number(row.amount);
-    if (row.counted())
+    if (row.counted()) {
         line += QStringLiteral(" × %1 = %2").arg(row.count).arg(row.sum());
+        // The numbers the bet went on: a category word in a name or a greeting shows here.
+        QString numbers;
+        for (int n = 1; n <= 49; ++n)
+            if ((row.numbers >> (n - 1)) & 1U)
+                numbers += QString::asprintf(numbers.isEmpty() ? "%02d" : " %02d", n);
+        line += QStringLiteral("\n号码：") + numbers;
+    }
     else if (row.kind == AuditKind::NoNumber)
         line += QStringLiteral("，没有号码，未计入");
     else

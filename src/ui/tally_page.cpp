@@ -305,8 +305,9 @@ void TallyPage::applyTally()
         ++m_auditNumber;
         m_auditButton->setEnabled(true);
         // An audit window left open would otherwise explain a board that is no longer there.
+        // It follows without raising itself: the board it explains must stay in view.
         if (m_auditWindow != nullptr && m_auditWindow->isVisible())
-            showAudit();
+            refreshAudit(false);
         showReports(outcome->reports(), openAudit);
         // Stored as tallied, without the stamp, for the owner the tally started with.
         if (result.save)
@@ -350,8 +351,14 @@ constexpr std::size_t AuditLaidOutAtOnce = 64 << 10;
 
 void TallyPage::showAudit()
 {
+    refreshAudit(true);
+}
+
+void TallyPage::refreshAudit(bool toFront)
+{
     if (!m_audit)
         return;
+    m_auditToFront = m_auditToFront || toFront;
     if (m_auditWindow == nullptr) {
         // A window of its own, but a child of the page: it goes when the main window goes.
         m_auditWindow = new AuditWindow(this);
@@ -398,8 +405,11 @@ void TallyPage::auditPrepared()
 void TallyPage::raiseAuditWindow()
 {
     m_auditWindow->show();
-    m_auditWindow->raise();
-    m_auditWindow->activateWindow();
+    if (m_auditToFront) {
+        m_auditWindow->raise();
+        m_auditWindow->activateWindow();
+    }
+    m_auditToFront = false;
 }
 
 void TallyPage::setBusy(bool busy)

@@ -69,6 +69,8 @@ private:
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
+    // The window shows the last tally; brought to the front only when the user asked for it.
+    void refreshAudit(bool toFront);
     void tally();
     void applyTally();
     void showReports(const Reports& reports, bool& openAudit);
@@ -110,6 +112,7 @@ private:
     int m_auditNumber = 0;
     int m_shownAudit = -1;
     int m_preparedAudit = -1;
+    bool m_auditToFront = false;
     AuditWindow* m_auditWindow = nullptr;
     QFutureWatcher<std::shared_ptr<PreparedAudit>> m_auditPreparation;
     // What writes the board or says whose board it is; held still while a tally runs.

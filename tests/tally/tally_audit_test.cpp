@@ -46,6 +46,29 @@ TEST_P(AuditTest, ExplainsEachFigureByTheTextItCameFrom)
     EXPECT_EQ(rows, c.rows);
 }
 
+// Each counted row names the numbers it went on, so a category word that rode on a bet shows.
+TEST(Audit, CountedRowsNameTheirNumbers)
+{
+    BetLedger ledger;
+    TallyAudit audit;
+    (void)TallyEngine().run(gbk("龙马各88，18=99发财 00=5 01各0，"), gbk("号"), true, ledger, FixedZodiacYear, &audit);
+    std::vector<std::uint64_t> masks;
+    for (const AuditRow& row : audit.rows)
+        masks.push_back(row.numbers);
+    const auto bits = [](std::initializer_list<int> numbers) {
+        std::uint64_t mask = 0;
+        for (int n : numbers)
+            mask |= std::uint64_t{1} << (n - 1);
+        return mask;
+    };
+    // 龙马 in 2024, the pair on 18, the pair on 00 (no number), the bad amount, the chat.
+    ASSERT_EQ(audit.rows.size(), 5u);
+    EXPECT_EQ(masks[0], bits({1, 13, 25, 37, 49, 11, 23, 35, 47}));
+    EXPECT_EQ(masks[1], bits({18}));
+    for (std::size_t i = 2; i < masks.size(); ++i)
+        EXPECT_EQ(masks[i], 0u) << i;
+}
+
 const AuditCase kAuditCases[] = {
     // The amount of a bet written in words is the number at the start of the next line.
     {"01各五十\n02各5，", {"各 1-2 2 1 2 «01各五十\n02各5，»"}},

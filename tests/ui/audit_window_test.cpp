@@ -90,6 +90,7 @@ TallyAudit handMadeAudit()
     each.hasAmount = true;
     each.amount = 2;
     each.count = 1;
+    each.numbers = 1; // 01
     AuditRow noNumber = row(AuditKind::NoNumber, "各5", 2, 2);
     noNumber.hasAmount = true;
     noNumber.amount = 5;
@@ -226,7 +227,7 @@ TEST_F(AuditWindowTest, ColoursTheSlipByRowAndTellsTheRowOverIt)
     EXPECT_FALSE(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("，"))).isValid());
 
     EXPECT_EQ(
-        toolTipAt(HandMadeSlip.indexOf(QStringLiteral("五"))), QStringLiteral("各 第1-2行 金额 2 × 1 = 2"));
+        toolTipAt(HandMadeSlip.indexOf(QStringLiteral("五"))), QStringLiteral("各 第1-2行 金额 2 × 1 = 2\n号码：01"));
     EXPECT_EQ(toolTipAt(HandMadeSlip.indexOf(QStringLiteral("老"))), QStringLiteral("括号 第3行"));
     EXPECT_EQ(toolTipAt(HandMadeSlip.indexOf(QStringLiteral("龙"))),
         QStringLiteral("错 第84行 金额 0，金额有错，未计入"));
@@ -302,11 +303,17 @@ TEST_F(AuditFromPageOne, ButtonOpensTheLastTallysAudit)
     EXPECT_EQ(window->window(), window);
     EXPECT_EQ(shownSlip(), QStringLiteral("龙马各88\n01=5 "));
 
-    // A later tally shows in the open window; the window stays the one window.
+    // A later tally shows in the open window without the window raising itself over the board;
+    // the window stays the one window.
+    m_window->activateWindow();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_EQ(QApplication::activeWindow(), m_window.get());
     page()->setTallyFunction(tallyGiving({}, handMadeAudit()));
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("x"));
     click(QStringLiteral("A超级按钮_统计"));
     EXPECT_EQ(shownSlip(), HandMadeSlip);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), m_window.get());
     window->close();
     click(QStringLiteral("A按钮_查看明细"));
     EXPECT_EQ(auditWindow(), window);
