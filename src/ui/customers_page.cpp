@@ -3,6 +3,7 @@
 #include "customers/customer_desk.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
+#include "ui/long_slip.h"
 #include "ui/grid.h"
 #include "ui/number_ball.h"
 
@@ -127,7 +128,8 @@ void CustomersPage::showPage(const CustomerPageView& view)
             ->setText(fromGbk(view.grid.cell(row, SettlementGrid::AmountColumn)));
     }
     showSettlementColumn();
-    m_slip->setPlainText(multiLineFromGbk(view.slip));
+    const QString slip = multiLineFromGbk(view.slip);
+    m_slip->setPlainText(hasLineTooLong(slip) ? linesCut(slip) : slip);
     setCustomerButtonsEnabled(view.customerButtonsEnabled);
 }
 

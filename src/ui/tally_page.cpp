@@ -10,6 +10,7 @@
 #include "ui/book_model.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
+#include "ui/long_slip.h"
 #include "ui/settings_model.h"
 
 #include <QGuiApplication>
@@ -49,44 +50,6 @@ const QString FormatHelp = QStringLiteral(
     "　　2.金额后面必须有其它字符隔开，如“01=58/02=68#”。\n"
     "\n"
     "　　支持两种格式混合统计。如“龙马各88，18=99发财”。\n");
-
-// A line longer than this takes the text layout seconds to minutes to wrap, and the window would
-// hang meanwhile; such a slip shows every line cut to its start, and counts whole from the board.
-constexpr qsizetype LongestLaidOutLine = 4000;
-constexpr qsizetype ShownLineStart = 1000;
-
-bool hasLineTooLong(const QString& text)
-{
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        if (end - start > LongestLaidOutLine)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-QString linesCut(const QString& text)
-{
-    QString shown = QStringLiteral("【这张单子有很长的行，这里每行只显示开头；统计时按完整的单子计算。】\n");
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        const qsizetype length = end - start;
-        shown += QStringView(text).mid(start, std::min(length, ShownLineStart));
-        if (length > ShownLineStart)
-            shown += QStringLiteral("……（此行共 %1 字）").arg(length);
-        if (end < text.size())
-            shown += QLatin1Char('\n');
-        start = end + 1;
-    }
-    return shown;
-}
 
 } // namespace
 

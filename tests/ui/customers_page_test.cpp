@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -759,6 +760,41 @@ TEST_F(CustomersPageTest, FailedLoadNeverPutsTheBoardUnderTheClickedName)
     // Once the book is free the click loads him as usual.
     choose(TallyList, 1);
     expectBoard({{1, QStringLiteral("105")}, {2, QStringLiteral("200")}});
+}
+
+} // namespace
+} // namespace lorvane::test
+
+namespace lorvane::test {
+namespace {
+
+// A stored slip of 1 MB on one line would keep the window laying it out for minutes: the box shows
+// the start of each long line, read-only, and the tally still counts the whole stored slip.
+TEST_F(CustomersPageTest, AVeryLongStoredSlipShowsInPartAndCountsWhole)
+{
+    std::string slip;
+    for (int i = 0; i < 200000; ++i)
+        slip += "01=1 ";
+    writeBook({{gbk("长单"), {}, "", slip}});
+    start();
+    choose(TallyList, 1);
+    auto* box = control<QPlainTextEdit>(QStringLiteral("A编辑框_单子"));
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_LT(box->toPlainText().size(), 2000);
+    EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("【这张单子有很长的行")));
+
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(textOf(entryName(1)), QStringLiteral("200000"));
+    EXPECT_EQ(storedRows()[0].slip, slip);
+    EXPECT_EQ(storedRows()[0].amounts, (std::map<int, Text>{{1, "200000"}}));
+    // The tally cleared the box, which takes typing again.
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_FALSE(box->isReadOnly());
+    // Page 3 shows the stored slip the same way.
+    choose(CustomerList, 1);
+    EXPECT_TRUE(control<QPlainTextEdit>(QStringLiteral("C编辑框_单子内容"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("【这张单子有很长的行")));
 }
 
 } // namespace
