@@ -1,5 +1,6 @@
 #include "ui/risk_page.h"
 
+#include "risk/risk_notices.h"
 #include "ui/board_model.h"
 #include "ui/gbk_bridge.h"
 #include "ui/grid.h"
@@ -167,8 +168,13 @@ void RiskPage::copyReportUp()
 void RiskPage::saveRiskParameters()
 {
     // The grid keeps the figures of the last assessment until the next one.
-    showReport(m_services.prompter,
-        m_desk.saveRiskParameters(m_store, toGbk(m_odds->text()), toGbk(m_rebate->text())));
+    const Report said = m_desk.saveRiskParameters(m_store, toGbk(m_odds->text()), toGbk(m_rebate->text()));
+    // The boxes show the odds and rebate in use: a refused text never stands there as if it were.
+    if (!said.is(notices::RiskParametersSaved)) {
+        m_odds->setText(fromGbk(m_desk.parameters().odds));
+        m_rebate->setText(fromGbk(m_desk.parameters().rebate));
+    }
+    showReport(m_services.prompter, said);
 }
 
 void RiskPage::toggleChart()

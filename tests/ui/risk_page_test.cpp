@@ -350,6 +350,9 @@ TEST_F(RiskPageTest, RefusedOddsAndRebateAreNotSaved)
     type(QStringLiteral("B编辑框_赔率"), QStringLiteral("1o"));
     click(QStringLiteral("B超级按钮_保存赔率回水"));
     expectOnlyMessage(notices::OddsNotANumber, "1o");
+    // The boxes go back to the odds and rebate in use.
+    EXPECT_EQ(textOf(QStringLiteral("B编辑框_赔率")), QStringLiteral("40"));
+    EXPECT_EQ(textOf(QStringLiteral("B编辑框_回水")), QStringLiteral("10"));
     type(QStringLiteral("B编辑框_赔率"), QStringLiteral("20"));
     type(QStringLiteral("B编辑框_回水"), QStringLiteral("1o"));
     click(QStringLiteral("B超级按钮_保存赔率回水"));

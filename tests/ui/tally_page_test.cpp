@@ -262,7 +262,7 @@ TEST_F(TallyPageTest, BoardOperationsFollowTheirSelectionRules)
     type(entryName(7), QStringLiteral("12abc"));
     click(ballName(7));
     click(ballName(8));
-    for (const QString& refused : {QString(), QStringLiteral("1OO")}) {
+    for (const QString& refused : {QString(), QStringLiteral("1OO"), QStringLiteral("5O"), QStringLiteral("abc")}) {
         type(QStringLiteral("A编辑框_增加减少金额"), refused);
         click(QStringLiteral("A超级按钮_增加"));
         ASSERT_EQ(m_prompter.messages.size(), 1u);
