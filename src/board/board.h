@@ -3,7 +3,7 @@
 // The board as one value: the 49 running amounts, the slip they came from, and whose they are.
 
 #include "board/board_owner.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "text/text.h"
 
 namespace lorvane {

@@ -4,7 +4,7 @@
 
 #include "interaction/outcome.h"
 #include "platform/clock.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "text/text.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // format, and reading a whole input.
 
 #include "interaction/prompter.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 
 #include <cstdio>
 #include <optional>

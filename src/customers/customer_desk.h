@@ -10,7 +10,7 @@
 #include "customers/settlement.h"
 #include "interaction/outcome.h"
 #include "customers/user_store.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "text/text.h"
 
 #include <optional>

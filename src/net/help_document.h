@@ -3,7 +3,7 @@
 // Page 6's help page as the text browser takes it, and where the running program lives.
 
 #include "settings/settings_store.h"
-#include "update/help_page.h"
+#include "update/help_source.h"
 #include "update/update_network.h"
 #include "update/updater.h"
 

@@ -4,7 +4,7 @@
 // and how much of each number he keeps at the average.
 
 #include "interaction/notice.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "text/text.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "settings/zodiac_year.h"
 
 #include "tally/category_table.h"
-#include "tally/lunar_calendar.h"
+#include "settings/lunar_calendar.h"
 #include "text/gbk.h"
 
 namespace lorvane {

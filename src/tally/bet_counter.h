@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tally/bet_ledger.h"
-#include "tally/tally_audit.h"
+#include "board/bet_ledger.h"
+#include "tally/audit/tally_audit.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tally/tally_engine.h"
 
-#include "tally/slip_trace.h"
+#include "tally/audit/slip_trace.h"
 #include "text/gbk.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
 
-#include "tally/audit_rows.h"
+#include "tally/audit/audit_rows.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
 #include "tally/tally_words.h"

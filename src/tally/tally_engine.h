@@ -2,9 +2,9 @@
 
 #include "interaction/notice.h"
 #include "platform/clock.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "tally/category_table.h"
-#include "tally/tally_audit.h"
+#include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
 namespace lorvane {

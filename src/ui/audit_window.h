@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tally/tally_audit.h"
+#include "tally/audit/tally_audit.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/board_operations.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 
 #include <QWidget>
 

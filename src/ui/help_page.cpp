@@ -1,7 +1,7 @@
 #include "ui/help_page.h"
 
 #include "net/help_document.h"
-#include "update/help_page.h"
+#include "update/help_source.h"
 #include "update/update_settings.h"
 
 #include <QDesktopServices>

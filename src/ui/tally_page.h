@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "tally/tally_command.h"
+#include "tally/tally_slip.h"
 #include "ui/designed_page.h"
 #include "ui/window_services.h"
 

@@ -1,6 +1,6 @@
 #include "support/temp_folder.h"
 #include "tally/category_table.h"
-#include "tally/lunar_calendar.h"
+#include "settings/lunar_calendar.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/fakes.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 
 #include <map>
 #include <string>

@@ -11,7 +11,7 @@
 // outside the 32-bit range counts as mistyped.
 
 #include "interaction/prompter.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "tally/category_table.h"
 #include "tally/tally_notices.h"
 #include "text/gbk.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "text/gbk.h"
 #include "text/text.h"
 

@@ -1,7 +1,7 @@
 #include "support/fakes.h"
 #include "support/touched_entries.h"
 #include "tally/category_table.h"
-#include "tally/lunar_calendar.h"
+#include "settings/lunar_calendar.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 

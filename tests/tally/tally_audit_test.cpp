@@ -1,5 +1,5 @@
 #include "support/fakes.h"
-#include "tally/tally_audit.h"
+#include "tally/audit/tally_audit.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 

@@ -3,7 +3,7 @@
 #include "support/fakes.h"
 #include "support/release_signing.h"
 #include "support/temp_folder.h"
-#include "update/help_page.h"
+#include "update/help_source.h"
 #include "update/update_info.h"
 #include "update/update_notices.h"
 #include "update/updater.h"

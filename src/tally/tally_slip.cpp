@@ -1,4 +1,4 @@
-#include "tally/tally_command.h"
+#include "tally/tally_slip.h"
 
 #include "tally/tally_engine.h"
 #include "tally/tally_notices.h"

@@ -6,9 +6,9 @@
 #include "board/board_owner.h"
 #include "interaction/outcome.h"
 #include "platform/clock.h"
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 #include "tally/category_table.h"
-#include "tally/tally_audit.h"
+#include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
 namespace lorvane {

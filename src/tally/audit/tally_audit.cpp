@@ -1,4 +1,4 @@
-#include "tally/tally_audit.h"
+#include "tally/audit/tally_audit.h"
 
 #include "text/gbk.h"
 

@@ -1,5 +1,5 @@
 #include "support/fakes.h"
-#include "tally/tally_command.h"
+#include "tally/tally_slip.h"
 #include "tally/tally_notices.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tally/bet_counter.h"
-#include "tally/slip_trace.h"
-#include "tally/tally_audit.h"
+#include "tally/audit/slip_trace.h"
+#include "tally/audit/tally_audit.h"
 
 #include <vector>
 

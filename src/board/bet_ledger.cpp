@@ -1,4 +1,4 @@
-#include "tally/bet_ledger.h"
+#include "board/bet_ledger.h"
 
 namespace lorvane {
 

@@ -1,4 +1,4 @@
-#include "tally/audit_rows.h"
+#include "tally/audit/audit_rows.h"
 
 #include "platform/memory.h"
 

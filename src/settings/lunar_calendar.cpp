@@ -1,4 +1,4 @@
-#include "tally/lunar_calendar.h"
+#include "settings/lunar_calendar.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "update/help_page.h"
+#include "update/help_source.h"
 
 #include "update/update_settings.h"
 

@@ -1,4 +1,4 @@
-#include "tally/slip_trace.h"
+#include "tally/audit/slip_trace.h"
 
 #include "platform/memory.h"
 #include "text/text.h"
