@@ -184,7 +184,7 @@ void QtUpdateNetwork::startDownload(
             return;
         }
         d.announced = total;
-        d.handler(DownloadEventTotalLength, static_cast<double>(total));
+        d.handler(DownloadEvent::TotalLength, static_cast<double>(total));
     };
     const auto receive = [this, announce] {
         announce();
@@ -239,7 +239,7 @@ void QtUpdateNetwork::finishDownload()
     }
     // Last, since the handler may close the window or start the next thing.
     const DownloadEventHandler handler = d.handler;
-    handler(DownloadEventEnded, complete ? DownloadSucceeded : DownloadFailed);
+    handler(DownloadEvent::Ended, complete ? DownloadSucceeded : DownloadFailed);
 }
 
 std::int64_t QtUpdateNetwork::bytesReceived() const

@@ -11,13 +11,15 @@
 
 namespace lorvane {
 
-// The events a download reports, with the kinds the update page has always used.
-inline constexpr int DownloadEventTotalLength = 3; // value: the total length in bytes
-inline constexpr int DownloadEventEnded = 4; // value: DownloadSucceeded or DownloadFailed
+// The events a download reports.
+enum class DownloadEvent {
+    TotalLength, // value: the total length in bytes
+    Ended, // value: DownloadSucceeded or DownloadFailed
+};
 inline constexpr double DownloadSucceeded = 1;
 inline constexpr double DownloadFailed = 0;
 
-using DownloadEventHandler = std::function<void(int kind, double value)>;
+using DownloadEventHandler = std::function<void(DownloadEvent event, double value)>;
 
 class UpdateNetwork {
 public:
@@ -28,8 +30,8 @@ public:
     virtual std::optional<std::string> get(const std::string& url, std::size_t maxBytes) = 0;
 
     // Starts downloading the URL into a new file at filePath and returns at once. The handler
-    // hears the total length the server announces (kind 3) and then, exactly once, the end of the
-    // task (kind 4): DownloadSucceeded only when every announced byte arrived and was written, and
+    // hears the total length the server announces (TotalLength) and then, exactly once, the end of the
+    // task (Ended): DownloadSucceeded only when every announced byte arrived and was written, and
     // never more. Events arrive on the thread that started the download, from its event loop.
     virtual void startDownload(
         const std::string& url, const std::string& filePath, DownloadEventHandler handler)

@@ -99,23 +99,23 @@ DownloadOutcome Updater::downloadUpdate(std::function<void(const DownloadEventOu
     m_downloadStarted = true;
     m_totalLength = 0;
     m_network.startDownload(base + std::string(UpdateExecutablePath), target,
-        [this, onOutcome = std::move(onOutcome)](int kind, double value) {
-            const DownloadEventOutcome outcome = onDownloadEvent(kind, value);
+        [this, onOutcome = std::move(onOutcome)](DownloadEvent event, double value) {
+            const DownloadEventOutcome outcome = onDownloadEvent(event, value);
             if (onOutcome)
                 onOutcome(outcome);
         });
     return {true};
 }
 
-DownloadEventOutcome Updater::onDownloadEvent(int kind, double value)
+DownloadEventOutcome Updater::onDownloadEvent(DownloadEvent event, double value)
 {
     if (!m_downloadStarted || m_downloadEnded)
         return {};
-    if (kind == DownloadEventTotalLength) {
+    if (event == DownloadEvent::TotalLength) {
         m_totalLength = std::isfinite(value) && value > 0 ? value : 0;
         return {};
     }
-    if (kind == DownloadEventEnded) {
+    if (event == DownloadEvent::Ended) {
         m_downloadEnded = true;
         m_downloadSucceeded = value == DownloadSucceeded;
         return {true, true};

@@ -91,8 +91,8 @@ public:
     // runs this updater's onDownloadEvent, and its outcome is handed to `onOutcome`.
     DownloadOutcome downloadUpdate(std::function<void(const DownloadEventOutcome&)> onOutcome);
 
-    // The download facility's handler: kind 3 carries the total length, kind 4 the end.
-    DownloadEventOutcome onDownloadEvent(int kind, double value);
+    // The download facility's handler.
+    DownloadEventOutcome onDownloadEvent(DownloadEvent event, double value);
 
     // The tick of Z时钟1.
     ProgressOutcome onProgressTimer() const;

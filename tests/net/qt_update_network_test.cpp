@@ -144,12 +144,12 @@ TEST(QtUpdateNetworkTest, stallingServersMeetTheDeadline)
 
 // Records what a download reports.
 struct DownloadLog {
-    std::vector<std::pair<int, double>> events;
-    bool ended() const { return !events.empty() && events.back().first == DownloadEventEnded; }
+    std::vector<std::pair<DownloadEvent, double>> events;
+    bool ended() const { return !events.empty() && events.back().first == DownloadEvent::Ended; }
     bool succeeded() const { return ended() && events.back().second == DownloadSucceeded; }
     DownloadEventHandler handler()
     {
-        return [this](int kind, double value) { events.emplace_back(kind, value); };
+        return [this](DownloadEvent event, double value) { events.emplace_back(event, value); };
     }
 };
 
@@ -187,8 +187,8 @@ TEST_F(QtDownloadTest, wholeFileAnnouncedWrittenAndEnded)
         return log.ended();
     }));
     ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0], std::make_pair(DownloadEventTotalLength, 200'000.0));
-    EXPECT_EQ(log.events[1], std::make_pair(DownloadEventEnded, DownloadSucceeded));
+    EXPECT_EQ(log.events[0], std::make_pair(DownloadEvent::TotalLength, 200'000.0));
+    EXPECT_EQ(log.events[1], std::make_pair(DownloadEvent::Ended, DownloadSucceeded));
     EXPECT_EQ(network->bytesReceived(), 200'000);
     EXPECT_EQ(test::readBytes(target()), text(release));
     // Progress was visible on the way, not only at the end.
@@ -217,7 +217,7 @@ TEST_F(QtDownloadTest, failuresEndWithoutSuccess)
         download(path);
         EXPECT_FALSE(log.succeeded()) << path;
         EXPECT_EQ(std::count_if(log.events.begin(), log.events.end(),
-                      [](const auto& e) { return e.first == DownloadEventEnded; }),
+                      [](const auto& e) { return e.first == DownloadEvent::Ended; }),
             1)
             << path;
     }
@@ -272,7 +272,7 @@ TEST_F(QtDownloadTest, cancelledDownloadSaysNothingMore)
     network->cancelDownload();
     test::settle(300);
     ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].first, DownloadEventTotalLength);
+    EXPECT_EQ(log.events[0].first, DownloadEvent::TotalLength);
 }
 
 } // namespace

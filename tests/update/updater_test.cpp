@@ -58,10 +58,10 @@ public:
         writeBytes(downloads.back().path, bytes);
         received = static_cast<std::int64_t>(bytes.size());
         if (announced > 0)
-            m_handler(DownloadEventTotalLength, announced);
-        m_handler(DownloadEventEnded, succeeded ? DownloadSucceeded : DownloadFailed);
+            m_handler(DownloadEvent::TotalLength, announced);
+        m_handler(DownloadEvent::Ended, succeeded ? DownloadSucceeded : DownloadFailed);
     }
-    void announce(double length) { m_handler(DownloadEventTotalLength, length); }
+    void announce(double length) { m_handler(DownloadEvent::TotalLength, length); }
 
     struct Download {
         std::string url;
@@ -271,7 +271,7 @@ TEST_F(UpdaterTest, otherEventKindsAreIgnored)
 {
     ASSERT_TRUE(updater.checkForUpdate()->enableDownload);
     ASSERT_TRUE(updater.downloadUpdate({}).started);
-    const DownloadEventOutcome outcome = updater.onDownloadEvent(2, 123);
+    const DownloadEventOutcome outcome = updater.onDownloadEvent(static_cast<DownloadEvent>(2), 123);
     EXPECT_FALSE(outcome.closeWindow);
     EXPECT_FALSE(outcome.stopTimer);
     network.received = 50;
