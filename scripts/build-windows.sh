@@ -37,6 +37,52 @@ fi
 
 mkdir -p "$deps" "$sources"
 
+# The machine's own Debian entries, as "URI SUITE KEYRING" lines: the "deb" entries of
+# /etc/apt/sources.list and /etc/apt/sources.list.d/*.sources (the one-line and the deb822 forms)
+# whose suite belongs to this release. Their source packages come from the same places, so the
+# script names no host of its own.
+debian_entries() {
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || { echo "No release codename in /etc/os-release" >&2; return 1; }
+    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    {
+        if [ -f /etc/apt/sources.list ]; then
+            sed -e 's/#.*//' /etc/apt/sources.list | awk -v key="$keyring" '
+                $1 == "deb" {
+                    k = key; i = 2
+                    if ($2 ~ /^\[/) {
+                        for (; i <= NF; i++) {
+                            if ($i ~ /signed-by=/) { k = $i; sub(/.*signed-by=/, "", k); sub(/\]$/, "", k) }
+                            if ($i ~ /\]$/) { i++; break }
+                        }
+                    }
+                    print $i, $(i + 1), k
+                }'
+        fi
+        for file in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$file" ] || continue
+            awk -v key="$keyring" '
+                function flush(   u, s, nu, ns, uris, suites) {
+                    if (types ~ /(^| )deb( |$)/) {
+                        nu = split(uri, uris, " "); ns = split(suite, suites, " ")
+                        for (u = 1; u <= nu; u++)
+                            for (s = 1; s <= ns; s++) print uris[u], suites[s], (signed != "" ? signed : key)
+                    }
+                    types = uri = suite = signed = ""
+                }
+                /^[ \t]*#/ { next }
+                /^[ \t]*$/ { flush(); next }
+                { field = tolower($1); $1 = ""; sub(/^ +/, "") }
+                field == "types:" { types = $0 }
+                field == "uris:" { uri = $0 }
+                field == "suites:" { suite = $0 }
+                field == "signed-by:" { signed = $0 }
+                END { flush() }' "$file"
+        done
+    } | awk -v release="$codename" '$2 == release || $2 == release "-updates" || $2 == release "-security"' | sort -u
+}
+
 # Debian's source packages, fetched with a private apt state so that the machine's own package
 # lists and sources stay as they are. The security suite first, for its fixes; a mirror that
 # lists a security version but cannot serve it leaves the release's own version.
@@ -46,10 +92,13 @@ apt_sources() {
     local apt="$work/apt/$name"
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts"
     : >"$apt/parts/sources.sources"
-    for entry in "$@"; do
+    local uri suite keyring
+    while read -r uri suite keyring; do
+        [ -n "$uri" ] || continue
         printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n\n' \
-            "${entry% *}" "${entry#* }" /usr/share/keyrings/debian-archive-keyring.gpg >>"$apt/parts/sources.sources"
-    done
+            "$uri" "$suite" "$keyring" >>"$apt/parts/sources.sources"
+    done <<<"$1"
+    [ -s "$apt/parts/sources.sources" ] || { echo "No Debian entry in the machine's apt sources" >&2; return 1; }
     apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/parts"
         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
     if [ ! -f "$apt/updated" ]; then
@@ -59,11 +108,12 @@ apt_sources() {
 }
 
 fetch_sources() {
-    apt_sources security "http://deb.debian.org/debian bookworm" "http://deb.debian.org/debian bookworm-updates" \
-        "http://deb.debian.org/debian-security bookworm-security"
+    local entries
+    entries=$(debian_entries)
+    apt_sources security "$entries"
     (cd "$sources" && apt-get "${apt_options[@]}" source -qq "$1" >/dev/null 2>&1) && return
     echo "The security version of $1 cannot be fetched; taking the release's own"
-    apt_sources release "http://deb.debian.org/debian bookworm" "http://deb.debian.org/debian bookworm-updates"
+    apt_sources release "$(grep -v -- '-security ' <<<"$entries")"
     (cd "$sources" && apt-get "${apt_options[@]}" source -qq "$1" >/dev/null)
 }
 
