@@ -19,9 +19,8 @@ Text fillNoticeText(const Notice& notice, const std::vector<Text>& arguments)
     const Text pattern = noticeText(notice);
     Text out;
     out.reserve(pattern.size());
-    // '%' and the digits are single bytes that never stand inside a GBK character's second byte
-    // range with a meaning of their own here: the catalogue texts are ours, and the arguments are
-    // put in after the scan, never scanned again.
+    // '%' and the digits lie below 0x40, so they are never the second byte of a GBK character;
+    // the arguments are put in after the scan and never scanned again.
     for (std::size_t i = 0; i < pattern.size();) {
         const std::size_t length = charLengthAt(pattern, i);
         if (length == 1 && pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1'

@@ -87,6 +87,10 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     connect(m_book, &BookModel::listsChanged, this, &MainWindow::showCustomerLists);
     connect(m_book, &BookModel::customerChanged, this, &MainWindow::showCustomerPage);
     connect(m_customersPage, &CustomersPage::customerSelected, this, &MainWindow::showCustomerPage);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_customerPageStale && m_tabs->currentWidget() == m_customersPage)
+            showCustomerPage();
+    });
     // Each asks its question here, and the book changes only with the answer.
     connect(m_customersPage, &CustomersPage::addCustomerClicked, this,
         [this] { apply(m_desk.addCustomer(askName(m_desk.addCustomerQuestion()))); });
@@ -179,6 +183,13 @@ void MainWindow::showCustomerLists()
 
 void MainWindow::showCustomerPage()
 {
+    // The total entry is summed over the whole book: a page nobody looks at is brought up to date
+    // when it is shown, not after every tally on page 1.
+    if (!m_customersPage->isVisible()) {
+        m_customerPageStale = true;
+        return;
+    }
+    m_customerPageStale = false;
     m_customersPage->showPage(m_desk.showCustomerPage(m_customersPage->selectedRow()));
 }
 

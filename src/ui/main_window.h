@@ -61,6 +61,8 @@ private:
     CustomerDesk m_desk;
     Updater m_updater;
     bool m_shutDown = false;
+    // Page 3 missed a stored change while hidden.
+    bool m_customerPageStale = false;
     PageTabs* m_tabs;
     SettingsModel* m_settingsInForce;
     BoardModel* m_board;

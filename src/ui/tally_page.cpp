@@ -262,8 +262,9 @@ void TallyPage::applyTally()
         showReports(outcome->reports(), openAudit);
     } else {
         TallyResult& result = outcome->value();
-        // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile.
-        m_board.load(Board{result.ledger, m_tallyInput.slip, m_tallyInput.owner});
+        // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
+        // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
+        m_board.load(Board{result.ledger, std::move(result.slip), m_tallyInput.owner});
         m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
         ++m_auditNumber;
         m_auditButton->setEnabled(true);
@@ -275,7 +276,6 @@ void TallyPage::applyTally()
         // Stored as tallied, without the stamp, for the owner the tally started with.
         if (result.save)
             saveBoard(Board{result.ledger, m_tallyInput.slip, m_tallyInput.owner});
-        m_board.setSlip(std::move(result.slip));
         if (!m_slipInPart) {
             m_slip->moveCursor(QTextCursor::End);
             m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());

@@ -135,11 +135,14 @@ protected:
     }
 
     // A cell of the settlement grid by its designed row (row 0 is the header).
-    QTableWidgetItem* cell(int designedRow, int column) const
+    // Looked at as the user does: with page 3 in front.
+    QTableWidgetItem* cell(int designedRow, int column)
     {
-        return control<QTableWidget>(QStringLiteral("C高级表格"))->item(designedRow - 1, column);
+        auto* grid = control<QTableWidget>(QStringLiteral("C高级表格"));
+        showPageOf(grid);
+        return grid->item(designedRow - 1, column);
     }
-    QString cellText(int designedRow, int column) const
+    QString cellText(int designedRow, int column)
     {
         const QTableWidgetItem* item = cell(designedRow, column);
         return item != nullptr ? item->text() : QString();
