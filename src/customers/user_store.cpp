@@ -275,21 +275,15 @@ Status UserStore::usable() const
 
 template <class Operation> Status UserStore::attempt(Operation&& operation)
 {
-    if (!m_db) {
-        Status refused = usable();
-        m_lastError = gbkToUtf8(refused.reports().front().text());
-        return refused;
-    }
+    if (!m_db)
+        return usable();
     try {
         operation(*m_db);
-        m_lastError.clear();
         return Done{};
     } catch (const sqlite::Error& e) {
-        m_lastError = e.what();
         return commandFailure(pathText(), e.primaryCode(), e.what());
     } catch (const std::bad_alloc&) {
-        m_lastError = "out of memory";
-        return commandFailure(pathText(), SQLITE_NOMEM, m_lastError);
+        return commandFailure(pathText(), SQLITE_NOMEM, "out of memory");
     }
 }
 
@@ -297,7 +291,6 @@ Status UserStore::refuse(const Notice& notice, std::string_view cause, std::stri
 {
     m_db.reset();
     m_cause = utf8ToGbk(cause);
-    m_lastError = detail.empty() ? std::string(cause) : std::string(detail);
     return Report(notice, {pathText(), utf8ToGbk(detail)});
 }
 
@@ -366,7 +359,6 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
     const bool writable = !db->isReadOnly();
     m_db = std::move(db);
     m_cause.clear();
-    m_lastError.clear();
     Status opened = Done{};
     if (!readOnly && !writable)
         opened.report(Report(notices::BookReadOnly, {pathText()}));

@@ -64,8 +64,6 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     Status usable() const;
     const std::string& filePath() const { return m_path; }
-    // Why the last operation failed (UTF-8), empty after a success. The reports say it better.
-    const std::string& lastError() const { return m_lastError; }
 
     // Every customer name in row order.
     Outcome<TextList> listNames();
@@ -102,7 +100,6 @@ private:
 
     int m_busyTimeoutMs;
     std::string m_path;
-    std::string m_lastError;
     // While there is no connection: the short cause commands report (GBK).
     Text m_cause;
     std::unique_ptr<sqlite::Database> m_db;

@@ -285,54 +285,16 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF. `beyondAscii` tells
-// whether any character took more than one byte.
-bool isUtf8(std::string_view s, bool& beyondAscii)
+bool isPlainAscii(std::string_view s)
 {
-    beyondAscii = false;
-    for (std::size_t pos = 0; pos < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[pos]);
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : low;
-            high = lead == 0xED ? 0x9F : high;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : low;
-            high = lead == 0xF4 ? 0x8F : high;
-        } else {
-            return false;
-        }
-        if (s.size() - pos < length)
-            return false;
-        const auto second = static_cast<unsigned char>(s[pos + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((static_cast<unsigned char>(s[pos + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        beyondAscii = true;
-        pos += length;
-    }
-    return true;
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // An ASCII name reads the same in either encoding and so tells nothing.
 bool namesOneOf(std::string_view content, std::span<const std::string> names)
 {
     for (const std::string& name : names) {
-        bool beyondAscii = false;
-        if (isUtf8(name, beyondAscii) && beyondAscii && content.find(name) != std::string_view::npos)
+        if (!isPlainAscii(name) && content.find(name) != std::string_view::npos)
             return true;
     }
     return false;
@@ -355,9 +317,8 @@ IniDocument::IniDocument(std::string bytes, std::span<const std::string> knownNa
         bytes.erase(0, ByteOrderMark.size());
     }
     m_content = std::move(bytes);
-    bool beyondAscii = false;
-    if (isUtf8(m_content, beyondAscii)
-        && (m_byteOrderMark || (beyondAscii && namesOneOf(m_content, knownNames))))
+    if (firstInvalidUtf8(m_content) == std::string_view::npos
+        && (m_byteOrderMark || (!isPlainAscii(m_content) && namesOneOf(m_content, knownNames))))
         m_encoding = IniEncoding::Utf8;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/book_model.h"
 
-#include "customers/customer_notices.h"
+#include "ui/gbk_bridge.h"
 
 #include <algorithm>
 
@@ -25,14 +25,23 @@ int BookModel::positionOf(const BoardOwner& owner) const
 
 void BookModel::refillLists()
 {
-    m_entries = m_desk.fillCustomerLists();
+    setEntries(m_desk.fillCustomerLists());
     emit listsChanged(false);
 }
 
 void BookModel::listsRefilled(TextList entries)
 {
-    m_entries = std::move(entries);
+    setEntries(std::move(entries));
     emit listsChanged(true);
+}
+
+void BookModel::setEntries(TextList entries)
+{
+    m_entries = std::move(entries);
+    m_shownEntries.clear();
+    m_shownEntries.reserve(static_cast<qsizetype>(m_entries.size()));
+    for (const Text& entry : m_entries)
+        m_shownEntries.push_back(fromGbk(entry));
 }
 
 Outcome<Board> BookModel::loadBoard(int position)

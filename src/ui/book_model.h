@@ -5,6 +5,7 @@
 #include "interaction/outcome.h"
 
 #include <QObject>
+#include <QStringList>
 
 namespace lorvane::ui {
 
@@ -20,6 +21,8 @@ public:
     CustomerDesk& desk() { return m_desk; }
     // The entries of both lists: the total entry, then every name in row order.
     const TextList& entries() const { return m_entries; }
+    // The same entries as the lists show them, converted once for every list.
+    const QStringList& shownEntries() const { return m_shownEntries; }
     // The list position of a board's owner: 0 for the total, the customer's entry, or -1.
     int positionOf(const BoardOwner& owner) const;
 
@@ -49,7 +52,10 @@ signals:
 private:
     UserStore& m_store;
     CustomerDesk& m_desk;
+    void setEntries(TextList entries);
+
     TextList m_entries;
+    QStringList m_shownEntries;
 };
 
 } // namespace lorvane::ui

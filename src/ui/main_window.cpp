@@ -172,11 +172,7 @@ void MainWindow::startUp()
 
 void MainWindow::showCustomerLists()
 {
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(m_book->entries().size()));
-    for (const Text& entry : m_book->entries())
-        names.push_back(fromGbk(entry));
-    m_customersPage->showCustomerNames(names);
+    m_customersPage->showCustomerNames(m_book->shownEntries());
     // Page 3 shows what its selected entry, the total entry, means.
     showCustomerPage();
 }

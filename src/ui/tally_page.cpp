@@ -204,14 +204,10 @@ void TallyPage::followBook(const Text& name)
 
 void TallyPage::showCustomerNames(bool afterChange)
 {
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(m_book.entries().size()));
-    for (const Text& entry : m_book.entries())
-        names.push_back(fromGbk(entry));
     {
         const QSignalBlocker quiet(m_customers);
         m_customers->clear();
-        m_customers->addItems(names);
+        m_customers->addItems(m_book.shownEntries());
         m_customers->setCurrentRow(0);
     }
     // The list now says ★总单★, and the board shows what that means: no customer's figures stay

@@ -403,8 +403,9 @@ void useReadOnlyBook(const std::string& folder)
         std::exit(2);
     }
     UserStore store(50);
-    if (!store.open(folder)) {
-        std::fprintf(stderr, "a read-only book must still open: %s\n", store.lastError().c_str());
+    if (const Status opened = store.open(folder); !opened) {
+        std::fprintf(stderr, "a read-only book must still open: %s\n",
+            gbkToUtf8(opened.reports().front().text()).c_str());
         std::exit(3);
     }
     ScriptedPrompter prompter;

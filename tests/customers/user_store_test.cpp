@@ -668,7 +668,9 @@ TEST(UserStoreFaultTest, StoreNeverOpenedOrClosed)
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     store.close();
     expectEveryCommandRefused(store, "已经关闭", folder.file("copy.db"));
-    EXPECT_NE(store.lastError().find("已经关闭"), std::string::npos) << store.lastError();
+    const Status closed = store.usable();
+    ASSERT_FALSE(closed.reports().empty());
+    EXPECT_NE(closed.reports().front().text().find(gbk("已经关闭")), Text::npos);
 }
 
 // Runs in a child process: dropping root's right to write anywhere is for good.
