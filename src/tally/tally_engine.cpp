@@ -79,6 +79,35 @@ Text tallyStamp(const LocalTime& time)
     return open + formatTimestamp(time) + close;
 }
 
+std::optional<SlipStamp> lastTallyStamp(std::string_view slip)
+{
+    static const Text open = gbkText("【此单已统计 ");
+    static const Text close = gbkText("】");
+    // The last one: whatever stands before it was counted by an earlier tally too.
+    std::optional<SlipStamp> found;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = findAtCharStart(slip, open, from);
+        if (at == std::string_view::npos)
+            break;
+        const std::size_t closing = findAtCharStart(slip, close, at + open.size());
+        if (closing == std::string_view::npos)
+            break;
+        SlipStamp stamp;
+        stamp.time = trimSpaces(slip.substr(at + open.size(), closing - at - open.size()));
+        stamp.begin = at;
+        // The blank line the tally wrote before it, and its own line break, belong to it.
+        for (int breaks = 0; breaks < 2 && stamp.begin >= 2 && slip.substr(stamp.begin - 2, 2) == "\r\n"; ++breaks)
+            stamp.begin -= 2;
+        stamp.end = closing + close.size();
+        if (slip.substr(stamp.end, 2) == "\r\n")
+            stamp.end += 2;
+        from = stamp.end;
+        found = std::move(stamp);
+    }
+    return found;
+}
+
 Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time)
 {
     if (autoClear)

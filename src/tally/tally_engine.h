@@ -7,6 +7,8 @@
 #include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
+#include <optional>
+
 namespace lorvane {
 
 class SlipTrace;
@@ -52,6 +54,16 @@ public:
 
 // The text the tally appends to an uncleared slip: "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n".
 Text tallyStamp(const LocalTime& time);
+
+// The last tally stamp in a slip box's text: the bytes [begin, end) it takes, from the blank line
+// tallyStamp writes before it to the line break after it, and the time it names
+// ("2024/02/10 09:05:03", GBK).
+struct SlipStamp {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    Text time;
+};
+std::optional<SlipStamp> lastTallyStamp(std::string_view slip);
 
 // The slip box after a tally: empty with auto-clear, otherwise the slip with the stamp appended.
 Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time);

@@ -15,6 +15,18 @@ inline constexpr Notice NotSaved{
 
 inline constexpr Notice EmptySlip{MessageIcon::Information, "注意", "单子是空的，没有统计。"};
 
+// The book did not take the tally: nothing of it was applied, so counting it again counts it once.
+inline constexpr Notice NotCounted{MessageIcon::Warning, "保存失败",
+    "保存用户数据失败，这张单子没有统计：号码金额、单子和客户数据都和统计前一样，可以重新统计。"};
+
+// A slip the window knows was counted: by its stamp, or by the customer's book. %1 is the time
+// it was counted (HH:MM:SS).
+inline constexpr Notice CountedBefore{
+    MessageIcon::Warning, "重复统计", "这张单子 %1 已经统计过，再统计会重复计算。"};
+inline constexpr std::string_view CountOnlyTheRest = "只统计新增部分";
+inline constexpr std::string_view CountAgain = "再统计一次";
+inline constexpr std::string_view DoNotCount = "取消";
+
 inline constexpr Notice TallyFailed{
     MessageIcon::Error, "错误", "这张单子无法统计（内存不足或内容异常），号码金额和单子都没有改动。"};
 

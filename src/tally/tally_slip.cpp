@@ -5,10 +5,8 @@
 
 namespace lorvane {
 
-namespace {
-
 // Blanks, line breaks and the full-width space (GBK A1 A1) that chat programs pad with.
-bool isBlank(std::string_view slip)
+bool isBlankSlip(std::string_view slip)
 {
     for (std::size_t i = 0; i < slip.size();) {
         const char c = slip[i];
@@ -24,11 +22,9 @@ bool isBlank(std::string_view slip)
     return true;
 }
 
-} // namespace
-
 Outcome<TallyResult> tallySlip(const TallyInput& input)
 {
-    if (isBlank(input.slip))
+    if (isBlankSlip(input.slip))
         return notices::EmptySlip;
 
     TallyResult result;

@@ -32,6 +32,9 @@ struct TallyResult {
     TallyAudit audit; // when asked for: the slip as tallied and what each part of it gave
 };
 
+// Nothing but blanks, line breaks and full-width spaces: nothing to count.
+bool isBlankSlip(std::string_view slip);
+
 // The tally, with its reports in the order they are to be shown. A slip with nothing but blanks
 // is refused: nothing to count, nothing to stamp, nothing to save.
 Outcome<TallyResult> tallySlip(const TallyInput& input);

@@ -3,7 +3,10 @@
 #include "board/board_notices.h"
 #include "board/board_operations.h"
 #include "customers/customer_desk.h"
+#include "customers/customer_notices.h"
+#include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
+#include "text/gbk.h"
 #include "ui/audit_window.h"
 #include "ui/board_model.h"
 #include "ui/board_panel.h"
@@ -177,13 +180,10 @@ Text TallyPage::slipText() const
     return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-void TallyPage::saveBoard(const Board& board)
+Status TallyPage::saveBoard(const Board& board)
 {
-    Status saved = [&] {
-        const QScopedValueRollback<bool> saving(m_saving, true);
-        return m_book.saveBoard(board);
-    }();
-    lorvane::showReports(m_services.prompter, saved.reports());
+    const QScopedValueRollback<bool> saving(m_saving, true);
+    return m_book.saveBoard(board);
 }
 
 void TallyPage::followBook(const Text& name)
@@ -218,21 +218,64 @@ void TallyPage::showCustomerNames(bool afterChange)
     }
 }
 
+std::optional<TallyPage::CountedPart> TallyPage::countedPart(const Text& slip) const
+{
+    // A stamp left in the box says for itself when everything before it was counted.
+    if (const std::optional<SlipStamp> stamp = lastTallyStamp(slip)) {
+        const Text& when = stamp->time;
+        return CountedPart{when.size() > 8 ? when.substr(when.size() - 8) : when, stamp->end};
+    }
+    return std::nullopt;
+}
+
+std::optional<Text> TallyPage::slipToCount(const Text& slip)
+{
+    const std::optional<CountedPart> counted = countedPart(slip);
+    if (!counted)
+        return slip;
+    const std::string_view rest = std::string_view(slip).substr(counted->length);
+    TextList buttons;
+    const bool hasRest = !isBlankSlip(rest);
+    if (hasRest)
+        buttons.push_back(utf8ToGbk(notices::CountOnlyTheRest));
+    buttons.push_back(utf8ToGbk(notices::CountAgain));
+    buttons.push_back(utf8ToGbk(notices::DoNotCount));
+    // Cancel is what Enter and Escape press: counting twice must be chosen, never slipped into.
+    const std::size_t cancel = buttons.size() - 1;
+    const Report question(notices::CountedBefore, {counted->time});
+    const std::size_t answer = m_services.prompter.choose(
+        question.icon(), question.title(), question.text(), buttons, cancel, cancel);
+    if (answer == cancel)
+        return std::nullopt;
+    if (hasRest && answer == 0)
+        return Text(rest);
+    return slip;
+}
+
 void TallyPage::tally()
 {
-    // One tally at a time: a second press while one runs, or while its messages are open, would
-    // count the slip twice over the same board.
+    // One tally at a time: a second press while one runs, or while its questions and messages
+    // are open, would count the slip twice over the same board.
     if (m_tallying)
         return;
     m_tallying = true;
+
+    takeSlipFromBox();
+    std::optional<Text> toCount = slipToCount(m_board.slip());
+    if (!toCount) {
+        m_tallying = false;
+        emit tallyFinished();
+        return;
+    }
     setBusy(true);
 
     // With "自动" the lunar new year may have passed since the board last showed its signs.
     const SettingsValues& settings = m_settings.values();
     const int zodiacYear = m_settings.zodiacYearInForce(m_services.clock);
     m_panel->showZodiacYear(zodiacYear);
-    takeSlipFromBox();
-    m_tallyInput = TallyInput{m_board.slip(), settings.keywords, settings.autoClear, settings.filterBrackets,
+    // The box as it stands is what is stored and stamped, even when only its new part is counted.
+    m_boxSlip = m_board.slip();
+    m_tallyInput = TallyInput{std::move(*toCount), settings.keywords, settings.autoClear, settings.filterBrackets,
         m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
     m_tallyInput.audit = true;
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
@@ -257,31 +300,49 @@ void TallyPage::applyTally()
     } else if (!outcome->ok()) {
         showReports(outcome->reports(), openAudit);
     } else {
-        TallyResult& result = outcome->value();
-        // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
-        // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
-        m_board.load(Board{result.ledger, std::move(result.slip), m_tallyInput.owner});
-        m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
-        ++m_auditNumber;
-        m_auditButton->setEnabled(true);
-        // An audit window left open would otherwise explain a board that is no longer there.
-        // It follows without raising itself: the board it explains must stay in view.
-        if (m_auditWindow != nullptr && m_auditWindow->isVisible())
-            refreshAudit(false);
-        showReports(outcome->reports(), openAudit);
-        // Stored as tallied, without the stamp, for the owner the tally started with.
-        if (result.save)
-            saveBoard(Board{result.ledger, m_tallyInput.slip, m_tallyInput.owner});
-        if (!m_slipInPart) {
-            m_slip->moveCursor(QTextCursor::End);
-            m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
-        }
+        commitTally(std::move(*outcome), openAudit);
     }
     m_tallyInput = TallyInput();
+    m_boxSlip.clear();
     m_tallying = false;
     if (openAudit)
         showAudit();
     emit tallyFinished();
+}
+
+void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
+{
+    TallyResult& result = outcome.value();
+    // Stored first, as tallied and without the stamp, for the owner the tally started with: a
+    // tally the book did not take leaves the board and the slip box as they were, so counting it
+    // again once the book works counts it once.
+    if (result.save) {
+        const Status saved = saveBoard(Board{result.ledger, m_boxSlip, m_tallyInput.owner});
+        if (!saved) {
+            for (const Report& report : saved.reports()) {
+                if (!report.is(notices::SaveFailed))
+                    showReport(m_services.prompter, report);
+            }
+            showNotice(m_services.prompter, notices::NotCounted);
+            return;
+        }
+    }
+    // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
+    // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
+    m_board.load(Board{
+        result.ledger, slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time), m_tallyInput.owner});
+    m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
+    ++m_auditNumber;
+    m_auditButton->setEnabled(true);
+    // An audit window left open would otherwise explain a board that is no longer there.
+    // It follows without raising itself: the board it explains must stay in view.
+    if (m_auditWindow != nullptr && m_auditWindow->isVisible())
+        refreshAudit(false);
+    showReports(outcome.reports(), openAudit);
+    if (!m_slipInPart) {
+        m_slip->moveCursor(QTextCursor::End);
+        m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
+    }
 }
 
 void TallyPage::showReports(const Reports& reports, bool& openAudit)
@@ -392,11 +453,15 @@ void TallyPage::adjust(bool upward)
         lorvane::showReports(m_services.prompter, done.reports());
         return;
     }
-    m_board.setLedger(after);
     m_panel->clearSelection();
-    // The slip box of this moment is stored with the figures.
+    // The slip box of this moment is stored with the figures; the board changes only once the
+    // book has them, so a failed save can be repeated without adding twice.
     takeSlipFromBox();
-    saveBoard(m_board.board());
+    if (const Status saved = saveBoard(Board{after, m_board.slip(), m_board.owner()}); !saved) {
+        lorvane::showReports(m_services.prompter, saved.reports());
+        return;
+    }
+    m_board.setLedger(after);
 }
 
 void TallyPage::takeSlipFromBox()

@@ -64,15 +64,25 @@ private:
     void showTotalSlip();
     void showSlip();
     void takeSlipFromBox();
-    void saveBoard(const Board& board);
+    Status saveBoard(const Board& board);
     void followBook(const Text& name);
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
     // The window shows the last tally; brought to the front only when the user asked for it.
     void refreshAudit(bool toFront);
+    // What of a slip was counted before, and when (HH:MM:SS, GBK).
+    struct CountedPart {
+        Text time;
+        std::size_t length = 0; // the bytes of the slip it covers, from its start
+    };
+    std::optional<CountedPart> countedPart(const Text& slip) const;
+    // The slip to count: the box's slip, or after asking, only its new part; nothing when the user
+    // declines to count a slip again.
+    std::optional<Text> slipToCount(const Text& slip);
     void tally();
     void applyTally();
+    void commitTally(Outcome<TallyResult> outcome, bool& openAudit);
     void showReports(const Reports& reports, bool& openAudit);
     void setBusy(bool busy);
     void adjust(bool upward);
@@ -92,6 +102,8 @@ private:
     TallyFunction m_compute = tallySlip;
     // The tally under way: what it was given, and its outcome (empty when it threw).
     TallyInput m_tallyInput;
+    // The slip box when the tally began: stored and stamped whole, whatever part of it is counted.
+    Text m_boxSlip;
     QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
     // A slip with lines too long to lay out shows only in part, read-only; the board holds it whole.
     bool m_slipInPart = false;

@@ -651,8 +651,11 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
     expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5"));
     click(QStringLiteral("A超级按钮_统计"));
-    expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
-    EXPECT_EQ(textOf(entryName(1)), QStringLiteral("8"));
+    expectOneMessage(MessageIcon::Warning, "保存失败",
+        "保存用户数据失败，这张单子没有统计：号码金额、单子和客户数据都和统计前一样，可以重新统计。");
+    // Neither change reached the board: doing either again, as the messages ask, adds it once.
+    EXPECT_EQ(textOf(entryName(1)), QString());
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("01=5"));
 
     choose(CustomerList, 2);
     m_input.answers = {gbk("王五")};
