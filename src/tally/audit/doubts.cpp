@@ -4,8 +4,10 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <bitset>
+#include <limits>
 #include <optional>
 
 namespace lorvane {
@@ -72,23 +74,35 @@ struct Glyphs {
     // Numerals as customers write amounts in words, plain and formal.
     CharSet numerals;
     // Words of the trade that stand among numbers and category words without being chat: the
-    // fixed amount keywords, the units, and the names of the kinds of bet.
+    // amount keywords but 下 (as in 下单, 帮我下), the units, the verbs of betting and the names of the
+    // kinds of bet.
     CharSet trade;
     // The amount keywords the tally always cuts after 各.
     CharSet fixedKeywords;
-    // The words a customer states his total with.
+    // The words a customer states his total with, and the bytes they begin with.
     TextList totals;
+    std::array<bool, 256> totalLeads{};
     // Punctuation that closes a phrase of chat.
     CharSet closers;
+    // Which one-byte characters are fillers, and which lead bytes can start a two-byte filler.
+    std::array<bool, 256> fillerBytes{};
+    std::array<bool, 256> fillerLeads{};
 
     Glyphs()
     {
         numerals.addAll(gbkText("零〇一二三四五六七八九十百千万两壹贰叁肆伍陆柒捌玖拾佰仟"));
         fixedKeywords.addAll(gbkText("号数码买下压"));
-        trade.addAll(gbkText("号数码买下压各元块特平肖波"));
+        trade.addAll(gbkText("号数码买压押包各元块特平肖波"));
         closers.addAll(gbkText("：，。！？、:,!?"));
+        for (int b = 0; b < 256; ++b) {
+            const char one = static_cast<char>(b);
+            fillerBytes[static_cast<std::size_t>(b)] = isFiller(std::string_view(&one, 1), 0, 1);
+        }
+        fillerLeads[0xA1] = fillerLeads[0xA3] = true;
         for (const char* word : {"共计", "合计", "总共", "总计", "一共"})
             totals.push_back(gbkText(word));
+        for (const Text& total : totals)
+            totalLeads[static_cast<unsigned char>(total[0])] = true;
     }
 };
 
@@ -214,7 +228,7 @@ private:
     std::size_t lengthAt(std::size_t pos) const { return charLengthAt(m_slip, pos); }
     bool isFillerAt(std::size_t pos) const { return isFiller(m_slip, pos, lengthAt(pos)); }
     bool isKeyword(Code c) const { return m_keywords.has(c); }
-    bool isTrade(Code c) const { return glyphs().trade.has(c) || m_keywords.has(c); }
+    bool isTrade(Code c) const { return glyphs().trade.has(c) || m_userKeywords.has(c); }
     // The slip from `from` up to `to`, cut at a character start with "…" when too long.
     Text clip(std::size_t from, std::size_t to) const;
     // Where a run of the characters `keep` accepts ends, from `from`, within the line.
@@ -228,6 +242,8 @@ private:
     void ridingInLine(std::size_t lineStart, std::size_t lineEnd, std::size_t rowBegin, std::int32_t line,
         std::size_t row);
     void amountElsewhere(const AuditNote& note, std::size_t phraseStart, std::int32_t line);
+    // `wordRun`: where the letters right before the 各 begin; `listWide`: the first full-width
+    // digit of the list right before it.
     void atEach(std::size_t pos, std::int32_t line, std::size_t row, std::size_t wordRun, std::size_t listWide);
     void atEquals(std::size_t pos, std::int32_t line, std::size_t row, std::size_t digitRun, bool digitRunWide);
     std::optional<StatedTotal> statedTotal(std::size_t lineStart) const;
@@ -236,7 +252,8 @@ private:
     const TallyAudit& m_audit;
     std::string_view m_slip;
     const DoubtWords& m_words;
-    CharSet m_keywords;
+    CharSet m_keywords; // the fixed ones and the user's
+    CharSet m_userKeywords; // the user's that are not fixed ones
     RowCursor m_ridingRemarks;
     std::vector<WordHit> m_hits;
     std::vector<Found> m_found;
@@ -248,9 +265,17 @@ DoubtFinder::DoubtFinder(const TallyAudit& audit, const DoubtWords& words)
     , m_words(words)
     , m_ridingRemarks(audit.rows, true)
 {
+    // A keyword of the user's is a word of the trade, unless it is one of the fixed ones, whose
+    // own place among the trade words is settled above.
     m_keywords = glyphs().fixedKeywords;
-    for (const Text& keyword : splitText(words.keywordText, "."))
-        m_keywords.addAll(keyword);
+    for (const Text& keyword : splitText(words.keywordText, ".")) {
+        for (std::size_t pos = 0; pos < keyword.size(); pos += charLengthAt(keyword, pos)) {
+            const Code c = codeOf(keyword, pos);
+            if (!glyphs().fixedKeywords.has(c))
+                m_userKeywords.add(c);
+            m_keywords.add(c);
+        }
+    }
 }
 
 Text DoubtFinder::clip(std::size_t from, std::size_t to) const
@@ -511,6 +536,26 @@ void DoubtFinder::atEach(
         const std::size_t end = runEnd(amount, isHalfDigit, 12);
         add(DoubtKind::NotADigit, pos, line, line, row,
             quoted(clip(pos, end)) + gbkText("的“各”和金额之间有空格，") + uncounted(row));
+    } else if (inDigits) {
+        // "鼠各10牛各10": the character right after an amount ends that amount and goes with it,
+        // so a category word written there is read as part of the bet before, where it counts
+        // nothing.
+        const std::size_t after = runEnd(amount, isHalfDigit, std::numeric_limits<std::size_t>::max());
+        // A bet of its own: the word and what follows it up to a 各, with no blank between.
+        bool bet = false;
+        for (std::size_t at = after, n = 0; at < m_slip.size() && n < 24 && !isFillerAt(at); at += lengthAt(at), ++n) {
+            if (codeAt(at) == g.each) {
+                bet = at > after;
+                break;
+            }
+        }
+        if (bet && !isDigit(codeAt(after)) && !isTrade(codeAt(after))) {
+            m_hits.clear();
+            m_words.find(m_slip.substr(after, std::min<std::size_t>(m_slip.size() - after, 8)), m_hits);
+            if (!m_hits.empty() && m_hits.front().pos == 0)
+                add(DoubtKind::GluedWord, after, line, line, row,
+                    quoted(m_slip.substr(after, m_hits.front().length)) + gbkText("紧跟在金额后面，没有计入"));
+        }
     }
 
     if ((inWords || inDigits) && unread && wordRun != std::string_view::npos) {
@@ -574,6 +619,8 @@ std::optional<DoubtFinder::StatedTotal> DoubtFinder::statedTotal(std::size_t lin
     std::size_t pos = lineStart;
     while (pos < m_slip.size() && isBlank(codeAt(pos)))
         pos += lengthAt(pos);
+    if (pos >= m_slip.size() || !g.totalLeads[static_cast<unsigned char>(m_slip[pos])])
+        return std::nullopt;
     const std::string_view rest = m_slip.substr(pos);
     const auto word = std::find_if(g.totals.begin(), g.totals.end(),
         [&](const Text& total) { return rest.substr(0, total.size()) == total; });
@@ -626,16 +673,31 @@ std::vector<Doubt> DoubtFinder::run()
     const Glyphs& g = glyphs();
     const std::vector<AuditRow>& rows = m_audit.rows;
     const std::vector<AuditNote>& notes = m_audit.notes;
-    RowCursor remarks(rows, true);
     RowCursor holders(rows, false);
-    std::size_t nextRiding = 0, nextApart = 0;
-    const auto skipNotes = [&] {
+
+    // What the walk stops for besides the characters it looks at: the next bet whose numbers begin
+    // above its 各, the next 各 whose amount stands apart, the next remark.
+    std::size_t nextRiding = 0, nextApart = 0, nextRemark = 0;
+    std::size_t ridingAt = None, apartAt = None, remarkFrom = None, remarkTo = None;
+    const auto findRiding = [&] {
         while (nextRiding < notes.size() && !notes[nextRiding].numbersAbove)
             ++nextRiding;
+        ridingAt = nextRiding < notes.size() ? rows[notes[nextRiding].row].begin : None;
+    };
+    const auto findApart = [&] {
         while (nextApart < notes.size() && !notes[nextApart].amountApart && !notes[nextApart].amountFromWord)
             ++nextApart;
+        apartAt = nextApart < notes.size() ? notes[nextApart].each : None;
     };
-    skipNotes();
+    const auto findRemark = [&](std::size_t pos) {
+        while (nextRemark < rows.size() && (rows[nextRemark].kind != AuditKind::Bracket || rows[nextRemark].end <= pos))
+            ++nextRemark;
+        remarkFrom = nextRemark < rows.size() ? rows[nextRemark].begin : None;
+        remarkTo = nextRemark < rows.size() ? rows[nextRemark].end : None;
+    };
+    findRiding();
+    findApart();
+    findRemark(0);
 
     std::vector<StatedTotal> totals;
     std::size_t summed = 0;
@@ -652,26 +714,31 @@ std::vector<Doubt> DoubtFinder::run()
         digitRunWide = false;
     };
 
-    for (std::size_t pos = 0; pos < m_slip.size();) {
-        const std::size_t length = lengthAt(pos);
-        const Code c = codeAt(pos);
+    const char* const bytes = m_slip.data();
+    const std::size_t size = m_slip.size();
+    for (std::size_t pos = 0; pos < size;) {
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        const std::size_t length = lead >= 0x80 && pos + 1 < size ? 2 : 1;
+        const Code c = length == 1 ? lead : (Code{lead} << 8 | static_cast<unsigned char>(bytes[pos + 1]));
         if (pos == lineStart) {
             while (summed < rows.size() && rows[summed].begin < pos) {
                 if (rows[summed].counted())
                     countedBefore += rows[summed].sum();
                 ++summed;
             }
-            if (std::optional<StatedTotal> total = statedTotal(pos); total && remarks.at(total->at) == Doubt::NoRow) {
-                total->line = line;
-                total->row = holders.at(total->at);
-                total->countedBefore = countedBefore;
-                totals.push_back(std::move(*total));
+            if (std::optional<StatedTotal> total = statedTotal(pos)) {
+                if (remarkFrom == None || total->at < remarkFrom || total->at >= remarkTo) {
+                    total->line = line;
+                    total->row = holders.at(total->at);
+                    total->countedBefore = countedBefore;
+                    totals.push_back(std::move(*total));
+                }
             }
         }
-        while (nextRiding < notes.size() && rows[notes[nextRiding].row].begin <= pos) {
+        while (pos >= ridingAt) {
             ridingWords(notes[nextRiding], lineStart, line);
             ++nextRiding;
-            skipNotes();
+            findRiding();
         }
         if (c == '\n') {
             ++line;
@@ -680,29 +747,34 @@ std::vector<Doubt> DoubtFinder::run()
             pos += length;
             continue;
         }
-        if (remarks.at(pos) != Doubt::NoRow) {
-            breakRuns();
-            pos += length;
-            continue;
+        if (pos >= remarkFrom) {
+            if (pos >= remarkTo)
+                findRemark(pos);
+            if (pos >= remarkFrom) {
+                breakRuns();
+                pos += length;
+                continue;
+            }
         }
-        const bool filler = isFiller(m_slip, pos, length);
+        const bool filler = length == 1 ? g.fillerBytes[lead] : g.fillerLeads[lead] ? isFiller(m_slip, pos, 2) : false;
         if (!filler && phrase == None)
             phrase = pos;
 
         bool apartEach = false;
-        while (nextApart < notes.size() && notes[nextApart].each <= pos) {
-            if (notes[nextApart].each == pos) {
+        while (pos >= apartAt) {
+            if (apartAt == pos) {
                 amountElsewhere(notes[nextApart], phrase, line);
                 apartEach = true;
             }
             ++nextApart;
-            skipNotes();
+            findApart();
         }
         if (c == g.each) {
             if (!apartEach)
                 atEach(pos, line, holders.at(pos), wordRun, listWide);
-        } else if (c == '=' || c == g.wideEquals)
+        } else if (c == '=' || c == g.wideEquals) {
             atEquals(pos, line, holders.at(pos), digitRun, digitRunWide);
+        }
 
         const bool digit = isDigit(c);
         if (filler)

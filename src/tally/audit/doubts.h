@@ -23,6 +23,7 @@ enum class DoubtKind : std::uint8_t {
     NotADigit, // a Chinese numeral, full-width digit or ＝ where a number or an amount would stand
     UnknownWord, // a word the tally does not know before 各 and an amount
     StatedTotal, // a total the customer wrote on its own line that differs from what was counted
+    GluedWord, // a category word written right after an amount, read as part of that bet and not counted
 };
 
 struct Doubt {
