@@ -239,6 +239,7 @@ private:
     Text uncounted(std::size_t row) const;
 
     void ridingWords(const AuditNote& note, std::size_t lineStart, std::int32_t line);
+    void ridingOnTheLine(std::size_t phrase, std::size_t lineStart, std::int32_t line, std::size_t row);
     void ridingInLine(std::size_t lineStart, std::size_t lineEnd, std::size_t rowBegin, std::int32_t line,
         std::size_t row);
     void amountElsewhere(const AuditNote& note, std::size_t phraseStart, std::int32_t line);
@@ -255,6 +256,8 @@ private:
     CharSet m_keywords; // the fixed ones and the user's
     CharSet m_userKeywords; // the user's that are not fixed ones
     RowCursor m_ridingRemarks;
+    std::size_t m_ridingChecked = Doubt::NoRow; // the last bet whose own line was looked at
+    std::size_t m_ridingLooked = 0; // how far the slip was looked at for riders
     std::vector<WordHit> m_hits;
     std::vector<Found> m_found;
 };
@@ -341,6 +344,27 @@ void DoubtFinder::ridingWords(const AuditNote& note, std::size_t lineStart, std:
     }
     for (std::size_t i = first; i < m_found.size(); ++i)
         m_found[i].doubt.lastLine = line;
+}
+
+// The same on the line of the 各: chat before the phrase that holds the 各 ("今晚的单子：鼠牛各20").
+// The words of that phrase itself are the bet as written ("来个龙马各10").
+void DoubtFinder::ridingOnTheLine(std::size_t phrase, std::size_t lineStart, std::int32_t line, std::size_t row)
+{
+    if (row == Doubt::NoRow || row == m_ridingChecked || m_audit.rows[row].kind != AuditKind::Each)
+        return;
+    m_ridingChecked = row;
+    const std::size_t rowBegin = m_audit.rows[row].begin;
+    const std::size_t from = std::max(lineStart, m_ridingLooked);
+    if (phrase == std::string_view::npos || rowBegin >= phrase || from >= phrase)
+        return;
+    m_ridingLooked = phrase;
+    // Most bets here are lists of numbers: nothing but digits, blanks and punctuation before the
+    // phrase needs no closer look.
+    bool letters = false;
+    for (std::size_t pos = std::max<std::size_t>(from, rowBegin); pos < phrase && !letters; pos += lengthAt(pos))
+        letters = !isFillerAt(pos) && !isDigit(codeAt(pos)) && !isTrade(codeAt(pos));
+    if (letters)
+        ridingInLine(from, phrase, rowBegin, line, row);
 }
 
 void DoubtFinder::ridingInLine(
@@ -770,8 +794,10 @@ std::vector<Doubt> DoubtFinder::run()
             findApart();
         }
         if (c == g.each) {
+            const std::size_t holder = holders.at(pos);
+            ridingOnTheLine(phrase, lineStart, line, holder);
             if (!apartEach)
-                atEach(pos, line, holders.at(pos), wordRun, listWide);
+                atEach(pos, line, holder, wordRun, listWide);
         } else if (c == '=' || c == g.wideEquals) {
             atEquals(pos, line, holders.at(pos), digitRun, digitRunWide);
         }
