@@ -65,6 +65,9 @@ bool isLineEnd(Code c)
     return c == '\r' || c == '\n';
 }
 
+// What a character is to the walk over the slip.
+enum class CharKind : std::uint8_t { Letter, Digit, WideDigit, Filler, LineEnd, NewLine, Each, Equals };
+
 // The characters the doubts look for, in GBK.
 struct Glyphs {
     Code each = codeOf(gbkText("各"));
@@ -84,9 +87,8 @@ struct Glyphs {
     std::array<bool, 256> totalLeads{};
     // Punctuation that closes a phrase of chat.
     CharSet closers;
-    // Which one-byte characters are fillers, and which lead bytes can start a two-byte filler.
-    std::array<bool, 256> fillerBytes{};
-    std::array<bool, 256> fillerLeads{};
+    // The kinds of the one-byte characters.
+    std::array<CharKind, 256> byteKinds{};
 
     Glyphs()
     {
@@ -96,9 +98,18 @@ struct Glyphs {
         closers.addAll(gbkText("：，。！？、:,!?"));
         for (int b = 0; b < 256; ++b) {
             const char one = static_cast<char>(b);
-            fillerBytes[static_cast<std::size_t>(b)] = isFiller(std::string_view(&one, 1), 0, 1);
+            CharKind& kind = byteKinds[static_cast<std::size_t>(b)];
+            if (b == '\n')
+                kind = CharKind::NewLine;
+            else if (b == '\r')
+                kind = CharKind::LineEnd;
+            else if (b == '=')
+                kind = CharKind::Equals;
+            else if (isHalfDigit(static_cast<Code>(b)))
+                kind = CharKind::Digit;
+            else
+                kind = isFiller(std::string_view(&one, 1), 0, 1) ? CharKind::Filler : CharKind::Letter;
         }
-        fillerLeads[0xA1] = fillerLeads[0xA3] = true;
         for (const char* word : {"共计", "合计", "总共", "总计", "一共"})
             totals.push_back(gbkText(word));
         for (const Text& total : totals)
@@ -110,6 +121,23 @@ const Glyphs& glyphs()
 {
     static const Glyphs instance;
     return instance;
+}
+
+// The kind of a two-byte character, as isFiller sorts them: the symbol row and the full-width
+// punctuation are fillers.
+CharKind twoByteKind(const Glyphs& g, unsigned char lead, unsigned char trail)
+{
+    if (lead == 0xA1)
+        return CharKind::Filler;
+    if (lead == 0xA3) {
+        if (trail >= 0xB0 && trail <= 0xB9)
+            return CharKind::WideDigit;
+        if (trail == 0xBD)
+            return CharKind::Equals;
+        const bool letter = (trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA);
+        return letter ? CharKind::Letter : CharKind::Filler;
+    }
+    return (Code{lead} << 8 | trail) == g.each ? CharKind::Each : CharKind::Letter;
 }
 
 bool isNumeral(Code c)
@@ -722,19 +750,40 @@ std::vector<Doubt> DoubtFinder::run()
     findRiding();
     findApart();
     findRemark(0);
-
-    std::vector<StatedTotal> totals;
-    std::size_t summed = 0;
-    std::int64_t countedBefore = 0;
+    std::size_t stop = std::min({ridingAt, apartAt, remarkFrom});
 
     std::int32_t line = 1;
     std::size_t lineStart = 0;
+    std::vector<StatedTotal> totals;
+    std::size_t summed = 0;
+    std::int64_t countedBefore = 0;
+    const auto atLineStart = [&] {
+        while (summed < rows.size() && rows[summed].begin < lineStart) {
+            if (rows[summed].counted())
+                countedBefore += rows[summed].sum();
+            ++summed;
+        }
+        std::optional<StatedTotal> total = statedTotal(lineStart);
+        if (!total)
+            return;
+        findRemark(total->at);
+        stop = std::min({ridingAt, apartAt, remarkFrom});
+        if (total->at >= remarkFrom)
+            return;
+        total->line = line;
+        total->row = holders.at(total->at);
+        total->countedBefore = countedBefore;
+        totals.push_back(std::move(*total));
+    };
+    atLineStart();
+
     // The runs that reach up to the character at hand: non-blank characters (a phrase), letters
-    // and words without digits, digits, and a list of digits with blanks and punctuation.
-    std::size_t phrase = None, wordRun = None, digitRun = None, listRun = None, listWide = None;
+    // and words without digits, digits, and the first full-width digit of a list of digits, blanks
+    // and punctuation.
+    std::size_t phrase = None, wordRun = None, digitRun = None, listWide = None;
     bool digitRunWide = false;
     const auto breakRuns = [&] {
-        phrase = wordRun = digitRun = listRun = listWide = None;
+        phrase = wordRun = digitRun = listWide = None;
         digitRunWide = false;
     };
 
@@ -742,88 +791,90 @@ std::vector<Doubt> DoubtFinder::run()
     const std::size_t size = m_slip.size();
     for (std::size_t pos = 0; pos < size;) {
         const auto lead = static_cast<unsigned char>(bytes[pos]);
-        const std::size_t length = lead >= 0x80 && pos + 1 < size ? 2 : 1;
-        const Code c = length == 1 ? lead : (Code{lead} << 8 | static_cast<unsigned char>(bytes[pos + 1]));
-        if (pos == lineStart) {
-            while (summed < rows.size() && rows[summed].begin < pos) {
-                if (rows[summed].counted())
-                    countedBefore += rows[summed].sum();
-                ++summed;
-            }
-            if (std::optional<StatedTotal> total = statedTotal(pos)) {
-                if (remarkFrom == None || total->at < remarkFrom || total->at >= remarkTo) {
-                    total->line = line;
-                    total->row = holders.at(total->at);
-                    total->countedBefore = countedBefore;
-                    totals.push_back(std::move(*total));
-                }
-            }
+        std::size_t length = 1;
+        CharKind kind = g.byteKinds[lead];
+        if (lead >= 0x80 && pos + 1 < size) {
+            length = 2;
+            kind = twoByteKind(g, lead, static_cast<unsigned char>(bytes[pos + 1]));
         }
-        while (pos >= ridingAt) {
-            ridingWords(notes[nextRiding], lineStart, line);
-            ++nextRiding;
-            findRiding();
-        }
-        if (c == '\n') {
+        if (kind == CharKind::NewLine) {
             ++line;
-            lineStart = pos + length;
+            lineStart = pos + 1;
             breakRuns();
+            atLineStart();
             pos += length;
             continue;
         }
-        if (pos >= remarkFrom) {
+        bool apartEach = false;
+        if (pos >= stop) {
+            while (pos >= ridingAt) {
+                ridingWords(notes[nextRiding], lineStart, line);
+                ++nextRiding;
+                findRiding();
+            }
             if (pos >= remarkTo)
                 findRemark(pos);
-            if (pos >= remarkFrom) {
+            const bool inRemark = pos >= remarkFrom;
+            while (!inRemark && pos >= apartAt) {
+                if (apartAt == pos) {
+                    amountElsewhere(notes[nextApart], phrase == None ? pos : phrase, line);
+                    apartEach = true;
+                }
+                ++nextApart;
+                findApart();
+            }
+            stop = std::min({ridingAt, apartAt, remarkFrom});
+            if (inRemark) {
                 breakRuns();
                 pos += length;
                 continue;
             }
         }
-        const bool filler = length == 1 ? g.fillerBytes[lead] : g.fillerLeads[lead] ? isFiller(m_slip, pos, 2) : false;
-        if (!filler && phrase == None)
-            phrase = pos;
 
-        bool apartEach = false;
-        while (pos >= apartAt) {
-            if (apartAt == pos) {
-                amountElsewhere(notes[nextApart], phrase, line);
-                apartEach = true;
-            }
-            ++nextApart;
-            findApart();
-        }
-        if (c == g.each) {
+        switch (kind) {
+        case CharKind::Each: {
+            if (phrase == None)
+                phrase = pos;
             const std::size_t holder = holders.at(pos);
             ridingOnTheLine(phrase, lineStart, line, holder);
             if (!apartEach)
                 atEach(pos, line, holder, wordRun, listWide);
-        } else if (c == '=' || c == g.wideEquals) {
-            atEquals(pos, line, holders.at(pos), digitRun, digitRunWide);
+            wordRun = digitRun = listWide = None;
+            digitRunWide = false;
+            break;
         }
-
-        const bool digit = isDigit(c);
-        if (filler)
-            phrase = None;
-        if (filler || digit || c == g.each)
+        case CharKind::Equals:
+            atEquals(pos, line, holders.at(pos), digitRun, digitRunWide);
+            [[fallthrough]];
+        case CharKind::Filler:
+            phrase = wordRun = digitRun = None;
+            digitRunWide = false;
+            break;
+        case CharKind::LineEnd:
+            breakRuns();
+            break;
+        case CharKind::Digit:
+        case CharKind::WideDigit:
+            if (phrase == None)
+                phrase = pos;
             wordRun = None;
-        else if (wordRun == None)
-            wordRun = pos;
-        if (digit) {
             if (digitRun == None)
                 digitRun = pos;
-            digitRunWide = digitRunWide || isWideDigit(c);
-        } else {
-            digitRun = None;
+            if (kind == CharKind::WideDigit) {
+                digitRunWide = true;
+                if (listWide == None)
+                    listWide = pos;
+            }
+            break;
+        case CharKind::Letter:
+        case CharKind::NewLine:
+            if (phrase == None)
+                phrase = pos;
+            if (wordRun == None)
+                wordRun = pos;
+            digitRun = listWide = None;
             digitRunWide = false;
-        }
-        if (digit || (filler && !isLineEnd(c))) {
-            if (listRun == None)
-                listRun = pos;
-            if (listWide == None && isWideDigit(c))
-                listWide = pos;
-        } else {
-            listRun = listWide = None;
+            break;
         }
         pos += length;
     }
