@@ -5,6 +5,7 @@
 
 #include "support/fakes.h"
 #include "support/literal_tally.h"
+#include "tally/audit/doubts.h"
 #include "tally/tally_engine.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -90,6 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (startReach + reach <= 2147483647 && sum != after - before)
         fail("the audit's sums differ from the change of the total", slip, keywords, filter);
+
+    // The doubts only read the audit: each lies within the slip's lines, says why, and points at
+    // a row of the audit or at none.
+    const auto lines = static_cast<std::int32_t>(std::count(slip.begin(), slip.end(), '\n')) + 1;
+    for (const Doubt& doubt : findDoubts(audit, tableWords(FixedZodiacYear, keywords))) {
+        if (doubt.firstLine < 1 || doubt.firstLine > doubt.lastLine || doubt.lastLine > lines
+            || (doubt.row != Doubt::NoRow && doubt.row >= audit.rows.size()) || doubt.reason.empty()
+            || (doubt.kind == DoubtKind::UnknownWord) == doubt.word.empty())
+            fail("a doubt lies outside the slip or says nothing", slip, keywords, filter);
+    }
 
     if (slip.size() > LiteralSlipLimit)
         return 0;

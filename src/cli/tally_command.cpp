@@ -3,6 +3,7 @@
 #include "cli/cli_support.h"
 #include "settings/settings_store.h"
 #include "settings/zodiac_year.h"
+#include "tally/audit/doubts.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 
@@ -56,6 +57,17 @@ std::string auditText(const TallyAudit& audit)
     return out;
 }
 
+// One line a doubt: 疑问, first-last line, and the reason.
+std::string doubtText(const std::vector<Doubt>& doubts)
+{
+    std::string out;
+    for (const Doubt& doubt : doubts) {
+        out += "疑问\t" + std::to_string(doubt.firstLine) + '-' + std::to_string(doubt.lastLine) + '\t';
+        out += oneLine(doubt.reason) + '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 const char* usageText()
@@ -95,6 +107,12 @@ const char* usageText()
            "or 忽略 (text that counted nothing). Amount, count and sum are empty for 括号 and\n"
            "忽略, the amount also where none could be read; a line break in the slip text\n"
            "shows as ⏎. The sums of the 对 and 各 lines add up to the change of the total.\n"
+           "After them, one line for each place the tally may have read otherwise than the\n"
+           "customer meant (a category word in a name or chat counted on the next bet, an\n"
+           "amount in words or full-width digits, a word the tally does not know, a word\n"
+           "glued to an amount, a stated total that differs from the count), in slip order;\n"
+           "the board is counted the same:\n"
+           "  疑问<TAB>first line-last line<TAB>reason\n"
            "\n"
            "Exit status: 0 after a tally; 1 when a file cannot be read, the slip is not valid\n"
            "UTF-8 (without --input-encoding gbk) or the output cannot be written; 2 for bad\n"
@@ -249,13 +267,16 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
+    const Text keywordText = utf8ToGbk(keywords);
     TallyAudit rows;
     const Reports found
-        = TallyEngine().run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
+        = TallyEngine().run(slip, keywordText, filter == "真", ledger, year, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
-    return cli::writeResult(
-        out, err, "tally", audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
+    if (!audit)
+        return cli::writeResult(out, err, "tally", cli::boardText(ledger));
+    const std::vector<Doubt> doubts = findDoubts(rows, tableWords(year, keywordText));
+    return cli::writeResult(out, err, "tally", cli::boardText(ledger) + auditText(rows) + doubtText(doubts));
 }
 
 } // namespace lorvane

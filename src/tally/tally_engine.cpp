@@ -38,7 +38,7 @@ Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bo
         std::size_t pos = 0;
         for (const CategoryHit& hit : hits) {
             counter.feed(text.substr(pos, hit.pos - pos), pos);
-            counter.feedNumbers(rows[hit.row].numbers, hit.pos);
+            counter.feedNumbers(rows[hit.row].numbers, hit.pos, rows[hit.row].word.size());
             pos = hit.pos + rows[hit.row].word.size();
         }
         counter.feed(text.substr(pos), pos);
@@ -55,7 +55,9 @@ Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bo
 
     if (audit) {
         audit->slip = Text(slip);
-        audit->rows = collector->finish();
+        AuditCollector::Result read = collector->finish();
+        audit->rows = std::move(read.rows);
+        audit->notes = std::move(read.notes);
     }
     return found;
 }

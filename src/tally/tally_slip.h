@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "board/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/audit/doubts.h"
 #include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
@@ -23,6 +24,7 @@ struct TallyInput {
     BetLedger ledger; // the board before the tally
     int zodiacYear = FixedZodiacYear; // the lunar year whose signs and elements count
     bool audit = false; // also tell what each part of the slip gave
+    bool doubts = false; // also find what may have been read wrongly (implies the audit)
 };
 
 struct TallyResult {
@@ -30,6 +32,7 @@ struct TallyResult {
     Text slip; // what the slip box shows afterwards
     bool save = false; // the board belongs to a customer and is to be stored for them
     TallyAudit audit; // when asked for: the slip as tallied and what each part of it gave
+    std::vector<Doubt> doubts; // when asked for: the places a careful reader would read twice
 };
 
 // Nothing but blanks, line breaks and full-width spaces: nothing to count.

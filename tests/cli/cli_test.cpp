@@ -69,8 +69,60 @@ TEST_F(CliTest, AuditTellsWhatEachPartOfTheSlipGave)
               "明细\t括号\t3-3\t\t\t\t【备注】\n"
               "明细\t对\t3-3\t99\t1\t99\t18=99\n"
               "明细\t错\t4-4\t0\t0\t0\t01各0，\n"
-              "明细\t忽略\t4-4\t\t\t\t谢谢\n");
+              "明细\t忽略\t4-4\t\t\t\t谢谢\n"
+              "疑问\t1-2\t金额“五十”不是数字，这一注取了第 2 行的 02 作金额，第 2 行的下注没有计入\n");
     EXPECT_EQ(r.err, plain.err);
+}
+
+// After the 明细 lines come the doubts, at the lines they are about; the board and the messages stay
+// as they are without --audit, and slips written the usual way raise none.
+TEST_F(CliTest, AuditEndsWithTheDoubts)
+{
+    struct Case {
+        std::string slip;
+        std::vector<std::string> options;
+        std::string doubts;
+    } cases[] = {
+        {"陈小姐：老板，帮我下\n蛇各号100 兔各码50\n大单各20\n48=500\n谢谢", {},
+            "疑问\t1-2\t“陈小姐：”里的“小”按 01–24 计入了下一注\n"},
+        {"马上到\r\n01各10", {}, "疑问\t1-2\t“马上到”里的“马”按 11 23 35 47 计入了下一注\n"},
+        {"马上到\r\n02各10", {"--zodiac-year", "2026"}, "疑问\t1-2\t“马上到”里的“马”按 01 13 25 37 49 计入了下一注\n"},
+        {"今天的单\n01各五十\n02各5，", {},
+            "疑问\t1-2\t“今天的单”里的“单”按 25 个号码计入了下一注\n"
+            "疑问\t2-3\t金额“五十”不是数字，这一注取了第 3 行的 02 作金额，第 3 行的下注没有计入\n"},
+        {"03.04各五十\n０５=１００\n鼠牛各号30", {},
+            "疑问\t1-3\t金额“五十”不是数字，这一注取了第 3 行的 05 作金额，第 3 行的下注没有计入\n"
+            "疑问\t2-2\t“０５=１００”是全角写的，这一注没有计入\n"},
+        {"家禽各20 野兽各5", {},
+            "疑问\t1-1\t“家禽”不是统计认识的词，这一注没有计入\n疑问\t1-1\t“野兽”不是统计认识的词，这一注没有计入\n"},
+        {"龙各５０\n01＝58 02＝68", {},
+            "疑问\t1-1\t金额“５０”不是数字，这一注没有计入\n疑问\t2-2\t“01＝58”是全角写的，这一注没有计入\n"
+            "疑问\t2-2\t“02＝68”是全角写的，这一注没有计入\n"},
+        {"01各块五十", {"--keywords", "块"}, "疑问\t1-1\t金额“五十”不是数字，这一注没有计入\n"},
+        {"【陈小姐】\n01各10", {"--filter-brackets", "假"}, "疑问\t1-2\t“陈小姐”里的“小”按 01–24 计入了下一注\n"},
+        {"01各10 02各20\n合计50", {}, "疑问\t2-2\t客户写的合计 50，统计出 30\n"},
+        {"01各10 02各20\n龙马各50\n18=99 20=50", {}, ""},
+        {"老板好\n01各10 02各20\n合计30\n谢谢", {}, ""},
+        {"【陈小姐】\n01各10", {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"tally"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun plain = run(args, c.slip);
+        args.push_back("--audit");
+        const ToolRun r = run(args, c.slip);
+        EXPECT_EQ(r.exitCode, 0) << c.slip;
+        EXPECT_EQ(r.err, plain.err) << c.slip;
+        ASSERT_EQ(r.out.substr(0, plain.out.size()), plain.out) << c.slip;
+        // Every line after the board is a 明细 line until the first 疑问 line, and a 疑问 line after.
+        const std::string tail = r.out.substr(plain.out.size());
+        const std::size_t doubts = tail.find("疑问\t");
+        const std::string rows = tail.substr(0, doubts == std::string::npos ? tail.size() : doubts);
+        std::istringstream lines(rows);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.substr(0, 7), "明细\t") << c.slip;
+        EXPECT_EQ(doubts == std::string::npos ? std::string() : tail.substr(doubts), c.doubts) << c.slip;
+    }
 }
 
 TEST_F(CliTest, OptionsBoardAndGbkInput)
