@@ -164,6 +164,7 @@ const char* usageText()
            "Usage: lorvane book [--db FILE] list\n"
            "       lorvane book [--db FILE] total\n"
            "       lorvane book [--db FILE] settle --number N --odds K [--customer NAME]\n"
+           "       lorvane book [--db FILE] journal [--customer NAME]\n"
            "\n"
            "Reads the customer book without changing it. FILE is the book (default: TolmUser.db\n"
            "in the current folder); it is opened read-only and never created.\n"
@@ -176,6 +177,13 @@ const char* usageText()
            "            without --customer, for the whole book: 49 lines\n"
            "            NN<TAB><amount><TAB><settlement>, then 合计<TAB><total><TAB><balance>;\n"
            "            an empty cell stays empty\n"
+           "  journal   the journal of every change to the customers' stored amounts, oldest\n"
+           "            first, of customer NAME only with --customer: one line per entry,\n"
+           "            time<TAB>customer<TAB>kind<TAB>total change<TAB>first line of the slip;\n"
+           "            the kinds are 统计 (a tally), 增减 (+增加/-减少), 清除 (清除数据), 撤销\n"
+           "            (an undo) and 期初 (what a customer held when the book gained its\n"
+           "            journal); a book never opened by this version has no journal and\n"
+           "            prints nothing\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"
@@ -183,7 +191,8 @@ const char* usageText()
            "window's message goes to standard error); 2 for bad arguments.\n"
            "\n"
            "Example:\n"
-           "  lorvane book --db /srv/lorvane/TolmUser.db settle --number 18 --odds 40\n";
+           "  lorvane book --db /srv/lorvane/TolmUser.db settle --number 18 --odds 40\n"
+           "  lorvane book journal --customer 张三\n";
 }
 
 int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)

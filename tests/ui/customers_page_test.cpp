@@ -647,12 +647,25 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
 
     click(QStringLiteral("H01"));
     type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("3"));
+    // Nothing stored, and the book's reason given. (The page saves its adjustments through the
+    // tally's save, so both say the slip was not counted.)
+    const auto expectNotStored = [&] {
+        ASSERT_EQ(m_prompter.messages.size(), 1u);
+        const RecordedMessage& shown = m_prompter.messages[0];
+        EXPECT_EQ(shown.icon, MessageIcon::Warning);
+        EXPECT_EQ(shown.title, gbk("保存失败"));
+        EXPECT_EQ(shown.text.rfind(
+                      gbk("保存用户数据失败：这张单子没有计入用户【李四】，用户数据没有改动。\r\n"), 0),
+            0u)
+            << gbkToUtf8(shown.text);
+        EXPECT_NE(shown.text.find("no such table: Vokuser"), Text::npos) << gbkToUtf8(shown.text);
+        m_prompter.messages.clear();
+    };
     click(QStringLiteral("A超级按钮_增加"));
-    expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
+    expectNotStored();
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5"));
     click(QStringLiteral("A超级按钮_统计"));
-    expectOneMessage(MessageIcon::Warning, "保存失败",
-        "保存用户数据失败，这张单子没有统计：号码金额、单子和客户数据都和统计前一样，可以重新统计。");
+    expectNotStored();
     // Neither change reached the board: doing either again, as the messages ask, adds it once.
     EXPECT_EQ(textOf(entryName(1)), QString());
     EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("01=5"));
