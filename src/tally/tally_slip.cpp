@@ -34,7 +34,7 @@ Outcome<TallyResult> tallySlip(const TallyInput& input)
     TallyResult result;
     result.ledger = input.ledger;
     Reports reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, result.ledger,
-        input.zodiacYear, input.audit ? &result.audit : nullptr);
+        input.zodiacYear, input.taughtWords, input.audit ? &result.audit : nullptr);
 
     // The total slip stands for every customer at once, and a board that failed to load belongs to
     // nobody: a tally on either is counted and shown, never stored.

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "board/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/taught_words.h"
 #include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
@@ -23,6 +24,7 @@ struct TallyInput {
     BetLedger ledger; // the board before the tally
     int zodiacYear = FixedZodiacYear; // the lunar year whose signs and elements count
     bool audit = false; // also tell what each part of the slip gave
+    TaughtWords taughtWords = {}; // the words the user taught, read beside the table's
 };
 
 struct TallyResult {
