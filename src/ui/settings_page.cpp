@@ -91,7 +91,7 @@ SettingsPage::SettingsPage(
 
     // The zodiac year stands beside the designed group box, which keeps its place.
     place(new QLabel(QStringLiteral("生肖年份"), canvas()), QStringLiteral("D标签_生肖年份"), 480, 64, 200, 28);
-    m_zodiacYear = place(new QComboBox(canvas()), QStringLiteral("D组合框_生肖年份"), 480, 96, 200, 36);
+    m_zodiacYear = place(new QComboBox(canvas()), QStringLiteral("D组合框_生肖年份"), 480, 96, 320, 36);
     m_zodiacNote = place(note(QString(), canvas()), QStringLiteral("D标签_生肖年份说明"), 480, 140, 420, 72);
 
     // The taught words stand below the zodiac year: the list as the file holds it, a line to teach
@@ -202,12 +202,13 @@ void SettingsPage::showTaughtWords()
             item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));
         }
     }
-    // A word of the trade already taught, whatever its meaning, is not offered again: one click must
-    // not overwrite a meaning the user chose.
+    // A word of the trade already taught is not offered again: one click must not overwrite a
+    // meaning the user chose. One the tally cannot count is offered, to mend it.
     const TaughtWords& common = commonTaughtWords();
     for (std::size_t i = 0; i < common.size(); ++i) {
-        const bool taught = std::any_of(
-            words.begin(), words.end(), [&](const TaughtWord& w) { return w.word == common[i].word; });
+        const bool taught = std::any_of(words.begin(), words.end(), [&](const TaughtWord& w) {
+            return w.word == common[i].word && checkTaughtWord(w.word, w.meaning).ok();
+        });
         m_commonWords[i]->setEnabled(!taught);
     }
 }

@@ -277,6 +277,17 @@ TEST_F(WindowTest, TaughtWordsTheTallyCannotCountAreShownWithTheReason)
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各1 野兽各100"));
     click(QStringLiteral("A超级按钮_统计"));
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("24"));
+    click(QStringLiteral("A超级按钮_全清"));
+
+    // The word of the trade whose line cannot count is offered, and one click mends the line.
+    EXPECT_FALSE(control<QPushButton>(QStringLiteral("D超级按钮_类别词_家禽"))->isEnabled());
+    ASSERT_TRUE(control<QPushButton>(QStringLiteral("D超级按钮_类别词_野兽"))->isEnabled());
+    click(QStringLiteral("D超级按钮_类别词_野兽"));
+    EXPECT_EQ(listedWords(control<QListWidget>(QStringLiteral("D列表框_类别词")))[2],
+        QStringLiteral("野兽=鼠.虎.兔.龙.蛇.猴"));
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各1 野兽各100"));
+    click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("2524"));
 }
 
 } // namespace
