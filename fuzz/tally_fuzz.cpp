@@ -42,6 +42,20 @@ bool isPlainWholeNumber(const Text& text)
     return true;
 }
 
+// Words taught beside the table: ones that hold a table word (红肖, 头单 inside 0头单) or stand
+// inside one (合), so that the order of the rows is tried along with the matcher.
+const TaughtWords& taughtWords()
+{
+    static const TaughtWords words = {
+        {gbkText("家禽"), gbkText("牛.马.羊.鸡.狗.猪")},
+        {gbkText("红肖"), gbkText("鼠.兔.马.鸡")},
+        {gbkText("头单"), gbkText("1.2")},
+        {gbkText("合"), gbkText("金.49")},
+        {gbkText("前三"), gbkText("01.02.03")},
+    };
+    return words;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -124,5 +138,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("amount marking differs", slip, keywords, filter);
     if (expandCategories(padded) != literal::expandByPasses(padded))
         fail("category expansion differs", slip, keywords, filter);
+
+    const CategoryTable taughtTable(FixedZodiacYear, taughtWords());
+    if (expandCategories(padded, taughtTable) != literal::expandByPasses(padded, FixedZodiacYear, taughtWords()))
+        fail("category expansion with taught words differs", slip, keywords, filter);
+    test::ScriptedPrompter taughtPrompter, taughtLiteralPrompter;
+    BetLedger taughtBoard = start, taughtLiteralBoard = start;
+    showReports(taughtPrompter, TallyEngine().run(slip, keywords, filter, taughtBoard, FixedZodiacYear, taughtWords()));
+    literal::tallyByPasses(
+        slip, keywords, filter, taughtLiteralBoard, taughtLiteralPrompter, FixedZodiacYear, taughtWords());
+    if (taughtBoard.entries() != taughtLiteralBoard.entries()
+        || taughtPrompter.messages.size() != taughtLiteralPrompter.messages.size())
+        fail("the tally with taught words differs from the literal passes", slip, keywords, filter);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "tally/audit/doubts.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
+#include "tally/taught_words.h"
 #include "tally/tally_engine.h"
 
 #include <benchmark/benchmark.h>
@@ -145,6 +146,21 @@ void BM_ShortSlipPerYear(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShortSlipPerYear)->Arg(2024)->Arg(2026)->Unit(benchmark::kMicrosecond);
+
+// With the common taught words: the table with them is built for each tally, so a short slip shows
+// that cost and a long one the scan over a few more words; both should stay near BM_Tally/plain.
+void BM_TallyTaughtWords(benchmark::State& state)
+{
+    const std::string slip = state.range(0) == 0 ? gbkText("家禽各20 野兽各5，01=5") : slipFor(state);
+    TallyEngine engine;
+    for (auto _ : state) {
+        BetLedger ledger;
+        benchmark::DoNotOptimize(engine.run(slip, keywordText(), true, ledger, 2026, commonTaughtWords()));
+        benchmark::DoNotOptimize(ledger);
+    }
+    countBytes(state, slip.size());
+}
+BENCHMARK(BM_TallyTaughtWords)->Arg(0)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same bytes scanned by one plain find pass per category word.
 void BM_Floor88Finds(benchmark::State& state)

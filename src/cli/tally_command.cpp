@@ -92,7 +92,13 @@ const char* usageText()
            "  --zodiac-year YEAR|自动   count the zodiac signs and the elements (金 木 水 火 土)\n"
            "                            of lunar year YEAR (1900 to 2100: 01 has that year's\n"
            "                            sign), or of the lunar year of today's date with 自动\n"
-           "                            (default: 2024, the year of the dragon)\n"
+           "                            (default: 自动; give 2024 for the fixed table of 2024,\n"
+           "                            where 01 is 龙)\n"
+           "  --settings FILE           take the keywords (关键字), the bracket setting\n"
+           "                            (过滤括号内容), the zodiac year (生肖年份) and the taught\n"
+           "                            words (类别词) from this settings file (Voktolm.ini), so\n"
+           "                            that the tally counts as the window sharing the file\n"
+           "                            does; an option given here wins over the file\n"
            "  --audit                   after the board, tell what each part of the slip gave\n"
            "  -h, --help                show this text\n"
            "\n"
@@ -123,6 +129,7 @@ const char* usageText()
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
            "  lorvane tally --filter-brackets 假 --board before.txt slip.txt > after.txt\n"
            "  echo '马各10' | lorvane tally --zodiac-year 2026\n"
+           "  echo '家禽各20' | lorvane tally --settings Voktolm.ini\n"
            "  lorvane tally --audit slip.txt | grep ^明细\n"
            "\n"
            "Usage: lorvane risk --odds TEXT --rebate TEXT [--keep TEXT] [--report-up] [--board FILE]\n"
@@ -201,7 +208,12 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::string filter = "真";
     std::string boardPath;
     std::string encoding = "utf-8";
-    Text zodiacYear; // as the setting would hold it; empty is the fixed year
+    Text zodiacYear; // as the setting would hold it; empty follows today's date
+    // Which options were given: those win over a settings file.
+    bool keywordsGiven = false;
+    bool filterGiven = false;
+    bool zodiacYearGiven = false;
+    std::string settingsPath;
     std::string slipPath;
     bool haveSlipPath = false;
     bool audit = false;
@@ -218,7 +230,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;
             if (name != "--keywords" && name != "--filter-brackets" && name != "--board"
-                && name != "--input-encoding" && name != "--zodiac-year")
+                && name != "--input-encoding" && name != "--zodiac-year" && name != "--settings")
                 return usageError(err, "unknown option '" + name + "'");
             const std::optional<std::string> given = cli::optionValue(*option, args, i);
             if (!given)
@@ -226,10 +238,12 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             const std::string& value = *given;
             if (name == "--keywords") {
                 keywords = value;
+                keywordsGiven = true;
             } else if (name == "--filter-brackets") {
                 if (value != "真" && value != "假")
                     return usageError(err, "--filter-brackets takes 真 or 假, not '" + value + "'");
                 filter = value;
+                filterGiven = true;
             } else if (name == "--board") {
                 boardPath = value;
             } else if (name == "--zodiac-year") {
@@ -237,6 +251,11 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
                 if (zodiacYear.empty())
                     return usageError(
                         err, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '" + value + "'");
+                zodiacYearGiven = true;
+            } else if (name == "--settings") {
+                if (value.empty())
+                    return usageError(err, "--settings takes a file");
+                settingsPath = value;
             } else {
                 if (value != "utf-8" && value != "gbk")
                     return usageError(err, "--input-encoding takes utf-8 or gbk, not '" + value + "'");
@@ -250,6 +269,27 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             return usageError(err, "unknown option '" + arg + "'");
         slipPath = arg;
         haveSlipPath = true;
+    }
+
+    if (settingsPath == "-" && (!haveSlipPath || slipPath == "-"))
+        return usageError(err, "the settings and the slip cannot both come from standard input");
+
+    // The window counts with the file's values after its start-up repair; the keywords of the
+    // file are GBK, and so they stay.
+    Text keywordText = utf8ToGbk(keywords);
+    TaughtWords taughtWords;
+    if (!settingsPath.empty()) {
+        std::optional<std::string> content = cli::readInput(settingsPath, in, err, "tally", "settings");
+        if (!content)
+            return 1;
+        SettingsValues file = settingsOfContent(std::move(*content));
+        if (!keywordsGiven)
+            keywordText = std::move(file.keywords);
+        if (!filterGiven)
+            filter = file.filterBrackets ? "真" : "假";
+        if (!zodiacYearGiven)
+            zodiacYear = std::move(file.zodiacYear);
+        taughtWords = std::move(file.taughtWords);
     }
 
     BetLedger ledger;
@@ -279,12 +319,12 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     const Text keywordText = utf8ToGbk(keywords);
     TallyAudit rows;
     const Reports found
-        = TallyEngine().run(slip, keywordText, filter == "真", ledger, year, audit ? &rows : nullptr);
+        = TallyEngine().run(slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
     if (!audit)
         return cli::writeResult(out, err, "tally", cli::boardText(ledger));
-    const std::vector<Doubt> doubts = findDoubts(rows, tableWords(year, keywordText));
+    const std::vector<Doubt> doubts = findDoubts(rows, tableWords(year, keywordText, taughtWords));
     return cli::writeResult(out, err, "tally", cli::boardText(ledger) + auditText(rows) + doubtText(doubts));
 }
 

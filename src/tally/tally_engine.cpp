@@ -14,6 +14,12 @@ namespace lorvane {
 Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
     BetLedger& ledger, int zodiacYear, TallyAudit* audit)
 {
+    return run(slip, keywordText, filterBracketsOn, ledger, zodiacYear, TaughtWords(), audit);
+}
+
+Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
+    BetLedger& ledger, int zodiacYear, const TaughtWords& taughtWords, TallyAudit* audit)
+{
     // The audit follows every byte of the working text back to the slip as the steps rewrite it.
     std::optional<SlipTrace> trace;
     if (audit)
@@ -32,8 +38,13 @@ Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bo
         collector.emplace(slip, *trace);
     BetCounter counter(BetCounter::PairBets::Counted, collector ? &*collector : nullptr);
     {
-        const std::vector<CategoryHit> hits = categoryHits(working, zodiacYear);
-        const auto& rows = categoryTableFor(zodiacYear).rows();
+        // Without taught words the year's table serves, exactly as before there were any.
+        std::shared_ptr<const CategoryTable> taughtTable;
+        if (!taughtWords.empty())
+            taughtTable = categoryTableFor(zodiacYear, taughtWords);
+        const CategoryTable& table = taughtTable ? *taughtTable : categoryTableFor(zodiacYear);
+        const std::vector<CategoryHit> hits = categoryHits(working, table);
+        const auto& rows = table.rows();
         const std::string_view text(working);
         std::size_t pos = 0;
         for (const CategoryHit& hit : hits) {

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "board/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/taught_words.h"
 #include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
@@ -50,6 +51,10 @@ public:
     // every bad each-format segment.
     Reports run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
         int zodiacYear = FixedZodiacYear, TallyAudit* audit = nullptr);
+    // The same, with the words the user taught read beside the table's (see CategoryTable). An
+    // empty list counts exactly as the run above.
+    Reports run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
+        int zodiacYear, const TaughtWords& taughtWords, TallyAudit* audit = nullptr);
 };
 
 // The text the tally appends to an uncleared slip: "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n".

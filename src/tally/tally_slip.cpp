@@ -31,9 +31,9 @@ Outcome<TallyResult> tallySlip(const TallyInput& input)
     result.ledger = input.ledger;
     const bool audit = input.audit || input.doubts;
     Reports reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, result.ledger,
-        input.zodiacYear, audit ? &result.audit : nullptr);
+        input.zodiacYear, input.taughtWords, audit ? &result.audit : nullptr);
     if (input.doubts)
-        result.doubts = findDoubts(result.audit, tableWords(input.zodiacYear, input.keywordText));
+        result.doubts = findDoubts(result.audit, tableWords(input.zodiacYear, input.keywordText, input.taughtWords));
 
     // The total slip stands for every customer at once, and a board that failed to load belongs to
     // nobody: a tally on either is counted and shown, never stored.

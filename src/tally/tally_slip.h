@@ -9,6 +9,7 @@
 #include "board/bet_ledger.h"
 #include "tally/category_table.h"
 #include "tally/audit/doubts.h"
+#include "tally/taught_words.h"
 #include "tally/audit/tally_audit.h"
 #include "text/text.h"
 
@@ -25,6 +26,7 @@ struct TallyInput {
     int zodiacYear = FixedZodiacYear; // the lunar year whose signs and elements count
     bool audit = false; // also tell what each part of the slip gave
     bool doubts = false; // also find what may have been read wrongly (implies the audit)
+    TaughtWords taughtWords = {}; // the words the user taught, read beside the table's
 };
 
 struct TallyResult {

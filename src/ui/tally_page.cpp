@@ -269,7 +269,8 @@ void TallyPage::tally()
     }
     setBusy(true);
 
-    // With "自动" the lunar new year may have passed since the board last showed its signs.
+    // Following today's date, the lunar new year may have passed since the board last showed its
+    // signs.
     const SettingsValues& settings = m_settings.values();
     const int zodiacYear = m_settings.zodiacYearInForce(m_services.clock);
     m_panel->showZodiacYear(zodiacYear);
@@ -278,6 +279,7 @@ void TallyPage::tally()
     m_tallyInput = TallyInput{std::move(*toCount), settings.keywords, settings.autoClear, settings.filterBrackets,
         m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
     m_tallyInput.audit = true;
+    m_tallyInput.taughtWords = settings.taughtWords;
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
     m_tallyRun.setFuture(QtConcurrent::run(
         [compute = m_compute, input = m_tallyInput]() -> std::optional<Outcome<TallyResult>> {

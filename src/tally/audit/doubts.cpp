@@ -8,6 +8,7 @@
 #include <bit>
 #include <bitset>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace lorvane {
@@ -892,13 +893,17 @@ std::vector<Doubt> DoubtFinder::run()
 
 } // namespace
 
-DoubtWords tableWords(int year, std::string_view keywordText)
+DoubtWords tableWords(int year, std::string_view keywordText, const TaughtWords& taught)
 {
     DoubtWords words;
     words.keywordText = Text(keywordText);
-    words.find = [year](std::string_view text, std::vector<WordHit>& hits) {
-        const std::vector<CategoryRow>& rows = categoryTableFor(year).rows();
-        for (const CategoryHit& hit : categoryHits(text, year)) {
+    // The very table the tally counted with, so that a taught word is a word it knows.
+    std::shared_ptr<const CategoryTable> table = taught.empty()
+        ? std::shared_ptr<const CategoryTable>(&categoryTableFor(year), [](const CategoryTable*) {})
+        : categoryTableFor(year, taught);
+    words.find = [table](std::string_view text, std::vector<WordHit>& hits) {
+        const std::vector<CategoryRow>& rows = table->rows();
+        for (const CategoryHit& hit : categoryHits(text, *table)) {
             const CategoryRow& row = rows[hit.row];
             std::uint64_t numbers = 0;
             for (int n : row.numbers)

@@ -51,8 +51,8 @@ struct DoubtWords {
     Text keywordText;
 };
 
-// The words of the fixed category table of a lunar year.
-DoubtWords tableWords(int year = FixedZodiacYear, std::string_view keywordText = {});
+// The words the tally counts with in a lunar year: the table's, and the taught ones among them.
+DoubtWords tableWords(int year = FixedZodiacYear, std::string_view keywordText = {}, const TaughtWords& taught = {});
 
 // The doubts of a tallied slip, in slip order. One walk over the slip, plus a look at the few bets
 // whose parts stand apart: linear in the slip.
