@@ -316,7 +316,6 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
-    const Text keywordText = utf8ToGbk(keywords);
     TallyAudit rows;
     const Reports found
         = TallyEngine().run(slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);

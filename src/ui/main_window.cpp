@@ -66,6 +66,9 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_book = new BookModel(m_store, m_desk, services.clock, this);
     m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock, services.prompter);
     m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
+    // A word the tally doubted is taught where every taught word is: on the settings page.
+    m_tallyPage->setTeacher(
+        [this](const Text& word, const Text& meaning) { return m_settingsPage->teach(TaughtWord{word, meaning}); });
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
     m_updatePage = new UpdatePage(m_updater, services.prompter);

@@ -37,6 +37,10 @@ public:
     // Shows the settings in force (start-up).
     void showSettings();
 
+    // Teaches the tally a word: written to the file and in force at once; a word the tally cannot
+    // count is refused with the reason shown. True when taught.
+    bool teach(const TaughtWord& word);
+
 protected:
     // The automatic year is today's: the page shows it anew whenever it comes to the front.
     void showEvent(QShowEvent* event) override;
@@ -51,7 +55,6 @@ private:
     void announceZodiacYear();
     void showTaughtWords();
     void teachTypedWord();
-    bool teach(const TaughtWord& word);
     void forgetSelectedWord();
 
     SettingsStore& m_store;

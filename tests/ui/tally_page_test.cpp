@@ -246,7 +246,12 @@ TEST_F(TallyPageTest, StampedSlipIsNotCountedAgainUnlessChosen)
 TEST_F(TallyPageTest, HelpTextTalliedRightAfterStart)
 {
     start();
+    // The help is no slip: the tally doubts it, and only counts it as read when told to.
+    m_prompter.chosen = {0};
     click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_FALSE(m_prompter.messages.empty());
+    EXPECT_EQ(m_prompter.messages.front().title, gbk("可能读错"));
+    m_prompter.messages.erase(m_prompter.messages.begin());
 
     // The two pair examples ("01=58 02=68发03=88财" and "01=58/02=68#") stand in quotes, not brackets,
     // so they count with the filter on, and so does "18=99". The bracketed remarks are cut out. The
