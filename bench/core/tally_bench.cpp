@@ -1,8 +1,8 @@
 #include "support/slip_generator.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
-#include "tally/taught_words.h"
 #include "tally/tally_engine.h"
+#include "tally/taught_words.h"
 
 #include <benchmark/benchmark.h>
 
