@@ -140,11 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("category expansion differs", slip, keywords, filter);
 
     const CategoryTable taughtTable(FixedZodiacYear, taughtWords());
-    if (expandCategories(padded, taughtTable) != literal::expandByPasses(padded, FixedZodiacYear, taughtWords()))
+    if (expandCategories(padded, taughtTable)
+        != literal::expandByPasses(padded, FixedZodiacYear, taughtWords()))
         fail("category expansion with taught words differs", slip, keywords, filter);
     test::ScriptedPrompter taughtPrompter, taughtLiteralPrompter;
     BetLedger taughtBoard = start, taughtLiteralBoard = start;
-    showReports(taughtPrompter, TallyEngine().run(slip, keywords, filter, taughtBoard, FixedZodiacYear, taughtWords()));
+    showReports(taughtPrompter,
+        TallyEngine().run(slip, keywords, filter, taughtBoard, FixedZodiacYear, taughtWords()));
     literal::tallyByPasses(
         slip, keywords, filter, taughtLiteralBoard, taughtLiteralPrompter, FixedZodiacYear, taughtWords());
     if (taughtBoard.entries() != taughtLiteralBoard.entries()

@@ -2,8 +2,8 @@
 #include "tally/audit/doubts.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
-#include "tally/taught_words.h"
 #include "tally/tally_engine.h"
+#include "tally/taught_words.h"
 
 #include <benchmark/benchmark.h>
 

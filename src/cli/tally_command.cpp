@@ -317,8 +317,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
     TallyAudit rows;
-    const Reports found
-        = TallyEngine().run(slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);
+    const Reports found = TallyEngine().run(
+        slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
     if (!audit)

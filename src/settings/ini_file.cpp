@@ -224,7 +224,8 @@ std::optional<Text> findIniValue(
     return encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value);
 }
 
-std::vector<IniEntry> iniSectionEntries(std::string_view content, std::string_view section, IniEncoding encoding)
+std::vector<IniEntry> iniSectionEntries(
+    std::string_view content, std::string_view section, IniEncoding encoding)
 {
     std::vector<IniEntry> entries;
     section = trimBlanks(section, encoding);

@@ -313,9 +313,8 @@ Outcome<TaughtWords> SettingsStore::teachWord(std::string_view word, std::string
     if (!check.ok())
         return Report(notices::TaughtWordRefused,
             {taughtWordLine({taughtWord, taughtMeaning}), taughtWordFaultText(check)});
-    return changeTaughtWords([&](IniDocument& document) {
-        return document.set(taughtWordsSection(), taughtWord, taughtMeaning);
-    });
+    return changeTaughtWords(
+        [&](IniDocument& document) { return document.set(taughtWordsSection(), taughtWord, taughtMeaning); });
 }
 
 Outcome<TaughtWords> SettingsStore::forgetWord(std::string_view word)

@@ -58,8 +58,7 @@ int numberOfPart(std::string_view part)
 
 // Calls `use` with the table row (or -1) and the number (or 0) of every part; false at the first
 // part that is neither, which is left in `unknown`.
-template <typename Use>
-bool forEachPart(std::string_view meaning, Text& unknown, Use use)
+template <typename Use> bool forEachPart(std::string_view meaning, Text& unknown, Use use)
 {
     std::size_t begin = 0;
     while (begin <= meaning.size()) {
@@ -89,7 +88,8 @@ TaughtWordCheck checkTaughtWord(std::string_view word, std::string_view meaning)
         return {TaughtWordFault::NoWord, {}};
     for (std::size_t pos = 0; pos < word.size(); pos += 2) {
         if (pos + 1 >= word.size()
-            || !isWordCharacter(static_cast<unsigned char>(word[pos]), static_cast<unsigned char>(word[pos + 1])))
+            || !isWordCharacter(
+                static_cast<unsigned char>(word[pos]), static_cast<unsigned char>(word[pos + 1])))
             return {TaughtWordFault::HalfWidth, {}};
         const std::string_view character = word.substr(pos, 2);
         if (character == eachKeyword() || character == amountMark())

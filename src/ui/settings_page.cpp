@@ -103,8 +103,8 @@ SettingsPage::SettingsPage(
     m_taughtLine->setPlaceholderText(QStringLiteral("如：前三=01.02.03"));
     auto* teachButton = place(new QPushButton(QStringLiteral("添加"), canvas()),
         QStringLiteral("D超级按钮_添加类别词"), 788, 432, 112, 36);
-    place(new QLabel(QStringLiteral("常用词，点一下加入："), canvas()), QStringLiteral("D标签_常用类别词"), 480,
-        476, 300, 36);
+    place(new QLabel(QStringLiteral("常用词，点一下加入："), canvas()), QStringLiteral("D标签_常用类别词"),
+        480, 476, 300, 36);
     auto* forgetButton = place(new QPushButton(QStringLiteral("删除选中"), canvas()),
         QStringLiteral("D超级按钮_删除类别词"), 788, 476, 112, 36);
     const TaughtWords& common = commonTaughtWords();
@@ -195,8 +195,8 @@ void SettingsPage::showTaughtWords()
             item->setToolTip(fromGbk(zodiacYearCaption(year)) + QStringLiteral("：") + numbers.trimmed());
             item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));
         } else {
-            auto* item = new QListWidgetItem(
-                line + QStringLiteral("　（不计入：") + fromGbk(taughtWordFaultText(check)) + QStringLiteral("）"),
+            auto* item = new QListWidgetItem(line + QStringLiteral("　（不计入：")
+                    + fromGbk(taughtWordFaultText(check)) + QStringLiteral("）"),
                 m_taughtWords);
             item->setForeground(Qt::gray);
             item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));

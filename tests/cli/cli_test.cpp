@@ -136,7 +136,8 @@ TEST_F(CliTest, OptionsBoardAndGbkInput)
     EXPECT_EQ(r.out, board("01=-80;13=22;25=10;37=10;49=10", "-28"));
     EXPECT_EQ(r.err, "");
 
-    const ToolRun kept = run({"tally", "--zodiac-year", "2024", "--filter-brackets=假", "-"}, "【龙各1，】01=1");
+    const ToolRun kept
+        = run({"tally", "--zodiac-year", "2024", "--filter-brackets=假", "-"}, "【龙各1，】01=1");
     EXPECT_EQ(kept.out, board("01=2;13=1;25=1;37=1;49=1", "6"));
     write("previous.txt", kept.out);
     const ToolRun output = run({"tally", "--board", path("previous.txt")}, "01=1");
@@ -153,8 +154,8 @@ TEST_F(CliTest, BytesPassThroughAndChineseNamesArriveWhole)
 
     write("客人 单子.txt", "马各10，");
     write("上期.txt", "01=1\r\n");
-    const ToolRun named = run({"tally", "--zodiac-year", "2024", "--keywords", "号.块", "--board", path("上期.txt"),
-        path("客人 单子.txt")});
+    const ToolRun named = run({"tally", "--zodiac-year", "2024", "--keywords", "号.块", "--board",
+        path("上期.txt"), path("客人 单子.txt")});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(named.out, board("01=1;11=10;23=10;35=10;47=10", "41"));
     EXPECT_EQ(named.err, "");
@@ -317,7 +318,8 @@ TEST_F(CliTest, SettingsFileGivesWhatTheWindowCountsWith)
         lorvane::utf8ToGbk("[设置参数]\r\n关键字=号.块\r\n过滤括号内容=假\r\n生肖年份=2024\r\n"
                            "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
     const char* const poultry2024 = "04 06 07 08 10 11 16 18 19 20 22 23 28 30 31 32 34 35 40 42 43 44 46 47";
-    const char* const poultry2026 = "01 06 08 09 10 12 13 18 20 21 22 24 25 30 32 33 34 36 37 42 44 45 46 48 49";
+    const char* const poultry2026
+        = "01 06 08 09 10 12 13 18 20 21 22 24 25 30 32 33 34 36 37 42 44 45 46 48 49";
     const std::string slip = "家禽各块20，【龙各1，】";
     const std::string settings = path("Voktolm.ini");
 
@@ -328,14 +330,16 @@ TEST_F(CliTest, SettingsFileGivesWhatTheWindowCountsWith)
 
     const ToolRun filtered = run({"tally", "--settings=" + settings, "--filter-brackets", "真"}, slip);
     EXPECT_EQ(filtered.out, board(entries(poultry2024, "20"), "480"));
-    const ToolRun year = run({"tally", "--zodiac-year", "2026", "--filter-brackets", "真", "--settings", settings}, slip);
+    const ToolRun year
+        = run({"tally", "--zodiac-year", "2026", "--filter-brackets", "真", "--settings", settings}, slip);
     EXPECT_EQ(year.out, board(entries(poultry2026, "20"), "500"));
     // Without 块 among the keywords the amount is not read.
     const ToolRun keywords = run({"tally", "--settings", settings, "--keywords", "号"}, "家禽各块20，");
     EXPECT_EQ(keywords.exitCode, 0);
     EXPECT_EQ(keywords.out, board("", "0"));
     // The same slip without the file knows no 家禽.
-    EXPECT_EQ(run({"tally", "--zodiac-year", "2024", "--keywords", "号.块"}, "家禽各块20，").out, board("", "0"));
+    EXPECT_EQ(
+        run({"tally", "--zodiac-year", "2024", "--keywords", "号.块"}, "家禽各块20，").out, board("", "0"));
 
     // A file that does not name a year follows today's; the settings may come from standard input
     // when the slip does not.
@@ -344,8 +348,10 @@ TEST_F(CliTest, SettingsFileGivesWhatTheWindowCountsWith)
     const int today = lorvane::lunarYearOf(lorvane::SystemClock().now()).value_or(lorvane::FixedZodiacYear);
     const ToolRun todays = run({"tally", "--settings", path("today.ini"), path("slip.txt")});
     EXPECT_EQ(todays.exitCode, 0);
-    EXPECT_EQ(todays.out, run({"tally", "--settings", "-", "--zodiac-year", std::to_string(today), path("slip.txt")},
-        lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n")).out);
+    EXPECT_EQ(todays.out,
+        run({"tally", "--settings", "-", "--zodiac-year", std::to_string(today), path("slip.txt")},
+            lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n"))
+            .out);
     EXPECT_NE(todays.out, run({"tally", path("slip.txt")}).out);
 }
 
@@ -360,7 +366,8 @@ TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
         {{"count"}, 2, "unknown command 'count'"},
         {{"tally", "--filter-brackets", "yes"}, 2, "--filter-brackets takes 真 or 假"},
         {{"tally", "--input-encoding", "latin1"}, 2, "--input-encoding takes utf-8 or gbk"},
-        {{"tally", "--zodiac-year", "2101"}, 2, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
+        {{"tally", "--zodiac-year", "2101"}, 2,
+            "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
         {{"tally", "--zodiac-year", "马"}, 2, "--zodiac-year takes a year"},
         {{"tally", "--zodiac-year", ""}, 2, "--zodiac-year takes a year"},
         {{"tally", "--zodiac-year"}, 2, "needs a value"},

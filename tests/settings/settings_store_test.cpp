@@ -261,7 +261,8 @@ TEST(TaughtWordsSetting, TaughtAtOnceReplacedInPlaceAndForgotten)
     ASSERT_TRUE(taught);
     EXPECT_TRUE(taught.reports().empty());
     EXPECT_EQ(*taught, words({{"家禽", "牛.马.羊.鸡.狗.猪"}}));
-    EXPECT_EQ(readBytes(store.filePath()), gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
+    EXPECT_EQ(readBytes(store.filePath()),
+        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
 
     taught = store.teachWord(gbkText(" 前三 "), gbkText(" 01.02.03 "));
     EXPECT_EQ(*taught, words({{"家禽", "牛.马.羊.鸡.狗.猪"}, {"前三", "01.02.03"}}));
@@ -272,15 +273,19 @@ TEST(TaughtWordsSetting, TaughtAtOnceReplacedInPlaceAndForgotten)
 
     // Teaching what is taught already changes nothing, the file's time included.
     const FileStamp taughtStamp = FileStamp::of(store.filePath());
-    EXPECT_EQ(*store.teachWord(gbkText("前三"), gbkText("01.02.03")), words({{"家禽", "牛.马"}, {"前三", "01.02.03"}}));
+    EXPECT_EQ(*store.teachWord(gbkText("前三"), gbkText("01.02.03")),
+        words({{"家禽", "牛.马"}, {"前三", "01.02.03"}}));
     EXPECT_EQ(FileStamp::of(store.filePath()), taughtStamp);
 
     // A word the tally could not count is refused with the reason; the file stays as it was.
     const std::tuple<const char*, const char*, const char*> refusals[] = {
         {"红", "01", "“红=01”没有加入类别词：这是统计自带的类别词，它的号码不能改。\r\n设置文件没有改动。"},
-        {"野兽", "鼠.猫", "“野兽=鼠.猫”没有加入类别词：“猫”不是生肖、类别词，也不是 01～49 的号码。\r\n设置文件没有改动。"},
+        {"野兽", "鼠.猫",
+            "“野兽=鼠.猫”没有加入类别词：“猫”不是生肖、类别词，也不是 01～49 的号码。\r\n设置文件没有改动。"},
         {"家禽", "", "“家禽=”没有加入类别词：等号后面没有写生肖、类别词或号码。\r\n设置文件没有改动。"},
-        {"前3", "01", "“前3=01”没有加入类别词：词里只能有汉字，不能有数字、字母、空格或半角符号。\r\n设置文件没有改动。"},
+        {"前3", "01",
+            "“前3="
+            "01”没有加入类别词：词里只能有汉字，不能有数字、字母、空格或半角符号。\r\n设置文件没有改动。"},
     };
     for (const auto& [word, meaning, message] : refusals) {
         SCOPED_TRACE(word);
@@ -340,7 +345,8 @@ TEST(TaughtWordsSetting, TheContentOfAFileGivesTheValuesTheWindowLoads)
     EXPECT_EQ(values.zodiacYear, "2024");
     ASSERT_EQ(values.taughtWords.size(), 2u);
     EXPECT_EQ(values.taughtWords[1], (TaughtWord{gbkText("红"), "01"}));
-    EXPECT_EQ(settingsOfContent(gbkText(contents[3])).taughtWords, (TaughtWords{{gbkText("前三"), "01.02.03"}}));
+    EXPECT_EQ(
+        settingsOfContent(gbkText(contents[3])).taughtWords, (TaughtWords{{gbkText("前三"), "01.02.03"}}));
     EXPECT_EQ(settingsOfContent(contents[4]).taughtWords, (TaughtWords{{gbkText("野兽"), gbkText("鼠.虎")}}));
     EXPECT_EQ(settingsOfContent("").taughtWords, TaughtWords{});
     EXPECT_TRUE(settingsOfContent("").filterBrackets);

@@ -91,9 +91,9 @@ TEST(ZodiacYearSetting, DropDownChoices)
     const FixedClock december2026({2026, 12, 17, 20, 0, 0});
     const std::vector<ZodiacYearChoice> choices = zodiacYearChoices(december2026);
     const std::vector<std::string> expected = {"自动（按农历新年，今年 2026 马年）", "2020 鼠年", "2021 牛年",
-        "2022 虎年", "2023 兔年", "2024 龙年", "2025 蛇年", "2026 马年", "2027 羊年", "2028 猴年", "2029 鸡年",
-        "2030 狗年", "2031 猪年", "2032 鼠年", "2033 牛年", "2034 虎年", "2035 兔年", "2036 龙年", "2037 蛇年",
-        "2038 马年", "2039 羊年", "2040 猴年"};
+        "2022 虎年", "2023 兔年", "2024 龙年", "2025 蛇年", "2026 马年", "2027 羊年", "2028 猴年",
+        "2029 鸡年", "2030 狗年", "2031 猪年", "2032 鼠年", "2033 牛年", "2034 虎年", "2035 兔年",
+        "2036 龙年", "2037 蛇年", "2038 马年", "2039 羊年", "2040 猴年"};
     EXPECT_EQ(captionsOf(choices), expected);
     EXPECT_EQ(choices[0].value, "");
     EXPECT_EQ(choices[5].value, "2024");

@@ -10,11 +10,11 @@
 // after the opening one, a segment without "各" adds nothing and reports nothing, and an amount
 // outside the 32-bit range counts as mistyped.
 
-#include "interaction/prompter.h"
 #include "board/bet_ledger.h"
+#include "interaction/prompter.h"
 #include "tally/category_table.h"
-#include "tally/taught_words.h"
 #include "tally/tally_notices.h"
+#include "tally/taught_words.h"
 #include "text/gbk.h"
 #include "text/regex_pattern.h"
 #include "text/text.h"

@@ -2,9 +2,9 @@
 #include "support/literal_tally.h"
 #include "support/touched_entries.h"
 #include "tally/category_table.h"
-#include "tally/taught_words.h"
 #include "tally/tally_engine.h"
 #include "tally/tally_slip.h"
+#include "tally/taught_words.h"
 #include "text/gbk.h"
 
 #include <gtest/gtest.h>
@@ -162,8 +162,9 @@ std::size_t rowIndex(const CategoryTable& table, const char* word)
 // after it, and every word that holds another still comes before it.
 TEST(TaughtTable, TaughtWordsTakeTheirPlaceByTheRuleOfTheOrder)
 {
-    const TaughtWords words = taught({{"合", "01"}, {"家禽", "牛.马.羊.鸡.狗.猪"}, {"头单", "02"}, {"红", "03"},
-        {"红肖", "鼠.兔.马.鸡"}, {"家禽", "01"}, {"猫", "猫"}, {"家禽兽", "04"}, {"禽兽", "05"}});
+    const TaughtWords words
+        = taught({{"合", "01"}, {"家禽", "牛.马.羊.鸡.狗.猪"}, {"头单", "02"}, {"红", "03"},
+            {"红肖", "鼠.兔.马.鸡"}, {"家禽", "01"}, {"猫", "猫"}, {"家禽兽", "04"}, {"禽兽", "05"}});
     const CategoryTable table(2024, words);
     const auto& rows = table.rows();
     ASSERT_EQ(rows.size(), 88u + 6);
@@ -187,7 +188,8 @@ TEST(TaughtTable, TaughtWordsTakeTheirPlaceByTheRuleOfTheOrder)
     EXPECT_EQ(rowIndex(table, "合"), rowIndex(table, "10合") + 1);
     // 红 keeps its table row: the taught 红 is left out.
     EXPECT_FALSE(rows[rowIndex(table, "红")].taught);
-    EXPECT_EQ(rows[rowIndex(table, "红")].replacement, gbk(" 01 02 07 08 12 13 18 19 23 24 29 30 34 35 40 45 46 "));
+    EXPECT_EQ(
+        rows[rowIndex(table, "红")].replacement, gbk(" 01 02 07 08 12 13 18 19 23 24 29 30 34 35 40 45 46 "));
 
     const std::pair<const char*, const char*> expansions[] = {
         {"红肖", " 02 05 08 11 14 17 20 23 26 29 32 35 38 41 44 47 "},
@@ -225,7 +227,8 @@ TEST(TaughtTable, KeptForTheLastWordsAndYear)
     const std::shared_ptr<const CategoryTable> first = categoryTableFor(2026, poultry);
     EXPECT_EQ(categoryTableFor(2026, poultry), first);
     ASSERT_EQ(first->rows().size(), 89u);
-    EXPECT_EQ(first->rows()[0].replacement, gbk(" 01 06 08 09 10 12 13 18 20 21 22 24 25 30 32 33 34 36 37 42 44 45 46 48 49 "));
+    EXPECT_EQ(first->rows()[0].replacement,
+        gbk(" 01 06 08 09 10 12 13 18 20 21 22 24 25 30 32 33 34 36 37 42 44 45 46 48 49 "));
     const std::shared_ptr<const CategoryTable> other = categoryTableFor(2024, poultry);
     EXPECT_NE(other, first);
     EXPECT_EQ(numbersText(other->rows()[0].numbers), Poultry2024);
@@ -286,7 +289,8 @@ TEST(TaughtTally, CountsTaughtWordsInTheYearInForce)
         SCOPED_TRACE(std::string(c.slip) + " " + std::to_string(c.year));
         test::ScriptedPrompter prompter;
         BetLedger ledger;
-        showReports(prompter, TallyEngine().run(gbk(c.slip), gbk("号.数.码.买.下.压"), true, ledger, c.year, words));
+        showReports(
+            prompter, TallyEngine().run(gbk(c.slip), gbk("号.数.码.买.下.压"), true, ledger, c.year, words));
         EXPECT_EQ(touched(ledger), c.expected);
         EXPECT_TRUE(prompter.messages.empty());
     }
@@ -325,8 +329,9 @@ TEST(TaughtTally, TheTallyCommandTakesTheWordsFromItsInput)
 TEST(TaughtTally, WordsThatDoNotCountChangeNothing)
 {
     std::vector<Text> pieces;
-    for (const char* p : {"各", "各", "元", "10", "5", "0", "-", "=", "01", "49", "，", " ", "\r\n", "龙", "马",
-             "单", "小", "金", "1尾", "红单", "号", "各10，", "各5", "01=5", "(补)", "【老】", "猫", "子", "合"})
+    for (const char* p :
+        {"各", "各", "元", "10", "5", "0", "-", "=", "01", "49", "，", " ", "\r\n", "龙", "马", "单", "小",
+            "金", "1尾", "红单", "号", "各10，", "各5", "01=5", "(补)", "【老】", "猫", "子", "合"})
         pieces.push_back(gbk(p));
     const TaughtWords unused = taught({{"家禽", "牛.马.羊.鸡.狗.猪"}, {"前三", "01.02.03"}});
     const TaughtWords notCounting = taught({{"红", "01"}, {"猫", "猫"}, {"合a", "01"}, {"各马", "02"}});
@@ -363,9 +368,9 @@ TEST(TaughtTally, EqualsTheLiteralPassesOnRandomSlips)
 {
     const TaughtWords words = sampleWords();
     std::vector<Text> pieces;
-    for (const char* p : {"各", "各", "元", "10", "5", "0", "-", "=", "01", "49", "，", " ", "\r\n", "龙", "单",
-             "红", "头", "合", "肖", "禽", "兽", "家禽", "野兽", "红肖", "头单", "前三", "各10，", "各5", "01=5",
-             "(补)", "号"})
+    for (const char* p : {"各", "各", "元", "10", "5", "0", "-", "=", "01", "49", "，", " ", "\r\n", "龙",
+             "单", "红", "头", "合", "肖", "禽", "兽", "家禽", "野兽", "红肖", "头单", "前三", "各10，",
+             "各5", "01=5", "(补)", "号"})
         pieces.push_back(gbk(p));
     std::mt19937 random(4);
     for (int round = 0; round < 1500; ++round) {

@@ -131,7 +131,8 @@ TEST_F(WindowTest, ANewSettingsFileFollowsTodaysLunarYear)
     auto* choice = control<QComboBox>(QStringLiteral("D组合框_生肖年份"));
     EXPECT_EQ(choice->currentIndex(), 0);
     EXPECT_EQ(choice->currentText(), QStringLiteral("自动（按农历新年，今年 2026 马年）"));
-    EXPECT_TRUE(textOf(QStringLiteral("D标签_生肖年份说明")).contains(QStringLiteral("2026 马年（自动按今天的农历年）")));
+    EXPECT_TRUE(textOf(QStringLiteral("D标签_生肖年份说明"))
+                    .contains(QStringLiteral("2026 马年（自动按今天的农历年）")));
     EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("马"));
 
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("马各10"));
@@ -144,7 +145,8 @@ TEST_F(WindowTest, ANewSettingsFileFollowsTodaysLunarYear)
     choice->setCurrentIndex(choice->findText(QStringLiteral("2024 龙年")));
     click(QStringLiteral("D超级按钮_保存设置"));
     EXPECT_EQ(settingsFile().readSetting(gbk("设置参数"), gbk("生肖年份")), "2024");
-    EXPECT_TRUE(textOf(QStringLiteral("D标签_生肖年份说明")).contains(QStringLiteral("2024 龙年（固定年份）")));
+    EXPECT_TRUE(
+        textOf(QStringLiteral("D标签_生肖年份说明")).contains(QStringLiteral("2024 龙年（固定年份）")));
     EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("龙"));
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("马各10"));
     click(QStringLiteral("A超级按钮_统计"));
@@ -213,7 +215,8 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各20"));
     click(QStringLiteral("A超级按钮_统计"));
     for (int n : {4, 16, 28, 40, 11, 23, 35, 47, 10, 22, 34, 46, 8, 20, 32, 44, 7, 19, 31, 43, 6, 18, 30, 42})
-        EXPECT_EQ(textOf(QStringLiteral("HMJE%1").arg(n, 2, 10, QLatin1Char('0'))), QStringLiteral("20")) << n;
+        EXPECT_EQ(textOf(QStringLiteral("HMJE%1").arg(n, 2, 10, QLatin1Char('0'))), QStringLiteral("20"))
+            << n;
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("480"));
     click(QStringLiteral("A超级按钮_全清"));
 
@@ -273,7 +276,8 @@ TEST_F(WindowTest, TaughtWordsTheTallyCannotCountAreShownWithTheReason)
     EXPECT_EQ(listedWords(control<QListWidget>(QStringLiteral("D列表框_类别词"))),
         (QStringList{QStringLiteral("家禽=牛.马.羊.鸡.狗.猪"),
             QStringLiteral("单=01　（不计入：这是统计自带的类别词，它的号码不能改）"),
-            QStringLiteral("野兽=鼠.虎.兔.龙.蛇.猫　（不计入：“猫”不是生肖、类别词，也不是 01～49 的号码）")}));
+            QStringLiteral(
+                "野兽=鼠.虎.兔.龙.蛇.猫　（不计入：“猫”不是生肖、类别词，也不是 01～49 的号码）")}));
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各1 野兽各100"));
     click(QStringLiteral("A超级按钮_统计"));
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("24"));

@@ -538,8 +538,8 @@ TEST_F(UpdaterTest, helpPageFromTheServerOrBuiltIn)
     // Every word the settings page offers with one click is listed with its signs.
     for (const TaughtWord& word : commonTaughtWords()) {
         const std::string line = gbkToUtf8(taughtWordLine(word));
-        const std::string listed = "<li>" + gbkToUtf8(word.word) + "：" + gbkToUtf8(replaceAll(word.meaning, ".", " "))
-            + "</li>";
+        const std::string listed
+            = "<li>" + gbkToUtf8(word.word) + "：" + gbkToUtf8(replaceAll(word.meaning, ".", " ")) + "</li>";
         EXPECT_NE(builtInHelpPage().find(listed), std::string_view::npos) << line;
     }
     EXPECT_EQ(builtInHelpPage().find("@"), std::string_view::npos);
