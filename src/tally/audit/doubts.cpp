@@ -466,7 +466,9 @@ void DoubtFinder::ridingInLine(
         std::size_t end = pos;
         if (end < lineEnd && glyphs().closers.has(codeAt(end)) && !inRemark(end))
             end += lengthAt(end);
-        Text reason = quoted(clip(phrase, end)) + inside + named;
+        Text reason = quoted(clip(phrase, end));
+        reason += inside;
+        reason += named;
         if (items > 3)
             reason += andMore;
         if (items == 1)
