@@ -430,6 +430,7 @@ void TallyPage::holdInAuditWindow()
     m_shownAudit = -1;
     m_auditToFront = true;
     raiseAuditWindow();
+    emit tallyHeld();
 }
 
 void TallyPage::heldAnswered(bool count)

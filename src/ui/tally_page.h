@@ -61,6 +61,8 @@ public:
 signals:
     // A tally's outcome has been applied and its messages shown (or its failure reported).
     void tallyFinished();
+    // A tally with doubts waits in the audit window for 计入 or 不计入.
+    void tallyHeld();
 
 private:
     void showCustomerNames(bool afterChange);

@@ -198,9 +198,11 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     ASSERT_NE(poultry, nullptr);
     EXPECT_EQ(list->count(), 0);
 
-    // Not taught: the word counts nothing.
+    // Not taught: the tally doubts the word, and counted as read it counts nothing.
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各20"));
+    m_prompter.chosen = {0};
     click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_TRUE(m_prompter.chosen.empty());
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
 
     click(QStringLiteral("D超级按钮_类别词_家禽"));
@@ -258,7 +260,9 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     EXPECT_EQ(settingsFile().readSetting(gbk("类别词"), gbk("家禽")), Text());
     EXPECT_TRUE(control<QPushButton>(QStringLiteral("D超级按钮_类别词_家禽"))->isEnabled());
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各20"));
+    m_prompter.chosen = {0};
     click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_TRUE(m_prompter.chosen.empty());
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
 }
 
@@ -279,7 +283,9 @@ TEST_F(WindowTest, TaughtWordsTheTallyCannotCountAreShownWithTheReason)
             QStringLiteral(
                 "野兽=鼠.虎.兔.龙.蛇.猫　（不计入：“猫”不是生肖、类别词，也不是 01～49 的号码）")}));
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各1 野兽各100"));
+    m_prompter.chosen = {0};
     click(QStringLiteral("A超级按钮_统计"));
+    EXPECT_TRUE(m_prompter.chosen.empty());
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("24"));
     click(QStringLiteral("A超级按钮_全清"));
 
