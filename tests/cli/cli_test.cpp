@@ -107,7 +107,8 @@ TEST_F(CliTest, AuditEndsWithTheDoubts)
         {"【陈小姐】\n01各10", {}, ""},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"tally"};
+        // The signs the reasons name are those of one year, whatever today is.
+        std::vector<std::string> args{"tally", "--zodiac-year", "2024"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ToolRun plain = run(args, c.slip);
         args.push_back("--audit");
