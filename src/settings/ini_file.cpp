@@ -208,19 +208,30 @@ bool endsWithLineBreak(std::string_view s)
 
 const char* const CrLf = "\r\n";
 
-} // namespace
-
-std::optional<Text> findIniValue(
+// The line of an existing key, the names trimmed as the private-profile functions trim them;
+// nothing for an empty name or a key that is not there.
+std::optional<Location> locateKey(
     std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
 {
     section = trimBlanks(section, encoding);
     key = trimBlanks(key, encoding);
     if (section.empty() || key.empty())
         return std::nullopt;
-    const Location at = locate(content, section, key, encoding);
+    Location at = locate(content, section, key, encoding);
     if (!at.keyLine)
         return std::nullopt;
-    const std::string_view value = unquoted(at.lines[*at.keyLine].value, encoding);
+    return at;
+}
+
+} // namespace
+
+std::optional<Text> findIniValue(
+    std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
+{
+    const std::optional<Location> at = locateKey(content, section, key, encoding);
+    if (!at)
+        return std::nullopt;
+    const std::string_view value = unquoted(at->lines[*at->keyLine].value, encoding);
     return encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value);
 }
 
@@ -256,14 +267,10 @@ std::vector<IniEntry> iniSectionEntries(
 std::optional<std::string> withoutIniKey(
     std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
 {
-    section = trimBlanks(section, encoding);
-    key = trimBlanks(key, encoding);
-    if (section.empty() || key.empty())
+    const std::optional<Location> at = locateKey(content, section, key, encoding);
+    if (!at)
         return std::nullopt;
-    const Location at = locate(content, section, key, encoding);
-    if (!at.keyLine)
-        return std::nullopt;
-    const Line& line = at.lines[*at.keyLine];
+    const Line& line = at->lines[*at->keyLine];
     std::string result(content.substr(0, line.begin));
     result.append(content.substr(line.end));
     return result;

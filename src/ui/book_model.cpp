@@ -67,15 +67,6 @@ Outcome<std::optional<JournalEntry>> BookModel::saveBoard(const Board& board, co
     return saved;
 }
 
-Status BookModel::saveBoard(const Board& board)
-{
-    Outcome<std::optional<JournalEntry>> saved
-        = saveBoard(board, BoardChange{JournalKind::Tally, board.slip, m_clock.now()});
-    if (!saved)
-        return Status::failed(std::move(saved.reports()));
-    return Done{};
-}
-
 Outcome<Board> BookModel::undoLast(const Text& name)
 {
     Outcome<Board> undone = m_desk.undoLast(name, m_clock.now());

@@ -40,8 +40,6 @@ public:
     // Stores the board's figures and slip for its owner, when the owner is a customer, with the
     // journal entry `change` describes; the entry written, or none for a board no customer owns.
     Outcome<std::optional<JournalEntry>> saveBoard(const Board& board, const BoardChange& change);
-    // The same as a tally of the board's slip, now.
-    Status saveBoard(const Board& board);
     // 撤销上次统计, confirmed: the customer's board as stored after the undo.
     Outcome<Board> undoLast(const Text& name);
 
