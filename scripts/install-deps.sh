@@ -6,8 +6,6 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev
-    # Qt Charts finds its OpenGL module at configure time, which Debian ships apart.
-    qt6-charts-dev libqt6opengl6-dev
     libsqlite3-dev libpcre2-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n

@@ -5,6 +5,7 @@
 #include "ui/clipboard.h"
 #include "ui/dialog_prompter.h"
 #include "ui/main_window.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,13 +17,20 @@
 
 namespace {
 
-// Qt's own buttons (OK, Cancel, Yes, No) in Chinese, like every other word of the window. Without
-// the translation files they stay English and the program works as well.
+// Qt's own buttons (OK, Cancel, Yes, No) in Chinese, like every other word of the window. The
+// translation is built into the executable, which on Windows is the one file handed out; a build
+// made without it takes the system's, and without either the buttons stay English and the program
+// works as well.
 void loadChineseButtons(QApplication& app, QTranslator& translator)
 {
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const QString& folder :
+        {QStringLiteral(":/i18n"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator.load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            app.installTranslator(&translator);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -31,6 +39,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Voktolm"));
+#ifdef Q_OS_WIN
+    QApplication::setFont(lorvane::ui::chineseWindowsFont(QApplication::font()));
+#endif
     QTranslator translator;
     loadChineseButtons(app, translator);
 

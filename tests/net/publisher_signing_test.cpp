@@ -2,6 +2,7 @@
 // line: the key they make and the signature they write must be what the program accepts.
 
 #include "support/temp_folder.h"
+#include "support/wine.h"
 #include "update/update_verify.h"
 
 #include <QProcess>
@@ -30,6 +31,9 @@ std::string shell(const TempFolder& folder, const QString& script)
 
 TEST(PublisherSigningTest, openSslStepsMakeWhatTheProgramAccepts)
 {
+    if (test::underWine())
+        GTEST_SKIP() << "The publisher signs with the shell and OpenSSL of a Linux machine, which a Windows "
+                        "program under Wine can start but not wait for; the same check runs on Linux.";
     const TempFolder folder;
     std::string release = "\x7f"
                           "ELF";

@@ -2,6 +2,7 @@
 #include "support/temp_folder.h"
 
 #include <QElapsedTimer>
+#include <QSslSocket>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,18 @@ QByteArray patternBytes(int size)
 std::string text(const QByteArray& bytes)
 {
     return bytes.toStdString();
+}
+
+// The system's own TLS: Windows' Schannel, where the system's authorities and revocation lists are
+// the ones Windows keeps; OpenSSL elsewhere. Nothing else is built in.
+TEST(QtUpdateNetworkTest, speaksTlsThroughTheSystemsOwnLibrary)
+{
+#ifdef Q_OS_WIN
+    EXPECT_EQ(QSslSocket::activeBackend(), QStringLiteral("schannel"));
+#else
+    EXPECT_EQ(QSslSocket::activeBackend(), QStringLiteral("openssl"));
+#endif
+    EXPECT_TRUE(QSslSocket::supportsSsl());
 }
 
 TEST(QtUpdateNetworkTest, getReturnsTheBodyAndAsksForNoCompression)

@@ -12,81 +12,52 @@ namespace lorvane::test {
 
 namespace {
 
-class OpenSsl {
-public:
-    explicit OpenSsl(const TempFolder& folder)
-        : m_folder(folder)
-    {
-    }
+QByteArray readMade(const QString& folder, const QString& name)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the test certificate " + file.fileName().toStdString());
+    return file.readAll();
+}
 
-    void run(const QStringList& arguments) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(m_folder.path()));
-        process.start(QStringLiteral(LORVANE_OPENSSL), arguments);
-        if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            throw std::runtime_error("openssl failed: " + arguments.join(' ').toStdString() + "\n"
-                + process.readAllStandardError().toStdString());
-    }
+ServerIdentity identity(const QString& folder, const QString& name)
+{
+    ServerIdentity made{QSslCertificate(readMade(folder, name + ".crt"), QSsl::Pem),
+        QSslKey(readMade(folder, name + ".key"), QSsl::Rsa, QSsl::Pem)};
+    if (made.certificate.isNull() || made.key.isNull())
+        throw std::runtime_error("unreadable test certificate " + name.toStdString());
+    return made;
+}
 
-    QByteArray read(const char* name) const
-    {
-        QFile file(QString::fromStdString(m_folder.file(name)));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(std::string("cannot read ") + name);
-        return file.readAll();
-    }
-
-    void write(const char* name, const QByteArray& content) const
-    {
-        QFile file(QString::fromStdString(m_folder.file(name)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            throw std::runtime_error(std::string("cannot write ") + name);
-    }
-
-    // A self-signed authority.
-    void authority(const QString& name, const QString& subject) const
-    {
-        run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-            name + ".key", "-out", name + ".crt", "-days", "2", "-subj", subject, "-addext",
-            "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    }
-
-    // A server certificate for the given subject alternative name, issued by an authority.
-    ServerIdentity server(const QString& name, const QString& issuer, const QByteArray& altName) const
-    {
-        write((name + ".ext").toUtf8().constData(),
-            "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n"
-            "subjectAltName="
-                + altName + "\n");
-        run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-            name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name});
-        run({"x509", "-req", "-in", name + ".csr", "-CA", issuer + ".crt", "-CAkey", issuer + ".key",
-            "-CAcreateserial", "-out", name + ".crt", "-days", "2", "-extfile", name + ".ext"});
-        ServerIdentity identity{QSslCertificate(read((name + ".crt").toUtf8().constData()), QSsl::Pem),
-            QSslKey(read((name + ".key").toUtf8().constData()), QSsl::Ec, QSsl::Pem)};
-        if (identity.certificate.isNull() || identity.key.isNull())
-            throw std::runtime_error("unreadable test certificate " + name.toStdString());
-        return identity;
-    }
-
-private:
-    const TempFolder& m_folder;
-};
+TestCertificates readCertificates(const QString& folder)
+{
+    TestCertificates made;
+    made.authority = QSslCertificate(readMade(folder, "ca.crt"), QSsl::Pem);
+    made.loopback = identity(folder, "loopback");
+    made.otherHost = identity(folder, "other-host");
+    made.stranger = identity(folder, "stranger");
+    return made;
+}
 
 TestCertificates makeCertificates()
 {
+#ifdef _WIN32
+    // A Windows program cannot start the build machine's openssl and wait for it: CTest makes them
+    // with the same script before the first test that needs them.
+    return readCertificates(QStringLiteral(LORVANE_TEST_CERTIFICATES));
+#else
     const TempFolder folder;
-    const OpenSsl openssl(folder);
-    openssl.authority("ca", "/CN=Lorvane Test Authority");
-    openssl.authority("stranger-ca", "/CN=Nobody Trusts This Authority");
-    TestCertificates made;
-    made.authority = QSslCertificate(openssl.read("ca.crt"), QSsl::Pem);
-    made.loopback = openssl.server("loopback", "ca", "IP:127.0.0.1");
-    made.otherHost = openssl.server("other-host", "ca", "DNS:update.invalid");
-    made.stranger = openssl.server("stranger", "stranger-ca", "IP:127.0.0.1");
-    return made;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OPENSSL"), QStringLiteral(LORVANE_OPENSSL));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral(LORVANE_TEST_CERTIFICATE_SCRIPT), QString::fromStdString(folder.path())});
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        throw std::runtime_error("making the test certificates failed:\n" + process.readAllStandardError().toStdString());
+    return readCertificates(QString::fromStdString(folder.path()));
+#endif
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// Certificates for the loopback test server, made with openssl once per test process: a test
+// Certificates for the loopback test server, made by make_test_certificates.sh once per test run: a test
 // authority that the client is told to trust, a server certificate it issued for 127.0.0.1, one it
 // issued for another host, and one for 127.0.0.1 from an authority nobody trusts.
 

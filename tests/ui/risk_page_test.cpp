@@ -9,19 +9,14 @@
 #include "ui/risk_chart.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChartView>
 #include <QFontMetrics>
-#include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
-#include <QLineSeries>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedBarSeries>
 #include <QTableWidget>
-#include <QValueAxis>
 
 #include <map>
 
@@ -104,26 +99,14 @@ protected:
         m_prompter.messages.clear();
     }
 
-    QChartView* chartView() const { return control<QChartView>(QStringLiteral("B风险图")); }
+    ui::RiskChart* chart() const { return control<ui::RiskChart>(QStringLiteral("B风险图")); }
 
-    QStackedBarSeries* bars() const
+    // Moves the mouse over the chart as a user does, a bar's centre or a place beside the bars.
+    void moveMouseTo(QPointF position)
     {
-        for (QAbstractSeries* series : chartView()->chart()->series()) {
-            if (auto* stacked = qobject_cast<QStackedBarSeries*>(series))
-                return stacked;
-        }
-        ADD_FAILURE() << "no bars";
-        return nullptr;
-    }
-
-    QLineSeries* keepLine() const
-    {
-        for (QAbstractSeries* series : chartView()->chart()->series()) {
-            if (series->name().startsWith(QStringLiteral("吃码线")))
-                return qobject_cast<QLineSeries*>(series);
-        }
-        ADD_FAILURE() << "no keep line";
-        return nullptr;
+        QMouseEvent move(QEvent::MouseMove, position, chart()->mapToGlobal(position), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart(), &move);
     }
 };
 
@@ -390,127 +373,97 @@ TEST_F(RiskPageTest, ChartShowsEveryRiskInItsBallColourWithTheKeepLine)
     auto* toggle = control<QPushButton>(QStringLiteral("B超级按钮_风险图"));
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->text(), QStringLiteral("显示风险图"));
-    EXPECT_FALSE(chartView()->isVisibleTo(m_window.get()));
+    ASSERT_NE(chart(), nullptr);
+    EXPECT_FALSE(chart()->isVisibleTo(m_window.get()));
 
     typeBoard(Board);
     click(QStringLiteral("B超级按钮_风险评估"));
     click(QStringLiteral("B超级按钮_风险图"));
-    EXPECT_TRUE(chartView()->isVisible());
+    EXPECT_TRUE(chart()->isVisible());
     EXPECT_FALSE(grid()->isVisible());
-    EXPECT_EQ(chartView()->geometry(), grid()->geometry());
+    EXPECT_EQ(chart()->geometry(), grid()->geometry());
     EXPECT_EQ(toggle->text(), QStringLiteral("显示风险表"));
 
-    QStackedBarSeries* series = bars();
-    ASSERT_NE(series, nullptr);
-    auto* numbers = qobject_cast<QBarCategoryAxis*>(series->attachedAxes().value(0));
-    ASSERT_NE(numbers, nullptr);
-    ASSERT_EQ(numbers->count(), 49);
-    EXPECT_EQ(numbers->at(0), QStringLiteral("01"));
-    EXPECT_EQ(numbers->at(48), QStringLiteral("49"));
-    // Each number's bar is its risk, in its ball's colour alone.
+    // Each number's bar is its risk, in its ball's colour alone: profits reach up from the zero
+    // line, losses down from it.
+    const QImage shown = chart()->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const qreal zero = chart()->yOf(0);
     for (int number = 1; number <= 49; ++number) {
         SCOPED_TRACE(number);
         const auto it = Board.find(number);
         const int amount = it == Board.end() ? 0 : it->second.toInt();
-        const qreal risk = 10000 - amount * 40 - 1000;
-        qreal sum = 0;
-        int coloured = 0;
-        for (QBarSet* set : series->barSets()) {
-            ASSERT_EQ(set->count(), 49);
-            sum += set->at(number - 1);
-            if (set->at(number - 1) != 0) {
-                ++coloured;
-                EXPECT_EQ(set->color(), ui::NumberBallPicture::colourOf(number));
-            }
-        }
-        EXPECT_EQ(sum, risk);
-        EXPECT_EQ(coloured, 1);
+        const int risk = 10000 - amount * 40 - 1000;
+        EXPECT_EQ(chart()->riskOf(number), risk);
+        const QRectF bar = chart()->barArea(number);
+        EXPECT_NEAR(risk < 0 ? bar.top() : bar.bottom(), zero, 0.5);
+        EXPECT_NEAR(risk < 0 ? bar.bottom() : bar.top(), chart()->yOf(risk), 0.5);
+        const QPointF middle = bar.center() * scale;
+        EXPECT_EQ(shown.pixelColor(middle.toPoint()), ui::NumberBallPicture::colourOf(number));
     }
+    EXPECT_TRUE(chart()->plotArea().contains(chart()->barArea(20)));
+
     // Every number is written under its own bar, and no two numbers overlap.
-    QApplication::processEvents();
-    QChart* chart = chartView()->chart();
-    std::map<QString, QRectF> numberLabels;
-    for (QGraphicsItem* item : chart->childItems()) {
-        if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item))
-            numberLabels[text->text()] = text->sceneBoundingRect();
-    }
-    const qreal barPitch = chart->plotArea().width() / 49;
+    const qreal barPitch = chart()->plotArea().width() / 49;
     for (int number = 1; number <= 49; ++number) {
         SCOPED_TRACE(number);
-        const QString name = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-        ASSERT_EQ(numberLabels.count(name), 1u);
-        const QRectF label = numberLabels[name];
-        const qreal barCentre = chart->mapToPosition(QPointF(number - 1, 0), series).x();
-        EXPECT_NEAR(label.center().x(), barCentre, 1.0);
-        EXPECT_GE(label.top(), chart->plotArea().bottom());
-        EXPECT_TRUE(chartView()->sceneRect().contains(label));
-        for (const auto& [other, rect] : numberLabels) {
-            if (other != name) {
-                EXPECT_FALSE(label.intersects(rect)) << other.toStdString();
+        const QRectF label = chart()->numberLabelArea(number);
+        EXPECT_NEAR(label.center().x(), chart()->barArea(number).center().x(), 1.0);
+        EXPECT_GE(label.top(), chart()->plotArea().bottom());
+        EXPECT_TRUE(QRectF(chart()->rect()).contains(label));
+        for (int other = 1; other <= 49; ++other) {
+            if (other != number) {
+                EXPECT_FALSE(label.intersects(chart()->numberLabelArea(other))) << other;
             }
         }
     }
     EXPECT_GT(barPitch, 8.0);
 
     // The value axis holds the deepest loss and the highest profit.
-    auto* values = qobject_cast<QValueAxis*>(series->attachedAxes().value(1));
-    ASSERT_NE(values, nullptr);
-    EXPECT_LE(values->min(), -367000);
-    EXPECT_GE(values->max(), 9000);
+    EXPECT_LE(chart()->lowestValue(), -367000);
+    EXPECT_GE(chart()->highestValue(), 9000);
 
     // At the average the keep line is where a number with 225 stands.
-    QLineSeries* line = keepLine();
-    ASSERT_NE(line, nullptr);
-    ASSERT_EQ(line->count(), 2);
-    EXPECT_EQ(line->at(0).y(), 0);
-    EXPECT_EQ(line->at(1).y(), 0);
-    EXPECT_TRUE(line->name().contains(QStringLiteral("吃码 225")));
+    ASSERT_TRUE(chart()->keepLine().has_value());
+    EXPECT_EQ(chart()->keepLine()->risk, 0);
+    EXPECT_TRUE(chart()->keepLegend().startsWith(QStringLiteral("吃码线")));
+    EXPECT_TRUE(chart()->keepLegend().contains(QStringLiteral("吃码 225")));
 
     // A custom keep moves the line, not the bars.
     type(QStringLiteral("B编辑框_自定义吃码"), QStringLiteral("100"));
     click(QStringLiteral("B超级按钮_自定义吃码"));
-    line = keepLine();
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->at(0).y(), 5000);
-    EXPECT_TRUE(line->name().contains(QStringLiteral("吃码 100")));
-    qreal seven = 0;
-    for (QBarSet* set : bars()->barSets())
-        seven += set->at(6);
-    EXPECT_EQ(seven, -11000);
+    ASSERT_TRUE(chart()->keepLine().has_value());
+    EXPECT_EQ(chart()->keepLine()->risk, 5000);
+    EXPECT_TRUE(chart()->keepLegend().contains(QStringLiteral("吃码 100")));
+    EXPECT_EQ(chart()->riskOf(7), -11000);
 
     // Hovering a bar names the number and its risk beside it, inside the plot; leaving hides it.
-    auto* chartWidget = m_window->findChild<ui::RiskChart*>();
-    ASSERT_NE(chartWidget, nullptr);
-    EXPECT_FALSE(chartWidget->isHoverNoteShown());
-    for (int index : {6, 48}) {
-        for (QBarSet* set : bars()->barSets()) {
-            if (set->at(index) != 0)
-                emit set->hovered(true, index);
-        }
-        EXPECT_TRUE(chartWidget->isHoverNoteShown());
-        EXPECT_TRUE(chartView()->chart()->plotArea().contains(chartWidget->hoverNoteArea()));
+    EXPECT_FALSE(chart()->isHoverNoteShown());
+    for (int number : {7, 49}) {
+        moveMouseTo(chart()->barArea(number).center());
+        EXPECT_TRUE(chart()->isHoverNoteShown());
+        EXPECT_TRUE(chart()->plotArea().contains(chart()->hoverNoteArea()));
     }
-    EXPECT_EQ(chartWidget->hoverNoteText(), QStringLiteral("49号　风险：9000"));
-    for (QBarSet* set : bars()->barSets()) {
-        if (set->at(6) != 0) {
-            emit set->hovered(true, 6);
-            EXPECT_EQ(chartWidget->hoverNoteText(), QStringLiteral("07号　风险：-11000"));
-            emit set->hovered(false, 6);
-        }
-    }
-    EXPECT_FALSE(chartWidget->isHoverNoteShown());
+    EXPECT_EQ(chart()->hoverNoteText(), QStringLiteral("49号　风险：9000"));
+    moveMouseTo(chart()->barArea(7).center());
+    EXPECT_EQ(chart()->hoverNoteText(), QStringLiteral("07号　风险：-11000"));
+    const qreal between = (chart()->barArea(7).right() + chart()->barArea(8).left()) / 2;
+    moveMouseTo(QPointF(between, chart()->barArea(7).center().y()));
+    EXPECT_FALSE(chart()->isHoverNoteShown());
+    moveMouseTo(chart()->barArea(7).center());
+    EXPECT_TRUE(chart()->isHoverNoteShown());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart(), &leave);
+    EXPECT_FALSE(chart()->isHoverNoteShown());
 
     // A new board, a new assessment: the chart follows while it is shown.
     typeBoard({{7, QStringLiteral("1000")}});
     click(QStringLiteral("B超级按钮_风险评估"));
-    seven = 0;
-    for (QBarSet* set : bars()->barSets())
-        seven += set->at(6);
-    EXPECT_EQ(seven, 10500 - 40000 - 1050);
+    EXPECT_EQ(chart()->riskOf(7), 10500 - 40000 - 1050);
 
     click(QStringLiteral("B超级按钮_风险图"));
     EXPECT_TRUE(grid()->isVisible());
-    EXPECT_FALSE(chartView()->isVisible());
+    EXPECT_FALSE(chart()->isVisible());
     EXPECT_EQ(toggle->text(), QStringLiteral("显示风险图"));
 }
 

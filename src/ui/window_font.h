@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+
+namespace lorvane::ui {
+
+// The window's font on Windows: the faces every Chinese Windows brings, Microsoft YaHei for the
+// screen and SimSun after it, asked for by their Chinese and their English names. Where neither
+// is installed `base`'s own face comes next, and Qt takes the Chinese letters from whichever
+// installed font has them; the size stays `base`'s.
+QFont chineseWindowsFont(QFont base);
+
+} // namespace lorvane::ui
