@@ -6,7 +6,7 @@
 
 namespace lorvane::ui {
 
-BookModel::BookModel(UserStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent)
+BookModel::BookModel(BookStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_desk(desk)
@@ -57,11 +57,11 @@ Board BookModel::totalSlip()
     return m_desk.showTotalSlip();
 }
 
-Outcome<std::optional<JournalEntry>> BookModel::saveBoard(const Board& board, const BoardChange& change)
+Outcome<std::optional<SavedBoard>> BookModel::saveBoard(const Board& board, const BoardChange& change)
 {
     if (!board.owner.isCustomer())
-        return std::optional<JournalEntry>();
-    Outcome<std::optional<JournalEntry>> saved = m_desk.saveBoardToCustomer(board, change);
+        return std::optional<SavedBoard>();
+    Outcome<std::optional<SavedBoard>> saved = m_desk.saveBoardToCustomer(board, change);
     if (saved)
         emit customerChanged(board.owner.name());
     return saved;

@@ -17,7 +17,7 @@ class BookModel : public QObject {
     Q_OBJECT
 
 public:
-    BookModel(UserStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent = nullptr);
+    BookModel(BookStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent = nullptr);
 
     CustomerDesk& desk() { return m_desk; }
     // The entries of both lists: the total entry, then every name in row order.
@@ -38,8 +38,9 @@ public:
     Outcome<Board> loadBoard(int position);
     Board totalSlip();
     // Stores the board's figures and slip for its owner, when the owner is a customer, with the
-    // journal entry `change` describes; the entry written, or none for a board no customer owns.
-    Outcome<std::optional<JournalEntry>> saveBoard(const Board& board, const BoardChange& change);
+    // journal entry `change` describes: the entry written and the board as now stored, or none for
+    // a board no customer owns.
+    Outcome<std::optional<SavedBoard>> saveBoard(const Board& board, const BoardChange& change);
     // 撤销上次统计, confirmed: the customer's board as stored after the undo.
     Outcome<Board> undoLast(const Text& name);
 
@@ -54,7 +55,7 @@ signals:
     void customerChanged(const Text& name);
 
 private:
-    UserStore& m_store;
+    BookStore& m_store;
     CustomerDesk& m_desk;
     const Clock& m_clock;
     void setEntries(TextList entries);

@@ -183,14 +183,22 @@ Text TallyPage::slipText() const
     return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-bool TallyPage::saveBoard(const Board& board, JournalKind kind, const Text& countedSlip)
+std::optional<Board> TallyPage::saveBoard(Board board, JournalKind kind, const Text& countedSlip)
 {
-    Outcome<std::optional<JournalEntry>> saved = [&] {
+    Outcome<std::optional<SavedBoard>> saved = [&] {
         const QScopedValueRollback<bool> saving(m_saving, true);
         return m_book.saveBoard(board, BoardChange{kind, countedSlip, m_services.clock.now()});
     }();
     lorvane::showReports(m_services.prompter, saved.reports());
-    return saved.ok();
+    if (!saved)
+        return std::nullopt;
+    // The figures as the book now holds them, which include what another window saved meanwhile;
+    // the slip stays the one this window shows.
+    if (*saved) {
+        board.ledger = std::move((*saved)->board.ledger);
+        board.stored = std::move((*saved)->board.stored);
+    }
+    return board;
 }
 
 void TallyPage::followBook(const Text& name)
@@ -298,6 +306,7 @@ void TallyPage::tally()
     m_boxSlip = m_board.slip();
     m_tallyInput = TallyInput{std::move(*toCount), settings.keywords, settings.autoClear, settings.filterBrackets,
         m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
+    m_tallyStored = m_board.board().stored;
     m_tallyInput.audit = true;
     m_tallyInput.taughtWords = settings.taughtWords;
     m_tallyInput.doubts = true;
@@ -455,12 +464,17 @@ void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
     // again once the book works counts it once.
     // The journal keeps the whole box as counted, so that the slip a selection puts back, with
     // lines pasted below it, is found again whichever part of it this tally counted.
-    if (result.save && !saveBoard(Board{result.ledger, m_boxSlip, m_tallyInput.owner}, JournalKind::Tally, m_boxSlip))
-        return;
+    Board counted{std::move(result.ledger), m_boxSlip, m_tallyInput.owner, m_tallyStored};
+    if (result.save) {
+        std::optional<Board> stored = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip);
+        if (!stored)
+            return;
+        counted = std::move(*stored);
+    }
     // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
     // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
-    m_board.load(Board{
-        result.ledger, slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time), m_tallyInput.owner});
+    counted.slip = slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time);
+    m_board.load(std::move(counted));
     m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
     m_auditDoubts = std::move(result.doubts);
     ++m_auditNumber;
@@ -621,10 +635,17 @@ void TallyPage::adjust(bool upward)
     // The slip box of this moment is stored with the figures; the board changes only once the
     // book has them, so a failed save can be repeated without adding twice.
     takeSlipFromBox();
-    if (m_board.owner().isCustomer()
-        && !saveBoard(Board{after, m_board.slip(), m_board.owner()}, JournalKind::Adjust, m_board.slip()))
+    if (!m_board.owner().isCustomer()) {
+        m_board.setLedger(after);
         return;
-    m_board.setLedger(after);
+    }
+    Board adjusted = m_board.board();
+    adjusted.ledger = std::move(after);
+    std::optional<Board> stored = saveBoard(std::move(adjusted), JournalKind::Adjust, m_board.slip());
+    if (!stored)
+        return;
+    m_board.setLedger(stored->ledger);
+    m_board.setStored(std::move(stored->stored));
 }
 
 void TallyPage::takeSlipFromBox()

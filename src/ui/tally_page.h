@@ -73,7 +73,9 @@ private:
     void takeSlipFromBox();
     // Stores the board for its owner with the journal entry of the change; says why when the book
     // did not take it, and then nothing of the change may be applied.
-    bool saveBoard(const Board& board, JournalKind kind, const Text& countedSlip);
+    // The board as stored (for a customer's board: with what others saved meanwhile), or nothing
+    // when the book did not take it; the failure is shown.
+    std::optional<Board> saveBoard(Board board, JournalKind kind, const Text& countedSlip);
     void followBook(const Text& name);
     void startAuditPreparation();
     void auditPrepared();
@@ -124,6 +126,8 @@ private:
     Teacher m_teach;
     // The tally under way: what it was given, and its outcome (empty when it threw).
     TallyInput m_tallyInput;
+    // What the board's owner's row held when the tally started.
+    std::optional<StoredFigures> m_tallyStored;
     // The slip box when the tally began: stored and stamped whole, whatever part of it is counted.
     Text m_boxSlip;
     QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
