@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ForeignClient book(m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString());
+        ForeignClient book(bookPath());
         book.createBook();
         book.insertCustomer(gbk("阿强"));
         book.insertCustomer(gbk("小明"));
@@ -50,14 +50,6 @@ protected:
         std::swap(m_window, m_other);
     }
 
-    void chooseCustomer(int row)
-    {
-        auto* list = control<QListWidget>(TallyList);
-        showPageOf(list);
-        QListWidgetItem* item = list->item(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
-
     void tally(const QString& slip)
     {
         type(SlipBox, slip);
@@ -67,19 +59,6 @@ protected:
     QString entry(int number) const
     {
         return textOf(QStringLiteral("HMJE%1").arg(number, 2, 10, QLatin1Char('0')));
-    }
-
-    std::map<int, std::string> stored(const std::string& name) const
-    {
-        ForeignClient book(m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString());
-        std::map<int, std::string> amounts;
-        for (const auto& columns : book.rows("SELECT * FROM Vokuser WHERE yonghu = '" + gbk(name) + "'")) {
-            for (int n = 1; n <= 49; ++n) {
-                if (!columns[static_cast<std::size_t>(n)].empty())
-                    amounts[n] = columns[static_cast<std::size_t>(n)];
-            }
-        }
-        return amounts;
     }
 
     std::unique_ptr<ui::MainWindow> m_other;
@@ -92,7 +71,7 @@ TEST_F(SharedBookTest, WhatOneWindowStoresShowsInTheOther)
 
     chooseCustomer(1);
     tally(QStringLiteral("01=10 02=20"));
-    EXPECT_EQ(stored("阿强"), (std::map<int, std::string>{{1, "10"}, {2, "20"}}));
+    EXPECT_EQ(storedAmounts("阿强"), (std::map<int, std::string>{{1, "10"}, {2, "20"}}));
 
     inOther([this] {
         // The board on ★总单★ was not touched, so it follows.
@@ -106,7 +85,7 @@ TEST_F(SharedBookTest, WhatOneWindowStoresShowsInTheOther)
 
     // A customer added elsewhere appears in the lists; the selection stays on its entry.
     {
-        ForeignClient book(m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString());
+        ForeignClient book(bookPath());
         book.insertCustomer(gbk("新来的"));
     }
     inOther([this] {
@@ -130,7 +109,7 @@ TEST_F(SharedBookTest, BothWindowsCountingOneCustomerLoseNothing)
         EXPECT_EQ(entry(3), QStringLiteral("7"));
         EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("17"));
     });
-    EXPECT_EQ(stored("阿强"), (std::map<int, std::string>{{1, "10"}, {3, "7"}}));
+    EXPECT_EQ(storedAmounts("阿强"), (std::map<int, std::string>{{1, "10"}, {3, "7"}}));
 
     // A board being changed by hand is never overwritten: it says the book changed, and its save
     // adds the hand's change to what the book holds.
@@ -141,7 +120,7 @@ TEST_F(SharedBookTest, BothWindowsCountingOneCustomerLoseNothing)
     EXPECT_EQ(entry(4), QString());
     EXPECT_EQ(entry(5), QStringLiteral("5"));
     tally(QStringLiteral("06=6"));
-    EXPECT_EQ(stored("阿强"),
+    EXPECT_EQ(storedAmounts("阿强"),
         (std::map<int, std::string>{{1, "10"}, {3, "7"}, {4, "4"}, {5, "5"}, {6, "6"}}));
     EXPECT_EQ(entry(4), QStringLiteral("4"));
     EXPECT_EQ(textOf(ElsewhereLabel), QString());
