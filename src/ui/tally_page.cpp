@@ -242,7 +242,9 @@ void TallyPage::followElsewhere(bool listsMoved)
     const BoardOwner owner = m_board.owner();
     const int position = m_book.positionOf(owner);
     if (owner.isCustomer() && position < 0) {
-        showElsewhere(QStringLiteral("【%1】已不在账本中，这里的数字不会再保存给他。").arg(fromGbk(owner.name())));
+        const QString name = fromGbk(owner.name());
+        showElsewhere(QStringLiteral("【%1】已不在账本中").arg(name),
+            QStringLiteral("【%1】已在别处删除或改名，这里的数字不会再保存给他。").arg(name));
         return;
     }
     if (position < 0)
@@ -262,15 +264,19 @@ void TallyPage::followElsewhere(bool listsMoved)
         m_elsewhere->clear();
         return;
     }
-    showElsewhere(owner.isTotal()
-            ? QStringLiteral("账本已在别处改动，点“显示总单”可看最新总单。")
-            : QStringLiteral("【%1】的数据已在别处改动，保存时会加在最新数字上。").arg(fromGbk(owner.name())));
+    if (owner.isTotal()) {
+        showElsewhere(QStringLiteral("账本已在别处改动"), QStringLiteral("账本已在别处改动，点“显示总单”可看最新总单。"));
+    } else {
+        const QString name = fromGbk(owner.name());
+        showElsewhere(QStringLiteral("【%1】已在别处改动，保存时累加").arg(name),
+            QStringLiteral("【%1】的数据已在别处改动：这里的改动保存时加在账本最新的数字上。").arg(name));
+    }
 }
 
-void TallyPage::showElsewhere(const QString& text)
+void TallyPage::showElsewhere(const QString& brief, const QString& whole)
 {
-    m_elsewhere->setToolTip(text);
-    m_elsewhere->setText(m_elsewhere->fontMetrics().elidedText(text, Qt::ElideRight, m_elsewhere->width()));
+    m_elsewhere->setToolTip(whole);
+    m_elsewhere->setText(m_elsewhere->fontMetrics().elidedText(brief, Qt::ElideMiddle, m_elsewhere->width()));
 }
 
 void TallyPage::showCustomerNames(bool afterChange)

@@ -80,7 +80,8 @@ private:
     void followBook(const Text& name);
     // The book changed in another window, script or computer.
     void followElsewhere(bool listsMoved);
-    void showElsewhere(const QString& text);
+    // A brief line under the buttons, the whole sentence as its tooltip.
+    void showElsewhere(const QString& brief, const QString& whole);
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
