@@ -89,7 +89,8 @@ TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
     };
     const std::vector<Case> cases{
         {"counted before", "01=10\n", {"--customer", "李四"}, 4, "--count-again"},
-        {"counted before, lines added", "01=10\n02=20\n", {"--customer", "李四"}, 4, "the start of this slip"},
+        {"counted before, lines added", "01=10\n02=20\n", {"--customer", "李四"}, 4,
+            "the start of this slip"},
         {"doubts", "03=10\n02=五十\n", {"--customer", "李四"}, 3, "--accept-doubts"},
         {"empty", " \n\n", {"--customer", "李四"}, 1, "单子是空的，没有统计。"},
         {"unknown customer", "01=10\n", {"--customer", "王五"}, 1, "no customer named '王五'"},
@@ -134,8 +135,8 @@ TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
             const TempFolder scratch;
             for (int i = 0; i < SlipsEach; ++i) {
                 const int k = w * SlipsEach + i;
-                const std::string slip = (k % NumberCount < 9 ? "0" : "") + std::to_string(k % NumberCount + 1)
-                    + "=" + std::to_string(k + 1) + "\n";
+                const std::string slip = (k % NumberCount < 9 ? "0" : "")
+                    + std::to_string(k % NumberCount + 1) + "=" + std::to_string(k + 1) + "\n";
                 const ToolRun run = tally(slip, {"--customer", "张三"}, scratch);
                 if (run.exitCode != 0) {
                     ++failures[static_cast<std::size_t>(w)];
