@@ -5,6 +5,7 @@
 
 #include "support/fakes.h"
 #include "support/literal_tally.h"
+#include "support/preprocess_slip.h"
 #include "tally/audit/doubts.h"
 #include "tally/tally_engine.h"
 

@@ -1,3 +1,5 @@
+#include "support/accumulate.h"
+#include "support/preprocess_slip.h"
 #include "support/slip_generator.h"
 #include "tally/audit/doubts.h"
 #include "tally/bet_counter.h"

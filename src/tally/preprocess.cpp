@@ -248,8 +248,11 @@ std::optional<AmountPlace> amountPlaceFrom(std::string_view working, std::size_t
     return std::nullopt;
 }
 
-Text markAmountsWith(std::string_view working, bool once, SlipTrace* trace)
+} // namespace
+
+Text markAmountsWith(std::string_view working, AmountMarks marks, SlipTrace* trace)
 {
+    const bool once = marks == AmountMarks::OnePerPlace;
     const Keywords& k = keywords();
     constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
     auto textOf = [&](const AmountPlace& a) { return working.substr(a.begin, a.end - a.begin); };
@@ -307,16 +310,16 @@ Text markAmountsWith(std::string_view working, bool once, SlipTrace* trace)
                 && !(joined && previous.listing == listing && previous.replacedAtFirst)};
         if (!listing || listing->first >= brokenAt)
             continue;
-        std::size_t marks = 1;
+        std::size_t count = 1;
         if (!once)
-            marks = static_cast<std::size_t>(
+            count = static_cast<std::size_t>(
                 std::lower_bound(listing->positions.begin(), listing->positions.end(), brokenAt)
                 - listing->positions.begin());
         out.append(working.substr(pos, place->end - pos));
         keepText(told, pos, place->end - pos);
-        for (std::size_t m = 0; m < marks; ++m)
+        for (std::size_t m = 0; m < count; ++m)
             out.append(k.mark);
-        insertText(told, marks * k.mark.size());
+        insertText(told, count * k.mark.size());
         pos = place->end;
     }
     out.append(working.substr(pos));
@@ -326,25 +329,9 @@ Text markAmountsWith(std::string_view working, bool once, SlipTrace* trace)
     return out;
 }
 
-} // namespace
-
-Text markAmounts(std::string_view working)
-{
-    return markAmountsWith(working, false, nullptr);
-}
-
 Text markAmountsOnce(std::string_view working, SlipTrace* trace)
 {
-    return markAmountsWith(working, true, trace);
-}
-
-Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn)
-{
-    Text working = padSlip(slip);
-    if (filterBracketsOn)
-        working = filterBrackets(working);
-    working = normaliseKeywords(working, keywordText);
-    return markAmounts(working);
+    return markAmountsWith(working, AmountMarks::OnePerPlace, trace);
 }
 
 } // namespace lorvane

@@ -20,25 +20,16 @@ class SlipTrace;
 Text padSlip(std::string_view slip, SlipTrace* trace = nullptr);
 Text filterBrackets(std::string_view working, SlipTrace* trace = nullptr);
 Text normaliseKeywords(std::string_view working, std::string_view keywordText, SlipTrace* trace = nullptr);
-Text markAmounts(std::string_view working);
-// As markAmounts, but one mark where markAmounts puts several in a row. A text that occurs k times
-// gets k marks at each place, so the text would grow with the square of the slip; the extra marks
-// only make segments that hold nothing but 元, which the each pass skips, so the tally counts on
-// this text and comes out the same.
+//
+// The rule marks every place of an amount's text once for each listed copy of that text that comes
+// before the place is cut apart, so a text that occurs k times gets k marks at each place and the
+// text would grow with the square of the slip. The extra marks only make segments that hold nothing
+// but 元, which the each pass skips, so the tally counts on one mark a place and comes out the same.
+// Both counts come out of one computation: the marks as the rule puts them are what that
+// computation is held against.
+enum class AmountMarks { AsTheRuleRepeats, OnePerPlace };
+Text markAmountsWith(std::string_view working, AmountMarks marks, SlipTrace* trace = nullptr);
 Text markAmountsOnce(std::string_view working, SlipTrace* trace = nullptr);
-Text preprocessSlip(std::string_view slip, std::string_view keywordText, bool filterBracketsOn);
-
-// Adds "NN=amount" bets on 01 to 49. Returns how many bets, on any number, carried an amount outside
-// the 32-bit range (those add nothing).
-int addPairBets(const TextList& pairs, BetLedger& ledger);
-
-// The first whole number of an amount text: an optional minus and ASCII digits, as the pattern
-// "-?\d+" finds it; empty when there is none.
-std::string_view firstIntegerText(std::string_view text);
-
-// Adds the each-format bets of the working text in two sweeps (01-24, then 25-49), reporting
-// every segment whose amount is bad once per sweep.
-Reports addEachBets(std::string_view working, BetLedger& ledger);
 
 // The engine part of the tally command: the working text from the slip, categories expanded,
 // pair bets counted and deleted, each-format bets counted. Saving, the notice and the stamp

@@ -1,4 +1,6 @@
+#include "support/accumulate.h"
 #include "support/literal_tally.h"
+#include "support/preprocess_slip.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 #include "text/regex_pattern.h"

@@ -1,3 +1,4 @@
+#include "support/accumulate.h"
 #include "support/fakes.h"
 #include "support/literal_tally.h"
 #include "support/touched_entries.h"

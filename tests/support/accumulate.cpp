@@ -1,7 +1,7 @@
-#include "tally/tally_engine.h"
-#include "tally/tally_notices.h"
+#include "support/accumulate.h"
 
 #include "tally/bet_counter.h"
+#include "tally/tally_notices.h"
 
 #include <array>
 
