@@ -1,6 +1,7 @@
 #include "tally/tally_engine.h"
 
 #include "tally/audit/slip_trace.h"
+#include "tally/bracket_hash.h"
 #include "text/gbk.h"
 
 #include <algorithm>
@@ -37,59 +38,7 @@ namespace lorvane {
 
 namespace {
 
-// Polynomial hashing modulo the prime 2^61 - 1.
-constexpr std::uint64_t Modulus = (1ULL << 61) - 1;
-constexpr std::uint64_t Base = 0x1F3A5C7E9B2D4F6ULL % Modulus;
-
-__extension__ using Wide = unsigned __int128; // GCC and Clang both have it
-
-std::uint64_t mulMod(std::uint64_t a, std::uint64_t b)
-{
-    const Wide product = static_cast<Wide>(a) * b;
-    const std::uint64_t low = static_cast<std::uint64_t>(product & Modulus);
-    const std::uint64_t high = static_cast<std::uint64_t>(product >> 61);
-    const std::uint64_t sum = low + high;
-    return sum >= Modulus ? sum - Modulus : sum;
-}
-
-std::uint64_t addMod(std::uint64_t a, std::uint64_t b)
-{
-    const std::uint64_t sum = a + b;
-    return sum >= Modulus ? sum - Modulus : sum;
-}
-
-std::uint64_t subMod(std::uint64_t a, std::uint64_t b)
-{
-    return a >= b ? a - b : a + Modulus - b;
-}
-
-std::uint64_t powMod(std::uint64_t base, std::uint64_t exponent)
-{
-    std::uint64_t result = 1;
-    for (; exponent != 0; exponent >>= 1) {
-        if (exponent & 1)
-            result = mulMod(result, base);
-        base = mulMod(base, base);
-    }
-    return result;
-}
-
-std::uint64_t byteValue(char c)
-{
-    return static_cast<unsigned char>(c) + 1ULL;
-}
-
-// The hash of a text and its length, for joining pieces: hash(xy) = hash(x) * Base^|y| + hash(y).
-struct Piece {
-    std::uint64_t hash = 0;
-    std::uint64_t length = 0;
-    std::uint64_t power = 1; // Base^length
-};
-
-Piece join(const Piece& x, const Piece& y)
-{
-    return {addMod(mulMod(x.hash, y.power), y.hash), x.length + y.length, mulMod(x.power, y.power)};
-}
+using namespace bracket_hash;
 
 // Positions are kept in 32 bits when the text allows: the tables then take half the memory.
 template <typename Pos>
