@@ -33,7 +33,7 @@ void BM_RiskDeskAssess(benchmark::State& state)
     const BetLedger ledger = fullBoard();
     RiskDesk desk;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(desk.assessRisk(ledger));
+        benchmark::DoNotOptimize(desk.assessRisk(ledger, parameters));
         benchmark::DoNotOptimize(desk.grid());
     }
 }
@@ -42,7 +42,7 @@ BENCHMARK(BM_RiskDeskAssess);
 void BM_ApplyCustomKeep(benchmark::State& state)
 {
     RiskDesk desk;
-    desk.assessRisk(fullBoard());
+    (void)desk.assessRisk(fullBoard(), parameters);
     for (auto _ : state)
         benchmark::DoNotOptimize(desk.applyCustomKeep("300"));
 }
@@ -51,7 +51,7 @@ BENCHMARK(BM_ApplyCustomKeep);
 void BM_ReportUpText(benchmark::State& state)
 {
     RiskDesk desk;
-    desk.assessRisk(fullBoard());
+    (void)desk.assessRisk(fullBoard(), parameters);
     const LocalTime time{2024, 2, 10, 9, 5, 3};
     for (auto _ : state) {
         Text text = desk.reportUpText(time);

@@ -87,21 +87,20 @@ int runRiskCommand(const std::vector<std::string>& args, std::FILE* in, std::FIL
     cli::StreamPrompter prompter(err);
     const RiskParameters parameters{utf8ToGbk(*odds), utf8ToGbk(*rebate)};
     // The window only ever assesses at odds and a rebate that passed saving; so does the tool.
-    for (const auto& refusal : {checkRiskOdds(parameters.odds), checkRiskRebate(parameters.rebate)}) {
-        if (refusal) {
-            showReport(prompter, *refusal);
+    for (const Status& checked : {checkRiskOdds(parameters.odds), checkRiskRebate(parameters.rebate)}) {
+        if (!checked) {
+            showReports(prompter, checked.reports());
             return 1;
         }
     }
     RiskDesk desk;
-    desk.setParameters(parameters);
-    if (const std::optional<Report> refusal = desk.assessRisk(ledger)) {
-        showReport(prompter, *refusal);
+    if (const Status assessed = desk.assessRisk(ledger, parameters); !assessed) {
+        showReports(prompter, assessed.reports());
         return 1;
     }
     if (keep) {
-        if (const std::optional<Report> refusal = desk.applyCustomKeep(utf8ToGbk(*keep))) {
-            showReport(prompter, *refusal);
+        if (const Status kept = desk.applyCustomKeep(utf8ToGbk(*keep)); !kept) {
+            showReports(prompter, kept.reports());
             return 1;
         }
     }

@@ -78,17 +78,13 @@ std::optional<Report> CustomerDesk::clearQuestion(int position) const
 
 PageCommandOutcome CustomerDesk::addCustomer(const std::optional<Text>& name)
 {
-    PageCommandOutcome outcome;
     if (!name || name->empty())
-        return outcome;
-    if (isKnownName(*name)) {
-        outcome.notice = notices::DuplicateName;
-        return outcome;
-    }
-    if (!m_store.insertCustomer(*name)) {
-        outcome.notice = notices::AddFailed;
-        return outcome;
-    }
+        return PageCommandOutcome::failed({});
+    if (isKnownName(*name))
+        return notices::DuplicateName;
+    if (!m_store.insertCustomer(*name))
+        return notices::AddFailed;
+    PageChange outcome;
     outcome.lists = fillCustomerLists();
     // New rows come last, so the last entry is the new customer.
     const int last = static_cast<int>(outcome.lists->size()) - 1;
@@ -99,71 +95,58 @@ PageCommandOutcome CustomerDesk::addCustomer(const std::optional<Text>& name)
 
 PageCommandOutcome CustomerDesk::renameCustomer(int position, const std::optional<Text>& newName)
 {
-    PageCommandOutcome outcome;
     const std::optional<Text> oldName = nameAt(position);
     if (!oldName)
-        return outcome;
+        return PageCommandOutcome::failed({});
     if (!newName || newName->empty())
-        return outcome;
+        return PageCommandOutcome::failed({});
     // The old name is in the list too, so keeping it unchanged counts as a duplicate.
-    if (isKnownName(*newName)) {
-        outcome.notice = notices::DuplicateName;
-        return outcome;
-    }
-    if (!m_store.renameCustomer(*oldName, *newName)) {
-        outcome.notice = notices::RenameFailed;
-        return outcome;
-    }
+    if (isKnownName(*newName))
+        return notices::DuplicateName;
+    if (!m_store.renameCustomer(*oldName, *newName))
+        return notices::RenameFailed;
+    PageChange outcome;
     outcome.lists = fillCustomerLists();
     outcome.select = position;
-    outcome.notice = notices::RenameDone;
-    return outcome;
+    return PageCommandOutcome(std::move(outcome)).report(notices::RenameDone);
 }
 
 PageCommandOutcome CustomerDesk::deleteCustomer(int position)
 {
-    PageCommandOutcome outcome;
     const std::optional<Text> name = nameAt(position);
     if (!name)
-        return outcome;
-    if (!m_store.deleteCustomer(*name)) {
-        outcome.notice = notices::DeleteFailed;
-        return outcome;
-    }
+        return PageCommandOutcome::failed({});
+    if (!m_store.deleteCustomer(*name))
+        return notices::DeleteFailed;
+    PageChange outcome;
     outcome.lists = fillCustomerLists();
     // The last entry: the total entry when no customer is left.
     const int last = static_cast<int>(outcome.lists->size()) - 1;
     outcome.select = last;
     outcome.page = showCustomerPage(last);
-    outcome.notice = notices::DeleteDone;
-    return outcome;
+    return PageCommandOutcome(std::move(outcome)).report(notices::DeleteDone);
 }
 
 PageCommandOutcome CustomerDesk::clearCustomerData(int position, const LocalTime& time)
 {
-    PageCommandOutcome outcome;
+    PageChange outcome;
     if (position == 0) {
-        if (!m_store.clearAll(time)) {
-            outcome.notice = notices::ClearAllFailed;
-            return outcome;
-        }
-        outcome.notice = notices::ClearAllDone;
+        if (!m_store.clearAll(time))
+            return notices::ClearAllFailed;
         outcome.stored = Text();
     } else {
         const std::optional<Text> name = nameAt(position);
         if (!name)
-            return outcome;
-        if (!m_store.clearCustomer(*name, time)) {
-            outcome.notice = notices::ClearFailed;
-            return outcome;
-        }
-        outcome.notice = notices::ClearDone;
+            return PageCommandOutcome::failed({});
+        if (!m_store.clearCustomer(*name, time))
+            return notices::ClearFailed;
         outcome.stored = *name;
     }
     // Clearing keeps every name, so the lists stay as they are.
     outcome.select = position;
     outcome.page = showCustomerPage(position);
-    return outcome;
+    const Notice& done = position == 0 ? notices::ClearAllDone : notices::ClearDone;
+    return PageCommandOutcome(std::move(outcome)).report(done);
 }
 
 CustomerPageView CustomerDesk::showCustomerPage(int position)

@@ -24,8 +24,8 @@ namespace lorvane {
 // Entry 0 of both customer lists: "★总单★", all customers together.
 const Text& totalEntryText();
 
-// What a customer-page command leaves behind, applied in this order.
-struct PageCommandOutcome {
+// What a customer-page command changed, applied in this order; the outcome's reports come last.
+struct PageChange {
     // Both lists (`A列表框_用户`, `C列表框_用户`) get these entries and select entry 0; the
     // board and the grid are left as they are.
     std::optional<TextList> lists;
@@ -36,9 +36,10 @@ struct PageCommandOutcome {
     // What is stored for this customer changed (the empty name: for every customer), so whatever
     // shows their figures reloads them.
     std::optional<Text> stored;
-    // Last, this message.
-    std::optional<Notice> notice;
 };
+// A command that did not happen has no change: with the reason as its report, or with no report at
+// all when there was nothing to do (a cancelled or empty name, no customer at the position).
+using PageCommandOutcome = Outcome<PageChange>;
 
 // A board saved: its journal entry, and the board as the book now holds it for the owner.
 struct SavedBoard {

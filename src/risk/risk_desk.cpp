@@ -15,33 +15,33 @@ constexpr double BeyondWholeParts = 2147483648.0;
 
 } // namespace
 
-std::optional<Report> checkRiskOdds(std::string_view oddsText)
+Status checkRiskOdds(std::string_view oddsText)
 {
     const std::optional<double> odds = readDecimalNumber(oddsText);
     if (!odds)
         return Report(notices::OddsNotANumber, {Text(oddsText)});
     // Odds such as 0.5 are above 0 but count as 0 in the assessment, which divides by them.
     if (!(*odds > 1e-7) || std::trunc(*odds) == 0 || *odds >= BeyondWholeParts)
-        return Report(notices::BadOdds);
-    return std::nullopt;
+        return notices::BadOdds;
+    return Done{};
 }
 
-std::optional<Report> checkRiskRebate(std::string_view rebateText)
+Status checkRiskRebate(std::string_view rebateText)
 {
     const std::optional<double> rebate = readDecimalNumber(rebateText);
     if (!rebate)
         return Report(notices::RebateNotANumber, {Text(rebateText)});
     // A rebate above 100 is the bookmaker's own affair and only makes the average negative.
     if (*rebate < -1e-7 || *rebate >= BeyondWholeParts)
-        return Report(notices::BadRebate);
-    return std::nullopt;
+        return notices::BadRebate;
+    return Done{};
 }
 
 Report saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText)
 {
-    if (std::optional<Report> refusal = checkRiskOdds(oddsText))
-        return *refusal;
+    if (const Status checked = checkRiskOdds(oddsText); !checked)
+        return checked.reports().front();
     // A rebate that is no number at all is a slip of typing, and nothing is saved until it is
     // mended; a rebate out of range has always left the odds saved before it.
     if (!readDecimalNumber(rebateText))
@@ -51,55 +51,45 @@ Report saveRiskParameters(
         return {notices::RiskParametersNotSaved, {}};
     working.odds = Text(oddsText);
 
-    if (std::optional<Report> refusal = checkRiskRebate(rebateText))
-        return *refusal;
+    if (const Status checked = checkRiskRebate(rebateText); !checked)
+        return checked.reports().front();
     if (!store.writeRiskRebate(rebateText))
         return {notices::RiskParametersNotSaved, {}};
     working.rebate = Text(rebateText);
     return {notices::RiskParametersSaved, {}};
 }
 
-RiskDesk::RiskDesk()
-    : m_parameters{"40", "10"}
+Status RiskDesk::assessRisk(const BetLedger& ledger, const RiskParameters& parameters)
 {
-}
-
-std::optional<Report> RiskDesk::assessRisk(const BetLedger& ledger)
-{
-    RiskAssessment assessment = lorvane::assessRisk(ledger, m_parameters);
+    RiskAssessment assessment = lorvane::assessRisk(ledger, parameters);
     if (assessment.refusal)
-        return assessment.refusal;
+        return *assessment.refusal;
     m_grid = riskGrid(assessment.table);
     m_labels = riskLabels(assessment.table.summary);
     m_largestAmount = assessment.table.largestAmount;
     m_assessedTotal = assessment.table.summary.total;
-    m_assessedWith = m_parameters;
+    m_assessedWith = parameters;
     const std::int32_t average = assessment.table.summary.average;
     m_keepLine = RiskKeepLine{average, riskOfAmount(m_assessedTotal, average, m_assessedWith)};
-    return std::nullopt;
+    for (const RiskRow& row : assessment.table.rows)
+        m_risks[static_cast<std::size_t>(row.number - 1)] = row.risk;
+    return Done{};
 }
 
-std::optional<Report> RiskDesk::applyCustomKeep(std::string_view keepText)
+Status RiskDesk::applyCustomKeep(std::string_view keepText)
 {
-    std::optional<Report> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount);
-    if (!refusal) {
-        // Accepted only after an assessment (the bound is 0 before), so the snapshot is there; an
-        // accepted keep text is a whole number, which toInteger reads to the value accepted.
-        const std::int32_t keep = toInteger(keepText);
-        m_keepLine = RiskKeepLine{keep, riskOfAmount(m_assessedTotal, keep, m_assessedWith)};
-    }
-    return refusal;
+    if (std::optional<Report> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount))
+        return std::move(*refusal);
+    // Accepted only after an assessment (the bound is 0 before), so the snapshot is there; an
+    // accepted keep text is a whole number, which toInteger reads to the value accepted.
+    const std::int32_t keep = toInteger(keepText);
+    m_keepLine = RiskKeepLine{keep, riskOfAmount(m_assessedTotal, keep, m_assessedWith)};
+    return Done{};
 }
 
 Text RiskDesk::reportUpText(const LocalTime& now) const
 {
     return lorvane::reportUpText(m_grid, now);
-}
-
-Report RiskDesk::saveRiskParameters(
-    SettingsStore& store, std::string_view oddsText, std::string_view rebateText)
-{
-    return lorvane::saveRiskParameters(store, m_parameters, oddsText, rebateText);
 }
 
 } // namespace lorvane

@@ -6,6 +6,7 @@
 #include "ui/long_slip.h"
 #include "ui/grid.h"
 #include "ui/number_ball.h"
+#include "ui/settings_model.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -34,10 +35,12 @@ constexpr int tableRow(int designedRow)
 
 } // namespace
 
-CustomersPage::CustomersPage(WindowServices services, SettingsStore& settings, QWidget* parent)
+CustomersPage::CustomersPage(
+    WindowServices services, SettingsModel& settings, SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_settings(settings)
+    , m_store(store)
 {
     m_customers = place(new CustomerList(canvas()), QStringLiteral("C列表框_用户"), 16, 48, 160, 544);
 
@@ -133,13 +136,13 @@ void CustomersPage::showPage(const CustomerPageView& view)
     setCustomerButtonsEnabled(view.customerButtonsEnabled);
 }
 
-void CustomersPage::showSettlementOdds(const QString& odds)
+void CustomersPage::showSettlementOddsInForce()
 {
-    // Filled as the file holds it and then checked once, as a typed change is: a stored text that
+    // Filled as the file held it and then checked once, as a typed change is: a stored text that
     // is no valid odds is reported, a valid one is written back unchanged.
     {
         const QSignalBlocker quiet(m_settlementOdds);
-        m_settlementOdds->setText(odds);
+        m_settlementOdds->setText(fromGbk(m_settings.values().settlementOdds));
     }
     checkSettlementOdds();
 }
@@ -171,8 +174,13 @@ void CustomersPage::showSettlementColumn()
 
 void CustomersPage::settle()
 {
-    const Outcome<Settlement> outcome
-        = lorvane::settle(m_shown.grid, toGbk(m_winningNumber->text()), toGbk(m_settlementOdds->text()));
+    // 结算 settles at the odds in force, which the box shows. A box that holds a text it refused is
+    // settled with that text, so that the refusal is said again and nothing is settled at odds
+    // other than those shown.
+    const Text typed = toGbk(m_settlementOdds->text());
+    const Text& inForce = m_settings.values().settlementOdds;
+    const std::string_view odds = typed == inForce ? std::string_view(inForce) : std::string_view(typed);
+    const Outcome<Settlement> outcome = lorvane::settle(m_shown.grid, toGbk(m_winningNumber->text()), odds);
     if (!outcome) {
         showReports(m_services.prompter, outcome.reports());
         return;
@@ -189,9 +197,17 @@ void CustomersPage::checkWinningNumber()
 
 void CustomersPage::checkSettlementOdds()
 {
-    if (const Status checked = lorvane::checkSettlementOdds(toGbk(m_settlementOdds->text()), m_settings);
-        !checked)
+    Text typed = toGbk(m_settlementOdds->text());
+    if (const Status checked = lorvane::checkSettlementOdds(typed, m_store); !checked) {
         showReports(m_services.prompter, checked.reports());
+        return;
+    }
+    // Stored as typed, so in force as typed.
+    if (typed != m_settings.values().settlementOdds) {
+        SettingsValues inForce = m_settings.values();
+        inForce.settlementOdds = std::move(typed);
+        m_settings.replace(std::move(inForce));
+    }
 }
 
 } // namespace lorvane::ui

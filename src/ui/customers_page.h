@@ -15,6 +15,8 @@ class QTableWidget;
 
 namespace lorvane::ui {
 
+class SettingsModel;
+
 // Page 3, " 用户中心 ": the customer list, the settlement grid and the customer commands. The
 // commands change the book, which the window holds, so the page only says which entry they are
 // for and shows what the window hands back.
@@ -22,7 +24,9 @@ class CustomersPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    CustomersPage(WindowServices services, SettingsStore& settings, QWidget* parent = nullptr);
+    // 结算 settles at the settlement odds in force in `settings`; odds typed and passed are stored in
+    // `store` and put in force.
+    CustomersPage(WindowServices services, SettingsModel& settings, SettingsStore& store, QWidget* parent = nullptr);
 
     // Fills the list and selects entry 0, the total entry, triggering nothing.
     void showCustomerNames(const QStringList& names);
@@ -30,8 +34,8 @@ public:
     void selectCustomer(int row);
     // Shows an entry in the grid and the slip box; 结算 settles what is shown here.
     void showPage(const CustomerPageView& view);
-    // The odds from the settings file (start-up); checked as if typed.
-    void showSettlementOdds(const QString& odds);
+    // The odds in force as loaded at start-up; checked as if typed.
+    void showSettlementOddsInForce();
 
     int selectedRow() const;
     // The selected entry as the list shows it; empty without a selection.
@@ -53,7 +57,8 @@ private:
     void checkSettlementOdds();
 
     WindowServices m_services;
-    SettingsStore& m_settings;
+    SettingsModel& m_settings;
+    SettingsStore& m_store;
     CustomerPageView m_shown;
 
     QListWidget* m_customers;

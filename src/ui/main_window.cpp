@@ -69,8 +69,8 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // A word the tally doubted is taught where every taught word is: on the settings page.
     m_tallyPage->setTeacher(
         [this](const Text& word, const Text& meaning) { return m_settingsPage->teach(TaughtWord{word, meaning}); });
-    m_riskPage = new RiskPage(services, *m_board, m_settings);
-    m_customersPage = new CustomersPage(services, m_settings);
+    m_riskPage = new RiskPage(services, *m_board, *m_settingsInForce, m_settings);
+    m_customersPage = new CustomersPage(services, *m_settingsInForce, m_settings);
     m_updatePage = new UpdatePage(m_updater, services.prompter);
     m_helpPage = new HelpPage(services.updateNetwork, m_settings);
     m_tabs->addPage(m_tallyPage, QStringLiteral(" 报单统计 "));
@@ -148,8 +148,7 @@ void MainWindow::startUp()
     const SettingsValues values = loaded.value();
     m_settingsInForce->replace(values);
     m_settingsPage->showSettings();
-    m_customersPage->showSettlementOdds(fromGbk(values.settlementOdds));
-    m_riskPage->setRiskParameters({values.odds, values.rebate});
+    m_customersPage->showSettlementOddsInForce();
 
     // Before the customer book opens, as the question may lead straight into the download.
     const bool accepted = m_updater.newerBuildOffered()
@@ -221,17 +220,19 @@ bool MainWindow::confirmed(const std::optional<Report>& question)
 
 void MainWindow::apply(const PageCommandOutcome& outcome)
 {
-    if (outcome.lists)
-        m_book->listsRefilled(*outcome.lists);
-    if (outcome.select)
-        m_customersPage->selectCustomer(*outcome.select);
-    if (outcome.page)
-        m_customersPage->showPage(*outcome.page);
-    // Clearing changes what is stored without touching the lists; the board may hold those figures.
-    if (outcome.stored)
-        m_book->customerStored(*outcome.stored);
-    if (outcome.notice)
-        showNotice(m_services.prompter, *outcome.notice);
+    if (outcome) {
+        const PageChange& change = *outcome;
+        if (change.lists)
+            m_book->listsRefilled(*change.lists);
+        if (change.select)
+            m_customersPage->selectCustomer(*change.select);
+        if (change.page)
+            m_customersPage->showPage(*change.page);
+        // Clearing changes what is stored without touching the lists; the board may hold those figures.
+        if (change.stored)
+            m_book->customerStored(*change.stored);
+    }
+    showReports(m_services.prompter, outcome.reports());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include "ui/gbk_bridge.h"
 #include "ui/grid.h"
 #include "ui/risk_chart.h"
+#include "ui/settings_model.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -44,10 +45,12 @@ bool isBallColumn(int column)
 
 } // namespace
 
-RiskPage::RiskPage(WindowServices services, const BoardModel& board, SettingsStore& store, QWidget* parent)
+RiskPage::RiskPage(
+    WindowServices services, const BoardModel& board, SettingsModel& settings, SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_board(board)
+    , m_settings(settings)
     , m_store(store)
 {
     QStringList captions;
@@ -135,27 +138,39 @@ RiskPage::RiskPage(WindowServices services, const BoardModel& board, SettingsSto
     connect(save, &QPushButton::clicked, this, &RiskPage::saveRiskParameters);
     connect(keep, &QPushButton::clicked, this, &RiskPage::applyCustomKeep);
     connect(m_chartToggle, &QPushButton::clicked, this, &RiskPage::toggleChart);
+    connect(&m_settings, &SettingsModel::changed, this, &RiskPage::showParametersInForce);
+    showParametersInForce();
 }
 
-void RiskPage::setRiskParameters(const RiskParameters& parameters)
+RiskParameters RiskPage::parametersInForce() const
 {
-    m_desk.setParameters(parameters);
-    m_odds->setText(fromGbk(parameters.odds));
-    m_rebate->setText(fromGbk(parameters.rebate));
+    return {m_settings.values().odds, m_settings.values().rebate};
+}
+
+void RiskPage::showParametersInForce()
+{
+    // Other settings change as the user types them on page 4; the boxes here keep what is typed
+    // in them until their own values in force change.
+    RiskParameters inForce = parametersInForce();
+    if (inForce.odds == m_shownInForce.odds && inForce.rebate == m_shownInForce.rebate)
+        return;
+    m_odds->setText(fromGbk(inForce.odds));
+    m_rebate->setText(fromGbk(inForce.rebate));
+    m_shownInForce = std::move(inForce);
 }
 
 void RiskPage::assessRisk()
 {
-    if (const std::optional<Report> refusal = m_desk.assessRisk(m_board.ledger()))
-        showReport(m_services.prompter, *refusal);
+    if (const Status assessed = m_desk.assessRisk(m_board.ledger(), parametersInForce()); !assessed)
+        showReports(m_services.prompter, assessed.reports());
     else
         showAssessment();
 }
 
 void RiskPage::applyCustomKeep()
 {
-    if (const std::optional<Report> refusal = m_desk.applyCustomKeep(toGbk(m_keep->text())))
-        showReport(m_services.prompter, *refusal);
+    if (const Status kept = m_desk.applyCustomKeep(toGbk(m_keep->text())); !kept)
+        showReports(m_services.prompter, kept.reports());
     else
         showAssessment();
 }
@@ -167,12 +182,20 @@ void RiskPage::copyReportUp()
 
 void RiskPage::saveRiskParameters()
 {
-    // The grid keeps the figures of the last assessment until the next one.
-    const Report said = m_desk.saveRiskParameters(m_store, toGbk(m_odds->text()), toGbk(m_rebate->text()));
+    // The grid keeps the figures of the last assessment until the next one. What was stored is in
+    // force at once, the odds also when the rebate is then refused.
+    RiskParameters working = parametersInForce();
+    const Report said = lorvane::saveRiskParameters(m_store, working, toGbk(m_odds->text()), toGbk(m_rebate->text()));
+    if (working.odds != m_settings.values().odds || working.rebate != m_settings.values().rebate) {
+        SettingsValues inForce = m_settings.values();
+        inForce.odds = working.odds;
+        inForce.rebate = working.rebate;
+        m_settings.replace(std::move(inForce));
+    }
     // The boxes show the odds and rebate in use: a refused text never stands there as if it were.
     if (!said.is(notices::RiskParametersSaved)) {
-        m_odds->setText(fromGbk(m_desk.parameters().odds));
-        m_rebate->setText(fromGbk(m_desk.parameters().rebate));
+        m_odds->setText(fromGbk(working.odds));
+        m_rebate->setText(fromGbk(working.rebate));
     }
     showReport(m_services.prompter, said);
 }
@@ -212,11 +235,8 @@ void RiskPage::showAssessment()
     for (std::size_t i = 0; i < m_values.size(); ++i)
         m_values[i]->setText(fromGbk(labels[i]));
 
-    std::array<std::int32_t, BetLedger::Size> risks{};
-    for (int number = 1; number <= BetLedger::Size; ++number)
-        risks[static_cast<std::size_t>(number - 1)] = toInteger(grid.field(number, RiskGrid::Risk));
     if (const std::optional<RiskKeepLine>& keepLine = m_desk.keepLine())
-        m_chart->showRisks(risks, *keepLine);
+        m_chart->showRisks(m_desk.risks(), *keepLine);
 }
 
 } // namespace lorvane::ui

@@ -16,6 +16,7 @@ namespace lorvane::ui {
 
 class BoardModel;
 class RiskChart;
+class SettingsModel;
 
 // Page 2, " 风险评估 ": the risk grid, its summary labels and parameters, and the same risks as a
 // chart that takes the grid's place at the press of a button.
@@ -23,14 +24,15 @@ class RiskPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    // The page reads the shared board at each assessment and stores the odds and rebate in `store`.
-    RiskPage(
-        WindowServices services, const BoardModel& board, SettingsStore& store, QWidget* parent = nullptr);
-
-    // The odds and rebate the settings file holds (start-up): in use from now on and shown in their boxes.
-    void setRiskParameters(const RiskParameters& parameters);
+    // The page reads the shared board and the odds and rebate in force at each assessment, and
+    // stores new odds and rebate in `store`, replacing those in force.
+    RiskPage(WindowServices services, const BoardModel& board, SettingsModel& settings, SettingsStore& store,
+        QWidget* parent = nullptr);
 
 private:
+    RiskParameters parametersInForce() const;
+    // The boxes show the odds and rebate in force whenever those change (the start, a save).
+    void showParametersInForce();
     void assessRisk();
     void applyCustomKeep();
     void copyReportUp();
@@ -40,7 +42,9 @@ private:
 
     WindowServices m_services;
     const BoardModel& m_board;
+    SettingsModel& m_settings;
     SettingsStore& m_store;
+    RiskParameters m_shownInForce;
     RiskDesk m_desk;
 
     QTableWidget* m_grid;

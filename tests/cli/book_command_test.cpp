@@ -240,7 +240,8 @@ TEST_F(BookCliTest, JournalListsEveryChangeOneLineEach)
         ASSERT_TRUE(desk.saveBoardToCustomer(
             board, BoardChange{JournalKind::Adjust, Text(), {2026, 3, 1, 20, 16, 0}}));
         ASSERT_TRUE(desk.undoLast(gbk("张三"), {2026, 3, 1, 20, 17, 0}));
-        ASSERT_TRUE(desk.clearCustomerData(2, {2026, 3, 1, 20, 18, 0}).page);
+        const PageCommandOutcome cleared = desk.clearCustomerData(2, {2026, 3, 1, 20, 18, 0});
+        ASSERT_TRUE(cleared && cleared->page);
     }
     const std::string written = readBytes(path);
     const ToolRun all = run("book journal");

@@ -29,10 +29,10 @@ using test::tallied;
 using test::TempFolder;
 using test::valueOf;
 
-bool sameNotice(const std::optional<Notice>& shown, const Notice& expected)
+// The outcome's one report is this notice.
+bool sameNotice(const PageCommandOutcome& outcome, const Notice& expected)
 {
-    return shown && shown->icon == expected.icon && shown->title == expected.title
-        && shown->text == expected.text;
+    return outcome.reports().size() == 1 && outcome.reports()[0].is(expected);
 }
 
 #define EXPECT_NOTICE(outcome, expected) EXPECT_TRUE(sameNotice((outcome), (expected))) << #expected
@@ -66,7 +66,7 @@ protected:
     {
         for (const char* name : names) {
             m_input.answers.push_back(gbk(name));
-            ASSERT_TRUE(m_steps.addCustomer().lists);
+            ASSERT_TRUE(test::refilledLists(m_steps.addCustomer()));
         }
     }
 
@@ -97,7 +97,7 @@ TEST_F(DeskTest, AddCustomer)
     m_input.answers = {std::nullopt, Text()};
     for (int i = 0; i < 2; ++i) {
         const PageCommandOutcome nothing = m_steps.addCustomer();
-        EXPECT_FALSE(nothing.lists || nothing.select || nothing.page || nothing.notice);
+        EXPECT_FALSE(nothing.ok() || !nothing.reports().empty());
     }
     ASSERT_EQ(m_input.asked.size(), 2u);
     EXPECT_EQ(m_input.asked[0].title, gbk("添加用户"));
@@ -106,8 +106,8 @@ TEST_F(DeskTest, AddCustomer)
 
     m_input.answers = {gbk("张三")};
     const PageCommandOutcome duplicate = m_steps.addCustomer();
-    EXPECT_NOTICE(duplicate.notice, notices::DuplicateName);
-    EXPECT_FALSE(duplicate.lists);
+    EXPECT_NOTICE(duplicate, notices::DuplicateName);
+    EXPECT_FALSE(duplicate.ok());
     EXPECT_EQ(valueOf(m_store.listNames()), TextList{gbk("张三")});
 
     // Bytes decide: another letter case or a trailing blank is another customer.
@@ -116,12 +116,13 @@ TEST_F(DeskTest, AddCustomer)
         m_steps.addCustomer();
     m_input.answers = {gbk("O'Neil \"Q\"")};
     const PageCommandOutcome added = m_steps.addCustomer();
-    EXPECT_EQ(added.lists, entries({"张三", "张三 ", "Li", "LI", "O'Neil \"Q\""}));
-    EXPECT_EQ(added.select, 5);
-    ASSERT_TRUE(added.page);
-    EXPECT_TRUE(added.page->customerButtonsEnabled);
-    EXPECT_EQ(added.page->grid.cell(SettlementGrid::TotalRow, SettlementGrid::AmountColumn), "");
-    EXPECT_FALSE(added.notice);
+    ASSERT_TRUE(test::succeeded(added));
+    EXPECT_EQ(added->lists, entries({"张三", "张三 ", "Li", "LI", "O'Neil \"Q\""}));
+    EXPECT_EQ(added->select, 5);
+    ASSERT_TRUE(added->page);
+    EXPECT_TRUE(added->page->customerButtonsEnabled);
+    EXPECT_EQ(added->page->grid.cell(SettlementGrid::TotalRow, SettlementGrid::AmountColumn), "");
+    EXPECT_TRUE(added.reports().empty());
     EXPECT_TRUE(m_prompter.messages.empty());
     EXPECT_EQ(m_desk.knownNames().size(), 5u);
 }
@@ -130,31 +131,32 @@ TEST_F(DeskTest, RenameCustomer)
 {
     add({"李四"});
     m_input.answers = {gbk("张三")}; // its own name
-    EXPECT_NOTICE(m_steps.renameCustomer(1).notice, notices::DuplicateName);
+    EXPECT_NOTICE(m_steps.renameCustomer(1), notices::DuplicateName);
     m_input.answers = {gbk("李四")};
-    EXPECT_NOTICE(m_steps.renameCustomer(1).notice, notices::DuplicateName);
+    EXPECT_NOTICE(m_steps.renameCustomer(1), notices::DuplicateName);
     ASSERT_EQ(m_input.asked.size(), 3u);
     EXPECT_EQ(m_input.asked[1].title, gbk("修改名称"));
     EXPECT_EQ(m_input.asked[1].prompt, gbk("请输入当前用户新的名称"));
     EXPECT_EQ(m_input.asked[1].initial, gbk("张三"));
 
     m_input.answers = {std::nullopt, Text()};
-    EXPECT_FALSE(m_steps.renameCustomer(1).notice);
-    EXPECT_FALSE(m_steps.renameCustomer(1).notice);
+    EXPECT_TRUE(m_steps.renameCustomer(1).reports().empty());
+    EXPECT_TRUE(m_steps.renameCustomer(1).reports().empty());
 
     // Nothing to rename for the total entry or no selection: not even a question.
     const std::size_t asked = m_input.asked.size();
-    EXPECT_FALSE(m_steps.renameCustomer(0).notice);
-    EXPECT_FALSE(m_steps.renameCustomer(-1).notice);
+    EXPECT_TRUE(m_steps.renameCustomer(0).reports().empty());
+    EXPECT_TRUE(m_steps.renameCustomer(-1).reports().empty());
     EXPECT_EQ(m_input.asked.size(), asked);
 
     ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "50"}}), "50", "s", tallied()));
     m_input.answers = {gbk("张三'")};
     const PageCommandOutcome renamed = m_steps.renameCustomer(1);
-    EXPECT_NOTICE(renamed.notice, notices::RenameDone);
-    EXPECT_EQ(renamed.lists, entries({"张三'", "李四"}));
-    EXPECT_EQ(renamed.select, 1);
-    EXPECT_FALSE(renamed.page);
+    ASSERT_TRUE(test::succeeded(renamed));
+    EXPECT_NOTICE(renamed, notices::RenameDone);
+    EXPECT_EQ(renamed->lists, entries({"张三'", "李四"}));
+    EXPECT_EQ(renamed->select, 1);
+    EXPECT_FALSE(renamed->page);
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三'")))->amounts, amounts({{5, "50"}}));
 }
 
@@ -162,7 +164,7 @@ TEST_F(DeskTest, DeleteCustomer)
 {
     add({"李四", "王五"});
     m_prompter.answers = {MessageAnswer::Cancel};
-    EXPECT_FALSE(m_steps.deleteCustomer(2).lists);
+    EXPECT_FALSE(m_steps.deleteCustomer(2).ok());
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     const RecordedMessage& question = m_prompter.messages[0];
     EXPECT_EQ(question.icon, MessageIcon::Warning);
@@ -172,21 +174,23 @@ TEST_F(DeskTest, DeleteCustomer)
     EXPECT_EQ(m_store.listNames()->size(), 3u);
 
     const PageCommandOutcome deleted = m_steps.deleteCustomer(2);
-    EXPECT_EQ(deleted.lists, entries({"张三", "王五"}));
-    EXPECT_EQ(deleted.select, 2);
-    ASSERT_TRUE(deleted.page);
-    EXPECT_TRUE(deleted.page->customerButtonsEnabled);
-    EXPECT_NOTICE(deleted.notice, notices::DeleteDone);
+    ASSERT_TRUE(test::succeeded(deleted));
+    EXPECT_EQ(deleted->lists, entries({"张三", "王五"}));
+    EXPECT_EQ(deleted->select, 2);
+    ASSERT_TRUE(deleted->page);
+    EXPECT_TRUE(deleted->page->customerButtonsEnabled);
+    EXPECT_NOTICE(deleted, notices::DeleteDone);
 
-    EXPECT_FALSE(m_steps.deleteCustomer(0).lists);
+    EXPECT_FALSE(m_steps.deleteCustomer(0).ok());
     m_steps.deleteCustomer(2);
     // The only customer left: both lists hold the total entry alone, selected, the buttons off.
     const PageCommandOutcome last = m_steps.deleteCustomer(1);
-    EXPECT_EQ(last.lists, entries({}));
-    EXPECT_EQ(last.select, 0);
-    ASSERT_TRUE(last.page);
-    EXPECT_FALSE(last.page->customerButtonsEnabled);
-    EXPECT_EQ(last.page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "0");
+    ASSERT_TRUE(test::succeeded(last));
+    EXPECT_EQ(last->lists, entries({}));
+    EXPECT_EQ(last->select, 0);
+    ASSERT_TRUE(last->page);
+    EXPECT_FALSE(last->page->customerButtonsEnabled);
+    EXPECT_EQ(last->page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "0");
 }
 
 TEST_F(DeskTest, ClearOneCustomerOrAll)
@@ -196,8 +200,8 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{2, "20"}}), "20", "b", tallied()));
 
     m_prompter.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
-    EXPECT_FALSE(m_steps.clearCustomerData(1).page);
-    EXPECT_FALSE(m_steps.clearCustomerData(0).page);
+    EXPECT_FALSE(m_steps.clearCustomerData(1).ok());
+    EXPECT_FALSE(m_steps.clearCustomerData(0).ok());
     ASSERT_EQ(m_prompter.messages.size(), 2u);
     EXPECT_EQ(m_prompter.messages[0].title, gbk("清除数据"));
     EXPECT_EQ(m_prompter.messages[0].text,
@@ -209,18 +213,20 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->slip, "a");
 
     const PageCommandOutcome one = m_steps.clearCustomerData(1);
-    EXPECT_FALSE(one.lists);
-    EXPECT_EQ(one.select, 1);
-    ASSERT_TRUE(one.page);
-    EXPECT_EQ(one.page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "");
-    EXPECT_NOTICE(one.notice, notices::ClearDone);
+    ASSERT_TRUE(test::succeeded(one));
+    EXPECT_FALSE(one->lists);
+    EXPECT_EQ(one->select, 1);
+    ASSERT_TRUE(one->page);
+    EXPECT_EQ(one->page->grid.cell(SettlementGrid::rowOfNumber(1), SettlementGrid::AmountColumn), "");
+    EXPECT_NOTICE(one, notices::ClearDone);
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("李四")))->slip, "b");
 
     const PageCommandOutcome all = m_steps.clearCustomerData(0);
-    EXPECT_EQ(all.select, 0);
-    ASSERT_TRUE(all.page);
-    EXPECT_EQ(all.page->grid.cell(SettlementGrid::rowOfNumber(2), SettlementGrid::AmountColumn), "0");
-    EXPECT_NOTICE(all.notice, notices::ClearAllDone);
+    ASSERT_TRUE(test::succeeded(all));
+    EXPECT_EQ(all->select, 0);
+    ASSERT_TRUE(all->page);
+    EXPECT_EQ(all->page->grid.cell(SettlementGrid::rowOfNumber(2), SettlementGrid::AmountColumn), "0");
+    EXPECT_NOTICE(all, notices::ClearAllDone);
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("李四")))->amounts, AmountTexts());
     EXPECT_EQ(valueOf(m_store.listNames()), (TextList{gbk("张三"), gbk("李四")}));
 }
@@ -364,17 +370,16 @@ void expectCommandsReportFailures(CustomerDesk& desk, DeskSteps& steps, Scripted
         ASSERT_EQ(saved.reports().size(), 1u);
         EXPECT_TRUE(saved.reports()[0].is(notices::TallyNotStored));
         input.answers = {gbk("新名字")};
-        EXPECT_NOTICE(steps.renameCustomer(1).notice, notices::RenameFailed);
-        EXPECT_NOTICE(steps.deleteCustomer(1).notice, notices::DeleteFailed);
-        EXPECT_NOTICE(steps.clearCustomerData(1).notice, notices::ClearFailed);
+        EXPECT_NOTICE(steps.renameCustomer(1), notices::RenameFailed);
+        EXPECT_NOTICE(steps.deleteCustomer(1), notices::DeleteFailed);
+        EXPECT_NOTICE(steps.clearCustomerData(1), notices::ClearFailed);
     }
-    EXPECT_NOTICE(steps.clearCustomerData(0).notice, notices::ClearAllFailed);
+    EXPECT_NOTICE(steps.clearCustomerData(0), notices::ClearAllFailed);
     // A failed insert says so, and the lists stay as they were.
     input.answers = {gbk("新客户")};
     const PageCommandOutcome added = steps.addCustomer();
-    EXPECT_FALSE(added.lists);
-    EXPECT_FALSE(added.select);
-    EXPECT_NOTICE(added.notice, notices::AddFailed);
+    EXPECT_FALSE(added.ok()); // no lists, no selection
+    EXPECT_NOTICE(added, notices::AddFailed);
 }
 
 // Two windows (two connections to one file) load the same customer, and each counts a slip: the

@@ -21,17 +21,18 @@ public:
     PageCommandOutcome renameCustomer(int position)
     {
         const std::optional<NameQuestion> question = m_desk.renameQuestion(position);
-        return question ? m_desk.renameCustomer(position, ask(*question)) : PageCommandOutcome();
+        return question ? m_desk.renameCustomer(position, ask(*question)) : PageCommandOutcome::failed({});
     }
     PageCommandOutcome deleteCustomer(int position)
     {
-        return confirmed(m_desk.deleteQuestion(position)) ? m_desk.deleteCustomer(position) : PageCommandOutcome();
+        return confirmed(m_desk.deleteQuestion(position)) ? m_desk.deleteCustomer(position)
+                                                          : PageCommandOutcome::failed({});
     }
     PageCommandOutcome clearCustomerData(
         int position, const LocalTime& time = LocalTime{2024, 2, 10, 20, 0, 0})
     {
         return confirmed(m_desk.clearQuestion(position)) ? m_desk.clearCustomerData(position, time)
-                                                         : PageCommandOutcome();
+                                                         : PageCommandOutcome::failed({});
     }
 
 private:
@@ -48,5 +49,15 @@ private:
     Prompter& m_prompter;
     InputDialog& m_input;
 };
+
+// Whether a command happened and refilled the lists, or showed a page.
+inline bool refilledLists(const PageCommandOutcome& outcome)
+{
+    return outcome && outcome->lists;
+}
+inline bool showedPage(const PageCommandOutcome& outcome)
+{
+    return outcome && outcome->page;
+}
 
 } // namespace lorvane::test

@@ -393,7 +393,7 @@ TEST_F(JournalTest, RenameTakesTheEntriesAlongAndDeleteRemovesThem)
     saved(li, {{2, "25"}}, "c", JournalKind::Tally, 3);
 
     input.answers = {gbk("李四'")};
-    ASSERT_TRUE(steps.renameCustomer(2).lists);
+    ASSERT_TRUE(test::refilledLists(steps.renameCustomer(2)));
     EXPECT_TRUE(valueOf(m_store.journal(li)).empty());
     EXPECT_EQ(valueOf(m_store.journal(gbk("李四'"))).size(), 2u);
     EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
@@ -407,12 +407,12 @@ TEST_F(JournalTest, RenameTakesTheEntriesAlongAndDeleteRemovesThem)
     EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
 
     prompter.answers = {MessageAnswer::Ok};
-    ASSERT_TRUE(steps.deleteCustomer(2).lists);
+    ASSERT_TRUE(test::refilledLists(steps.deleteCustomer(2)));
     EXPECT_TRUE(valueOf(m_store.journal(gbk("李四'"))).empty());
     EXPECT_EQ(valueOf(m_store.journal(std::nullopt)).size(), 1u);
     // Added again under the name, the customer starts with no history to undo.
     input.answers = {gbk("李四'")};
-    ASSERT_TRUE(steps.addCustomer().lists);
+    ASSERT_TRUE(test::refilledLists(steps.addCustomer()));
     EXPECT_FALSE(m_desk.undoQuestion(gbk("李四'")));
 
     // Entries another program left without their row go when a customer takes the name.
@@ -439,7 +439,7 @@ TEST_F(JournalTest, ClearsAreJournaledAndCanBeUndone)
     saved(li, {{2, "20"}, {49, "-3"}}, "b", JournalKind::Tally, 2);
     const CustomerRecord liBefore = stored(li);
 
-    ASSERT_TRUE(steps.clearCustomerData(2, evening(3)).page);
+    ASSERT_TRUE(test::showedPage(steps.clearCustomerData(2, evening(3))));
     std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].kind, JournalKind::Clear);
@@ -447,7 +447,7 @@ TEST_F(JournalTest, ClearsAreJournaledAndCanBeUndone)
     EXPECT_EQ(formatTimestamp(entries[1].time), "2024/02/10 20:03:00");
     EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:03:00 的清除（合计 -17）")), Text::npos);
     // A clear of a row that holds nothing changes nothing and is not journaled.
-    ASSERT_TRUE(steps.clearCustomerData(2, evening(4)).page);
+    ASSERT_TRUE(test::showedPage(steps.clearCustomerData(2, evening(4))));
     EXPECT_EQ(valueOf(m_store.journal(li)).size(), 2u);
 
     ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
@@ -456,7 +456,7 @@ TEST_F(JournalTest, ClearsAreJournaledAndCanBeUndone)
     EXPECT_EQ(stored(li).slip, liBefore.slip);
 
     // Clearing everyone journals each customer that held something, 王五 not.
-    ASSERT_TRUE(steps.clearCustomerData(0, evening(6)).page);
+    ASSERT_TRUE(test::showedPage(steps.clearCustomerData(0, evening(6))));
     std::vector<JournalEntry> all = valueOf(m_store.journal(std::nullopt));
     std::vector<Text> cleared;
     for (const JournalEntry& entry : all) {
@@ -642,10 +642,10 @@ TEST_F(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
         } else if (what == 7) {
             m_desk.clearCustomerData(pick(2) == 0 ? 0 : position, evening());
         } else if (name && what == 8) {
-            ASSERT_TRUE(m_desk.renameCustomer(position, "r" + std::to_string(++fresh)).lists);
+            ASSERT_TRUE(test::refilledLists(m_desk.renameCustomer(position, "r" + std::to_string(++fresh))));
         } else if (name) {
-            ASSERT_TRUE(m_desk.deleteCustomer(position).lists);
-            ASSERT_TRUE(m_desk.addCustomer(*name).lists) << "the name comes back";
+            ASSERT_TRUE(test::refilledLists(m_desk.deleteCustomer(position)));
+            ASSERT_TRUE(test::refilledLists(m_desk.addCustomer(*name))) << "the name comes back";
         }
         ASSERT_TRUE(journalAddsUpToTheBook(path()));
     }

@@ -62,11 +62,10 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
     const SettingsValues loaded = store.loadSettings().value();
-    RiskDesk desk;
-    desk.setParameters({loaded.odds, loaded.rebate});
+    RiskParameters inForce{loaded.odds, loaded.rebate};
     const std::string before = test::readBytes(store.filePath());
 
-    const Report shown = desk.saveRiskParameters(store, gbk(c.odds), gbk(c.rebate));
+    const Report shown = saveRiskParameters(store, inForce, gbk(c.odds), gbk(c.rebate));
     EXPECT_EQ(shown.notice().text, c.expected.text);
     EXPECT_EQ(shown.notice().title, c.expected.title);
     EXPECT_EQ(shown.notice().icon, c.expected.icon);
@@ -75,8 +74,8 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     const SettingsValues reloaded = SettingsStore(store.filePath()).loadSettings().value();
     EXPECT_EQ(reloaded.odds, gbk(c.savedOdds));
     EXPECT_EQ(reloaded.rebate, gbk(c.savedRebate));
-    EXPECT_EQ(desk.parameters().odds, gbk(c.savedOdds));
-    EXPECT_EQ(desk.parameters().rebate, gbk(c.savedRebate));
+    EXPECT_EQ(inForce.odds, gbk(c.savedOdds));
+    EXPECT_EQ(inForce.rebate, gbk(c.savedRebate));
     const bool oddsRefused
         = c.expected.text == notices::BadOdds.text || c.expected.text == notices::OddsNotANumber.text;
     if (oddsRefused || c.expected.text == notices::RebateNotANumber.text) {
@@ -104,13 +103,13 @@ TEST(SaveRiskParameters, UnwritableFileIsReportedAndChangesNothingInUse)
     // A plain file where the folder should be: no write can succeed, whoever runs the test.
     test::writeBytes(folder.file("blocker"), "");
     SettingsStore store(folder.file("blocker") + "/Voktolm.ini");
-    RiskDesk desk;
-    const Report shown = desk.saveRiskParameters(store, "45", "8");
+    RiskParameters inForce{"40", "10"};
+    const Report shown = saveRiskParameters(store, inForce, "45", "8");
     EXPECT_EQ(shown.notice().text, notices::RiskParametersNotSaved.text);
     EXPECT_EQ(noticeTitle(shown.notice()), gbk("保存失败"));
     EXPECT_EQ(shown.notice().icon, MessageIcon::Warning);
-    EXPECT_EQ(desk.parameters().odds, "40");
-    EXPECT_EQ(desk.parameters().rebate, "10");
+    EXPECT_EQ(inForce.odds, "40");
+    EXPECT_EQ(inForce.rebate, "10");
 }
 
 TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
@@ -118,13 +117,14 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
     ASSERT_TRUE(store.loadSettings().reports().empty());
+    RiskParameters inForce{"40", "10"};
     RiskDesk desk;
     EXPECT_EQ(desk.largestAmount(), 0);
     EXPECT_EQ(desk.labels(), RiskLabels());
     EXPECT_EQ(desk.grid(), RiskGrid());
 
     const BetLedger board = boardOf({{7, "500"}, {13, "100"}, {20, "9400"}});
-    ASSERT_FALSE(desk.assessRisk(board));
+    ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.largestAmount(), 9400);
     EXPECT_EQ(desk.labels(), (RiskLabels{"10000", "3", "47", "2", "-367000", "225"}));
     EXPECT_EQ(desk.grid(), riskGrid(assessRisk(board, {"40", "10"}).table));
@@ -132,25 +132,25 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
     const RiskLabels labels = desk.labels();
 
     // Pressing the button again without changes gives the same page.
-    ASSERT_FALSE(desk.assessRisk(board));
+    ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.grid(), atAverage);
 
-    ASSERT_FALSE(desk.applyCustomKeep("100"));
+    ASSERT_TRUE(desk.applyCustomKeep("100"));
     EXPECT_EQ(desk.grid().cell(24, 9), "9700");
     EXPECT_EQ(desk.labels(), labels);
 
     // Saving does not re-assess; the next assessment uses the new odds and replaces the custom split.
-    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice().text, notices::RiskParametersSaved.text);
+    EXPECT_EQ(saveRiskParameters(store, inForce, "20", "0").notice().text, notices::RiskParametersSaved.text);
     EXPECT_EQ(desk.grid().cell(24, 9), "9700");
-    ASSERT_FALSE(desk.assessRisk(board));
+    ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.labels()[5], "500");
     EXPECT_EQ(desk.grid().field(20, RiskGrid::Keep), "500");
 
     // A refused assessment changes nothing, not even the largest amount.
     const RiskGrid shown = desk.grid();
-    const std::optional<Report> refusal = desk.assessRisk(BetLedger());
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->notice().text, notices::NoRiskData.text);
+    const Status refusal = desk.assessRisk(BetLedger(), inForce);
+    ASSERT_FALSE(refusal);
+    EXPECT_EQ(refusal.reports().front().notice().text, notices::NoRiskData.text);
     EXPECT_EQ(desk.grid(), shown);
     EXPECT_EQ(desk.largestAmount(), 9400);
 
@@ -166,14 +166,13 @@ TEST(RiskDesk, HandEditedOddsWithoutWholePartAreRefusedAtAssessment)
     SettingsStore store(path);
     const SettingsValues values = store.loadSettings().value();
     RiskDesk desk;
-    ASSERT_FALSE(desk.assessRisk(boardOf({{1, "100"}})));
+    ASSERT_TRUE(desk.assessRisk(boardOf({{1, "100"}}), {"40", "10"}));
     const RiskGrid before = desk.grid();
-    desk.setParameters({values.odds, values.rebate});
 
     ScriptedPrompter prompter;
-    const std::optional<Report> refusal = desk.assessRisk(boardOf({{1, "500"}}));
-    ASSERT_TRUE(refusal);
-    showReport(prompter, *refusal);
+    const Status refusal = desk.assessRisk(boardOf({{1, "500"}}), {values.odds, values.rebate});
+    ASSERT_FALSE(refusal);
+    showReports(prompter, refusal.reports());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, gbk("错误"));
     EXPECT_EQ(prompter.messages[0].text, gbk("填写赔率错误，请重新填写。"));
@@ -187,35 +186,36 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
     ASSERT_TRUE(store.loadSettings().reports().empty());
+    RiskParameters inForce{"40", "10"};
     RiskDesk desk;
     EXPECT_FALSE(desk.keepLine());
 
     // Total 10000 at 40 and 10 %: the average 225 carries a risk of exactly 0.
     const BetLedger board = boardOf({{7, "500"}, {13, "100"}, {20, "9400"}});
-    ASSERT_FALSE(desk.assessRisk(board));
+    ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{225, 0}));
 
     // The line sits where the grid's own rows would: a number with the keep amount has that risk.
-    ASSERT_FALSE(desk.applyCustomKeep(gbk("１００")));
+    ASSERT_TRUE(desk.applyCustomKeep(gbk("１００")));
     ASSERT_TRUE(desk.keepLine());
     EXPECT_EQ(desk.keepLine()->keep, 100);
     EXPECT_EQ(integerToText(desk.keepLine()->risk), desk.grid().field(13, RiskGrid::Risk));
 
     // A refused keep amount leaves the line where it was.
-    ASSERT_TRUE(desk.applyCustomKeep("0"));
+    ASSERT_FALSE(desk.applyCustomKeep("0"));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
-    ASSERT_TRUE(desk.applyCustomKeep("5OO"));
+    ASSERT_FALSE(desk.applyCustomKeep("5OO"));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
 
     // New parameters saved after the assessment do not move the line of that assessment.
-    EXPECT_EQ(desk.saveRiskParameters(store, "20", "0").notice().text, notices::RiskParametersSaved.text);
-    ASSERT_FALSE(desk.applyCustomKeep("500"));
+    EXPECT_EQ(saveRiskParameters(store, inForce, "20", "0").notice().text, notices::RiskParametersSaved.text);
+    ASSERT_TRUE(desk.applyCustomKeep("500"));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 10000 - 500 * 40 - 1000}));
-    ASSERT_FALSE(desk.assessRisk(board));
+    ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 0}));
 
     // A refused assessment leaves it too.
-    ASSERT_TRUE(desk.assessRisk(BetLedger()));
+    ASSERT_FALSE(desk.assessRisk(BetLedger(), inForce));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 0}));
 
     // Whole odds and rebate, and truncation toward zero on both sides of it: 53 − 33.3 and −27 − 33.3.
@@ -228,22 +228,22 @@ TEST(SaveRiskParameters, RefusalsNameTheBoxAndRepeatTheText)
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
     store.loadSettings();
-    RiskDesk desk;
-    EXPECT_EQ(
-        desk.saveRiskParameters(store, "1o", "10").text(), gbk("“评估赔率”里的“1o”不是数字，请重新填写。"));
-    EXPECT_EQ(desk.saveRiskParameters(store, "45", gbk("１o")).text(),
+    RiskParameters inForce{"40", "10"};
+    EXPECT_EQ(saveRiskParameters(store, inForce, "1o", "10").text(),
+        gbk("“评估赔率”里的“1o”不是数字，请重新填写。"));
+    EXPECT_EQ(saveRiskParameters(store, inForce, "45", gbk("１o")).text(),
         gbk("“评估回水”里的“１o”不是数字，请重新填写。"));
-    EXPECT_EQ(desk.saveRiskParameters(store, "45", "1o").icon(), MessageIcon::Error);
-    EXPECT_EQ(desk.saveRiskParameters(store, "45", "1o").title(), gbk("错误"));
-    EXPECT_EQ(desk.parameters().odds, "40");
+    EXPECT_EQ(saveRiskParameters(store, inForce, "45", "1o").icon(), MessageIcon::Error);
+    EXPECT_EQ(saveRiskParameters(store, inForce, "45", "1o").title(), gbk("错误"));
+    EXPECT_EQ(inForce.odds, "40");
 }
 
 TEST(RiskDesk, CustomKeepBeforeAnyAssessmentIsRefused)
 {
     RiskDesk desk;
-    const std::optional<Report> refusal = desk.applyCustomKeep("100");
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
+    const Status refusal = desk.applyCustomKeep("100");
+    ASSERT_FALSE(refusal);
+    EXPECT_EQ(refusal.reports().front().text(), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
     EXPECT_EQ(desk.grid(), RiskGrid());
     EXPECT_EQ(desk.reportUpText({2024, 2, 10, 9, 5, 3}),
         gbk("【上报数据如下】\r\n〖合计：〗\r\n〖2024/02/10 09:05:03〗\r\n"));
