@@ -12,11 +12,6 @@ namespace lorvane {
 
 namespace {
 
-bool inGrid(int row, int column)
-{
-    return row >= 0 && row < SettlementGrid::Rows && column >= 0 && column < SettlementGrid::Columns;
-}
-
 CustomerPageView emptyPage(bool customerButtonsEnabled)
 {
     CustomerPageView view;
@@ -27,24 +22,11 @@ CustomerPageView emptyPage(bool customerButtonsEnabled)
 } // namespace
 
 SettlementGrid::SettlementGrid()
+    : TextGrid(Rows, Columns)
 {
     static const Text headers[Columns] = {gbkText("号码"), gbkText("金额"), gbkText("结算")};
     for (int column = 0; column < Columns; ++column)
-        m_cells[HeaderRow][static_cast<std::size_t>(column)] = headers[column];
-}
-
-const Text& SettlementGrid::cell(int row, int column) const
-{
-    static const Text outside;
-    if (!inGrid(row, column))
-        return outside;
-    return m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-}
-
-void SettlementGrid::setCell(int row, int column, Text text)
-{
-    if (inGrid(row, column))
-        m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+        setCell(HeaderRow, column, headers[column]);
 }
 
 std::optional<CustomerPageView> customerPage(BookStore& store, const Text& name)
@@ -118,19 +100,19 @@ Outcome<Settlement> settle(
     // Two 32-bit factors always fit 64 bits: a payout kept in 32 bits would turn a large payout
     // into a small receipt.
     const auto payout = static_cast<std::int64_t>(std::trunc(stake * static_cast<double>(*odds)));
-    Settlement settlement;
-    // The cell shows what the bookmaker pays, marked with a minus. A negative payout is money the
-    // bookmaker receives, shown as that plain amount rather than behind two minus signs.
-    settlement.cells[static_cast<std::size_t>(row)]
-        = payout >= 0 ? "-" + integerToText(payout) : integerToText(-payout);
-    settlement.cells[SettlementGrid::TotalRow] = numberToText(stakes - static_cast<double>(payout));
-    return settlement;
+    return Settlement{row, payout, stakes - static_cast<double>(payout)};
 }
 
 void applySettlement(SettlementGrid& grid, const Settlement& settlement)
 {
     for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row)
-        grid.setCell(row, SettlementGrid::SettlementColumn, settlement.cells[static_cast<std::size_t>(row)]);
+        grid.setCell(row, SettlementGrid::SettlementColumn, Text());
+    // The cell shows what the bookmaker pays, marked with a minus. A negative payout is money the
+    // bookmaker receives, shown as that plain amount rather than behind two minus signs.
+    const std::int64_t payout = settlement.payout;
+    grid.setCell(settlement.row, SettlementGrid::SettlementColumn,
+        payout >= 0 ? "-" + integerToText(payout) : integerToText(-payout));
+    grid.setCell(SettlementGrid::TotalRow, SettlementGrid::SettlementColumn, numberToText(settlement.balance));
 }
 
 Status checkWinningNumber(std::string_view text)

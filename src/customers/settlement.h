@@ -6,6 +6,7 @@
 #include "customers/book_store.h"
 #include "interaction/outcome.h"
 #include "text/text.h"
+#include "text/text_grid.h"
 
 #include <array>
 #include <optional>
@@ -19,7 +20,7 @@ class SettingsStore;
 // row 0 the header ("号码", "金额", "结算"), row 1 the total row (shown bold), row n + 1 the
 // number n. Column 0 of rows 2 ... 50 shows the ball picture of its number and no text; column 1
 // holds amounts, column 2 settlement results.
-class SettlementGrid {
+class SettlementGrid : public TextGrid {
 public:
     static constexpr int Rows = 51;
     static constexpr int Columns = 3;
@@ -35,13 +36,6 @@ public:
     static constexpr int rowOfNumber(int number) { return number + 1; }
     // The number whose ball picture column 0 of `row` shows; 0 for the header and total rows.
     static constexpr int pictureNumber(int row) { return row >= 2 && row < Rows ? row - 1 : 0; }
-
-    // Outside the grid a read gives the empty text and a write does nothing.
-    const Text& cell(int row, int column) const;
-    void setCell(int row, int column, Text text);
-
-private:
-    std::array<std::array<Text, Columns>, Rows> m_cells;
 };
 
 // What the customer page shows for one entry of `C列表框_用户`.
@@ -64,10 +58,11 @@ std::optional<CustomerPageView> totalPage(BookStore& store);
 Outcome<std::int32_t> readWinningNumber(std::string_view text);
 Outcome<std::int32_t> readSettlementOdds(std::string_view text);
 
-// What a settlement writes: the new text of every cell of column 2 in rows 1 ... 50, by row
-// (index 0 unused).
+// What a settlement found, as numbers; applySettlement writes them out.
 struct Settlement {
-    std::array<Text, SettlementGrid::Rows> cells;
+    int row = 0; // the winning number's row
+    std::int64_t payout = 0; // what the bookmaker pays on it; below 0 he receives that much
+    double balance = 0; // the stakes minus the payout, for the total row
 };
 
 // Settles what the grid shows against the two box texts: the payout on the winning row, the
@@ -75,6 +70,8 @@ struct Settlement {
 // the reason for each box that is wrong, unless both read as above.
 Outcome<Settlement> settle(
     const SettlementGrid& shown, std::string_view winningNumberText, std::string_view oddsText);
+// Shows the settlement in column 2: the payout on the winning row, the balance on the total row,
+// every other cell of the column emptied.
 void applySettlement(SettlementGrid& grid, const Settlement& settlement);
 
 // On every change of `C编辑框_开奖号码`: refused when readWinningNumber refuses. Nothing is stored.

@@ -10,13 +10,12 @@ namespace {
 
 constexpr int LeftBlockNumbers = RiskGrid::Rows;
 
-const Text& emptyText()
-{
-    static const Text empty;
-    return empty;
-}
-
 } // namespace
+
+RiskGrid::RiskGrid()
+    : TextGrid(Rows, Columns)
+{
+}
 
 RiskGrid::Place RiskGrid::placeOf(int number)
 {
@@ -49,30 +48,6 @@ const std::array<Text, RiskGrid::Columns>& RiskGrid::headerCaptions()
     return captions;
 }
 
-namespace {
-
-// Checked against the grid's bounds by the callers, so the product never leaves int.
-std::size_t cellIndex(int row, int column)
-{
-    return static_cast<std::size_t>(row) * RiskGrid::Columns + static_cast<std::size_t>(column);
-}
-
-} // namespace
-
-const Text& RiskGrid::cell(int row, int column) const
-{
-    if (row < 0 || row >= Rows || column < 0 || column >= Columns)
-        return emptyText();
-    return m_cells[cellIndex(row, column)];
-}
-
-void RiskGrid::setCell(int row, int column, Text text)
-{
-    if (row < 0 || row >= Rows || column < 0 || column >= Columns)
-        return;
-    m_cells[cellIndex(row, column)] = std::move(text);
-}
-
 const Text& RiskGrid::field(int number, Field f) const
 {
     const Place place = placeOf(number);
@@ -91,8 +66,10 @@ RiskGrid riskGrid(const RiskTable& table)
     for (const RiskRow& row : table.rows) {
         grid.setField(row.number, RiskGrid::Amount, row.amountText);
         grid.setField(row.number, RiskGrid::Risk, integerToText(row.risk));
-        grid.setField(row.number, RiskGrid::Keep, row.keep);
-        grid.setField(row.number, RiskGrid::ReportUp, row.reportUp);
+        // Only a number that passes some up is split; one kept whole keeps its entry as written.
+        const bool split = row.reportUp > 0;
+        grid.setField(row.number, RiskGrid::Keep, split ? integerToText(row.keep) : row.amountText);
+        grid.setField(row.number, RiskGrid::ReportUp, split ? integerToText(row.reportUp) : Text());
     }
     static const Text totalCaption = gbkText("合计");
     grid.setCell(RiskGrid::TotalsRow, RiskGrid::TotalsCaptionColumn, totalCaption);

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "risk/risk_table.h"
+#include "text/text_grid.h"
 
 #include <array>
 #include <optional>
@@ -16,7 +17,7 @@ namespace lorvane {
 // The grid's cells below its fixed header row: designed row r is table row r − 1. Two blocks of
 // five columns (number, amount, risk, keep, report-up): numbers 01–25 on the left, 26–49 on the
 // right, and the totals in the last row of the right block.
-class RiskGrid {
+class RiskGrid : public TextGrid {
 public:
     static constexpr int Rows = 25;
     static constexpr int Columns = 10;
@@ -39,21 +40,18 @@ public:
     // The captions of the fixed header row, left to right.
     static const std::array<Text, Columns>& headerCaptions();
 
-    // Outside the grid a read gives the empty text and a write does nothing, as on the page.
-    const Text& cell(int row, int column) const;
-    void setCell(int row, int column, Text text);
+    // Every cell empty, as before the first assessment.
+    RiskGrid();
 
     const Text& field(int number, Field f) const;
     void setField(int number, Field f, Text text);
 
     bool operator==(const RiskGrid&) const = default;
-
-private:
-    std::array<Text, Rows * Columns> m_cells;
 };
 
-// The grid an assessment shows: every number's amount as it stands, its risk, keep and report-up,
-// and the totals row "合计", keep total, report-up total.
+// The grid an assessment shows, its figures written out here and nowhere else: every number's
+// amount as it stands, its risk, keep and report-up, and the totals row "合计", keep total,
+// report-up total. A number kept whole shows its entry as written in the keep cell.
 RiskGrid riskGrid(const RiskTable& table);
 
 // The value texts of B标签_合计, B标签_个数, B标签_盈利, B标签_亏损, B标签_总风险, B标签_平均.

@@ -69,12 +69,12 @@ RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& paramet
             // In 64 bits: with a rebate above 100 the average is negative and the difference may
             // not fit in 32.
             const std::int64_t up = std::int64_t{row.amount} - average;
-            row.keep = integerToText(average);
-            row.reportUp = integerToText(up);
+            row.keep = average;
+            row.reportUp = up;
             table.keepTotal += average;
             table.reportTotal += up;
         } else {
-            row.keep = row.amountText;
+            row.keep = row.amount;
             table.keepTotal += row.amount;
         }
         if (row.amount > 0)

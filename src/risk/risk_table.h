@@ -24,8 +24,8 @@ struct RiskRow {
     Text amountText; // the entry as it stands, possibly empty
     std::int32_t amount = 0;
     std::int32_t risk = 0; // the result if this number is drawn; below 0 is a loss
-    Text keep; // 吃码
-    Text reportUp; // 上报, empty when nothing goes up
+    std::int32_t keep = 0; // 吃码: the amount, or the average where the amount is above it
+    std::int64_t reportUp = 0; // 上报: what is above the average, 0 when nothing goes up
 };
 
 struct RiskSummary {

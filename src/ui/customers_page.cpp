@@ -127,10 +127,8 @@ void CustomersPage::showPage(const CustomerPageView& view)
         QTableWidgetItem* picture = m_grid->item(tableRow(row), SettlementGrid::PictureColumn);
         picture->setIcon(number > 0 ? NumberBallPicture::icon(number) : QIcon());
         picture->setToolTip(number > 0 ? QString::asprintf("%02d", number) : QString());
-        m_grid->item(tableRow(row), SettlementGrid::AmountColumn)
-            ->setText(fromGbk(view.grid.cell(row, SettlementGrid::AmountColumn)));
     }
-    showSettlementColumn();
+    showGridTexts(m_grid, m_shown.grid, SettlementGrid::TotalRow);
     const QString slip = multiLineFromGbk(view.slip);
     m_slip->setPlainText(hasLineTooLong(slip) ? linesCut(slip) : slip);
     setCustomerButtonsEnabled(view.customerButtonsEnabled);
@@ -165,13 +163,6 @@ void CustomersPage::setCustomerButtonsEnabled(bool enabled)
     m_rename->setEnabled(enabled);
 }
 
-void CustomersPage::showSettlementColumn()
-{
-    for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row)
-        m_grid->item(tableRow(row), SettlementGrid::SettlementColumn)
-            ->setText(fromGbk(m_shown.grid.cell(row, SettlementGrid::SettlementColumn)));
-}
-
 void CustomersPage::settle()
 {
     // 结算 settles at the odds in force, which the box shows. A box that holds a text it refused is
@@ -186,7 +177,7 @@ void CustomersPage::settle()
         return;
     }
     applySettlement(m_shown.grid, *outcome);
-    showSettlementColumn();
+    showGridTexts(m_grid, m_shown.grid, SettlementGrid::TotalRow);
 }
 
 void CustomersPage::checkWinningNumber()

@@ -51,7 +51,6 @@ signals:
 
 private:
     void setCustomerButtonsEnabled(bool enabled);
-    void showSettlementColumn();
     void settle();
     void checkWinningNumber();
     void checkSettlementOdds();

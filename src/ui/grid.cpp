@@ -1,5 +1,6 @@
 #include "ui/grid.h"
 
+#include "ui/gbk_bridge.h"
 #include "ui/number_ball.h"
 
 #include <QFontInfo>
@@ -101,6 +102,14 @@ QFont fontToFit(QFont font, const QString& text, int width)
 void makeTextsFit(QTableWidget* grid)
 {
     grid->setItemDelegate(new FittingDelegate(grid));
+}
+
+void showGridTexts(QTableWidget* table, const TextGrid& texts, int firstRow)
+{
+    for (int row = firstRow; row < texts.rows(); ++row)
+        for (int column = 0; column < texts.columns(); ++column)
+            if (QTableWidgetItem* item = table->item(row - firstRow, column))
+                item->setText(fromGbk(texts.cell(row, column)));
 }
 
 QTableWidget* makeGrid(int designedRows, const QStringList& headerCaptions, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/text_grid.h"
+
 #include <QSize>
 #include <QColor>
 #include <QFont>
@@ -13,6 +15,10 @@ namespace lorvane::ui {
 // A grid as designed: `designedRows` counts the fixed header row, which is the table's
 // horizontal header, so designed row r is table row r - 1.
 QTableWidget* makeGrid(int designedRows, const QStringList& headerCaptions, QWidget* parent);
+
+// Shows a result's texts, as the core wrote them out, in the items the table holds: text row r
+// from `firstRow` on in table row r - firstRow. The rows above `firstRow` are the table's header.
+void showGridTexts(QTableWidget* table, const TextGrid& texts, int firstRow);
 
 // Makes `column` a picture column: each cell's icon is drawn centred at `pictureSize`, however
 // wide the column is, and the cell shows no text.

@@ -208,14 +208,13 @@ void RiskPage::toggleChart()
     m_chartToggle->setText(toChart ? ShowGrid : ShowChart);
 }
 
-void RiskPage::showAssessment()
+void RiskPage::makeCells()
 {
-    const RiskGrid& grid = m_desk.grid();
     QFont bold = m_grid->font();
     bold.setBold(true);
     for (int row = 0; row < RiskGrid::Rows; ++row) {
         for (int column = 0; column < RiskGrid::Columns; ++column) {
-            auto* item = new QTableWidgetItem(fromGbk(grid.cell(row, column)));
+            auto* item = new QTableWidgetItem;
             // Figures to read and select, never to edit: the next command rewrites them all.
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (isBallColumn(column)) {
@@ -230,6 +229,14 @@ void RiskPage::showAssessment()
             m_grid->setItem(row, column, item);
         }
     }
+}
+
+void RiskPage::showAssessment()
+{
+    // The cells appear with the first assessment: until then the grid shows no balls either.
+    if (m_grid->item(0, 0) == nullptr)
+        makeCells();
+    showGridTexts(m_grid, m_desk.grid(), 0);
 
     const RiskLabels& labels = m_desk.labels();
     for (std::size_t i = 0; i < m_values.size(); ++i)

@@ -38,6 +38,7 @@ private:
     void copyReportUp();
     void saveRiskParameters();
     void toggleChart();
+    void makeCells();
     void showAssessment();
 
     WindowServices m_services;

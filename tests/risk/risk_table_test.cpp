@@ -1,3 +1,4 @@
+#include "risk/risk_grid.h"
 #include "risk/risk_notices.h"
 #include "risk/risk_table.h"
 #include "risk_test_support.h"
@@ -88,13 +89,15 @@ TEST_P(AssessRiskTest, figuresMatchToTheUnit)
     EXPECT_EQ(table.largestAmount, c.largestAmount);
     EXPECT_EQ(table.keepTotal, c.keepTotal);
     EXPECT_EQ(table.reportTotal, c.reportTotal);
+    // The keep and report-up as the grid shows them.
+    const RiskGrid grid = riskGrid(table);
     for (const RowExpectation& e : c.rows) {
         const RiskRow& row = table.rows[static_cast<std::size_t>(e.number - 1)];
         EXPECT_EQ(row.number, e.number);
         EXPECT_EQ(row.amountText, gbk(e.amountText)) << e.number;
         EXPECT_EQ(row.risk, e.risk) << e.number;
-        EXPECT_EQ(row.keep, gbk(e.keep)) << e.number;
-        EXPECT_EQ(row.reportUp, gbk(e.reportUp)) << e.number;
+        EXPECT_EQ(grid.field(e.number, RiskGrid::Keep), gbk(e.keep)) << e.number;
+        EXPECT_EQ(grid.field(e.number, RiskGrid::ReportUp), gbk(e.reportUp)) << e.number;
     }
 }
 
@@ -160,13 +163,14 @@ TEST(AssessRiskInvariants, RandomBoards)
         EXPECT_EQ(table.summary.total, sum);
         EXPECT_EQ(table.keepTotal + table.reportTotal, sum) << odds << " " << rebate;
         EXPECT_EQ(table.summary.profitCount + table.summary.lossCount, BetLedger::Size);
+        const RiskGrid grid = riskGrid(table);
         std::int32_t worst = table.rows[0].risk;
         for (const RiskRow& row : table.rows) {
             worst = std::min(worst, row.risk);
-            if (row.reportUp.empty())
-                EXPECT_EQ(row.keep, row.amountText);
+            if (grid.field(row.number, RiskGrid::ReportUp).empty())
+                EXPECT_EQ(grid.field(row.number, RiskGrid::Keep), row.amountText);
             else
-                EXPECT_EQ(toInteger(row.keep) + toInteger(row.reportUp), row.amount);
+                EXPECT_EQ(row.keep + row.reportUp, row.amount);
         }
         EXPECT_EQ(table.summary.worstRisk, worst);
         // A snapshot: the same board and parameters give the same table.
