@@ -40,6 +40,19 @@ namespace {
 
 using namespace bracket_hash;
 
+// The root of `b` in a union-find whose roots link to themselves, every link on the way then
+// pointed straight at it. `none` stands for no block and is a root of its own.
+template <typename Pos>
+Pos findRoot(std::vector<Pos>& links, Pos b, Pos none)
+{
+    Pos root = b;
+    while (root != none && links[root] != root)
+        root = links[root];
+    while (b != root)
+        b = std::exchange(links[b], root);
+    return root;
+}
+
 // Positions are kept in 32 bits when the text allows: the tables then take half the memory.
 template <typename Pos>
 class BracketRounds {
@@ -542,23 +555,13 @@ void BracketRounds<Pos>::startReaching()
 template <typename Pos>
 Pos BracketRounds<Pos>::findPrevWithOpening(Pos b)
 {
-    Pos root = b;
-    while (root != None && m_prevWithOpening[root] != root)
-        root = m_prevWithOpening[root];
-    while (b != root)
-        b = std::exchange(m_prevWithOpening[b], root);
-    return root;
+    return findRoot(m_prevWithOpening, b, None);
 }
 
 template <typename Pos>
 Pos BracketRounds<Pos>::findNextNonEmpty(Pos b)
 {
-    Pos root = b;
-    while (m_nextNonEmpty[root] != root)
-        root = m_nextNonEmpty[root];
-    while (b != root)
-        b = std::exchange(m_nextNonEmpty[b], root);
-    return root;
+    return findRoot(m_nextNonEmpty, b, None);
 }
 
 // The last opening bracket left in the chain before its last block, or None.
