@@ -314,6 +314,21 @@ TEST_F(RiskPageTest, OddsAndRebateComeFromTheFileAndChangeOnlyWhenSaved)
     EXPECT_EQ(textOf(QStringLiteral("B标签_平均")), QStringLiteral("204"));
 }
 
+// What counts is what this window loaded or saved: a file changed behind its back counts only from
+// the next start, and the boxes keep showing the odds in force.
+TEST_F(RiskPageTest, AssessesAtTheOddsInForceNotAtTheFile)
+{
+    start();
+    typeBoard(Board);
+    ASSERT_TRUE(settingsFile().writeSetting(gbk("风险参数"), gbk("赔率"), "50"));
+    ASSERT_TRUE(settingsFile().writeSetting(gbk("风险参数"), gbk("回水"), "5"));
+    click(QStringLiteral("B超级按钮_风险评估"));
+    // 10000 × 0.9 ÷ 40, not 10000 × 0.95 ÷ 50.
+    EXPECT_EQ(textOf(QStringLiteral("B标签_平均")), QStringLiteral("225"));
+    EXPECT_EQ(textOf(QStringLiteral("B编辑框_赔率")), QStringLiteral("40"));
+    EXPECT_EQ(textOf(QStringLiteral("B编辑框_回水")), QStringLiteral("10"));
+}
+
 TEST_F(RiskPageTest, RefusedOddsAndRebateAreNotSaved)
 {
     start();
