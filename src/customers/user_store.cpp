@@ -657,6 +657,11 @@ Status UserStore::open(const std::string& programDir)
     return openFile(userDatabasePath(programDir), false);
 }
 
+Status UserStore::openAt(const std::string& filePath)
+{
+    return openFile(filePath, false);
+}
+
 Status UserStore::openReadOnly(const std::string& filePath)
 {
     return openFile(filePath, true);

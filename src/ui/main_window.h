@@ -1,12 +1,14 @@
 #pragma once
 
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
+#include "customers/book_store.h"
 #include "settings/settings_store.h"
 #include "ui/window_services.h"
 #include "update/updater.h"
 
 #include <QMainWindow>
+
+#include <memory>
 #include <QString>
 
 namespace lorvane::ui {
@@ -57,7 +59,8 @@ private:
     WindowServices m_services;
     QString m_programDir;
     SettingsStore m_settings;
-    UserStore m_store;
+    // The embedded file or a server book, as the settings' section 数据库 chooses at the start.
+    std::unique_ptr<BookStore> m_store;
     CustomerDesk m_desk;
     Updater m_updater;
     bool m_shutDown = false;
