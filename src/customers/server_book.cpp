@@ -351,6 +351,8 @@ void ServerBook::connect()
     auto connection = std::make_unique<pq::Connection>(m_conninfo);
     connection->run("SELECT set_config('lock_timeout', $1, false)",
         {pq::Param::text(std::to_string(m_lockTimeoutMs))});
+    // The server's notices ("already exists, skipping") are no news to anyone.
+    connection->execute("SET client_min_messages = warning");
     connection->execute("LISTEN lorvane_book");
     m_connection = std::move(connection);
 }
@@ -400,16 +402,21 @@ Status ServerBook::open(const std::string& conninfo)
         pq::Transaction opening(db);
         db.execute(OpeningLock);
         const bool hadRows = tableExists(db, "vokuser");
+        bool changed = !hadRows;
         db.execute(sql().createRows.c_str());
         if (!tableExists(db, "vokjournal")) {
+            changed = true;
             if (hadRows)
                 createJournalWithOpenings(db);
             else
                 db.execute(sql().createJournal.c_str());
         }
-        if (db.run("SELECT 1 FROM vokuser LIMIT 1").rows() == 0)
+        if (db.run("SELECT 1 FROM vokuser LIMIT 1").rows() == 0) {
+            changed = true;
             db.run(sql().insert, {std::string_view(gbkText("张三"))});
-        db.execute("NOTIFY lorvane_book");
+        }
+        if (changed)
+            db.execute("NOTIFY lorvane_book");
         opening.commit();
     } catch (const pq::Error& e) {
         m_connection.reset();

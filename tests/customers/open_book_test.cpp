@@ -2,6 +2,7 @@
 #include "customers/open_book.h"
 #include "customers/user_store.h"
 #include "settings/settings_store.h"
+#include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
 #include "text/gbk.h"

@@ -5,12 +5,14 @@
 #include "customers/server_book.h"
 #include "customers/stored_change.h"
 #include "customers/user_store.h"
+#include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
 #include "support/test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace lorvane {
@@ -84,7 +86,13 @@ TEST_P(SharedBookTest, TheChangeMarkFollowsTheOtherConnections)
     ASSERT_TRUE(succeeded(mine->saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied())));
     EXPECT_EQ(valueOf(mine->changeMark()), start) << "its own save";
     ASSERT_TRUE(succeeded(theirs->insertCustomer(gbk("李四"))));
-    const std::int64_t moved = valueOf(mine->changeMark());
+    // A server's notification arrives a moment after the other's commit.
+    std::int64_t moved = start;
+    for (int wait = 0; wait < 200 && moved == start; ++wait) {
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        moved = valueOf(mine->changeMark());
+    }
     EXPECT_NE(moved, start);
     EXPECT_EQ(valueOf(mine->changeMark()), moved);
 }
@@ -166,8 +174,9 @@ TEST_F(ServerBookTest, ADroppedConnectionIsMadeAgainByTheNextCommand)
     dropOtherConnections();
     // The command the link broke under may fail; it says so and stores nothing twice.
     const auto broken = book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
-    if (!broken.ok())
+    if (!broken.ok()) {
         EXPECT_TRUE(broken.has(notices::BookCommandFailed)) << reportTexts(broken);
+    }
     const auto again = book.saveTally(gbk("张三"), AmountTexts{"7"}, "7", "s", tallied());
     ASSERT_TRUE(succeeded(again)) << reportTexts(again);
     EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "7");

@@ -504,8 +504,10 @@ TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
         ASSERT_TRUE(succeeded(reference.writeImage(image)));
         const Outcome<BookSums> ours = store().sumAll();
         const Outcome<BookSums> sqlite = reference.sumAll();
-        ASSERT_TRUE(succeeded(ours));
-        ASSERT_TRUE(succeeded(sqlite));
+        // A sum past 64 bits fails in SQLite ("integer overflow"), and so on every book.
+        ASSERT_EQ(ours.ok(), sqlite.ok()) << reportTexts(ours) << reportTexts(sqlite);
+        if (!ours.ok())
+            continue;
         EXPECT_EQ(ours->numbers, sqlite->numbers);
         EXPECT_EQ(ours->total, sqlite->total);
     }
