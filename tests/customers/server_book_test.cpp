@@ -231,6 +231,35 @@ TEST_F(ServerBookTest, ANewBookGetsItsTablesAndTheDefaultCustomerOnce)
     EXPECT_FALSE(name.isNull(0, 1));
 }
 
+// A book whose customers were written before its journal (by an earlier tool, or restored without
+// it) gains the journal with an opening entry for each customer that holds something, as the
+// embedded book does.
+TEST_F(ServerBookTest, ABookWithoutItsJournalGainsItWithOpeningEntries)
+{
+    {
+        ServerBook first;
+        ASSERT_TRUE(succeeded(first.open(m_place.conninfo())));
+        ASSERT_TRUE(succeeded(first.insertCustomer(gbk("李四"))));
+    }
+    {
+        pq::Connection other(m_place.conninfo());
+        other.execute("DROP TABLE vokjournal");
+        other.run("UPDATE vokuser SET h01 = $1, h49 = $2, heji = $3, danzineirong = $4 WHERE yonghu = $5",
+            {std::string_view("5"), std::string_view("-2"), std::string_view("3"), std::string_view("s"),
+                gbk("李四")});
+    }
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
+    const std::vector<JournalEntry> entries = valueOf(book.journal(std::nullopt));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, JournalKind::Opening);
+    EXPECT_EQ(entries[0].customer, gbk("李四"));
+    EXPECT_EQ(entries[0].deltas[0], 5);
+    EXPECT_EQ(entries[0].deltas[48], -2);
+    EXPECT_EQ(entries[0].slip, "s");
+    EXPECT_FALSE(valueOf(book.lastUndoable(gbk("李四")))) << "an opening entry is no command to take back";
+}
+
 // Needs no server: the place cannot be reached.
 TEST(ServerBookPlaceTest, AServerThatCannotBeReachedIsSaidWithoutThePassword)
 {
