@@ -267,6 +267,8 @@ Board CustomerDesk::showTotalSlip()
     board.owner = BoardOwner::total();
     for (int n = 1; n <= NumberCount; ++n)
         board.ledger.setEntry(n, integerToText(sums.numbers[static_cast<std::size_t>(n - 1)]));
+    // What the book held, to tell later whether the user changed the board since.
+    board.stored = StoredFigures{board.ledger, Text()};
     return board;
 }
 

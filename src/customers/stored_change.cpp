@@ -119,7 +119,6 @@ CustomerRecord valuesWithout(
     return back;
 }
 
-
 CustomerRecord valuesAfterSave(const CustomerRecord& current, const SavedValues& values)
 {
     CustomerRecord after{current.name, values.amounts, values.total, values.slip};
@@ -129,10 +128,12 @@ CustomerRecord valuesAfterSave(const CustomerRecord& current, const SavedValues&
     BetLedger ledger;
     for (int n = 1; n <= NumberCount; ++n) {
         const std::size_t i = static_cast<std::size_t>(n - 1);
-        const std::int64_t change = std::int64_t{toInteger(values.amounts[i])} - std::int64_t{toInteger(base.amounts[i])};
+        const std::int64_t change
+            = std::int64_t{toInteger(values.amounts[i])} - std::int64_t{toInteger(base.amounts[i])};
         ledger.setEntry(n,
-            change == 0 ? current.amounts[i]
-                        : numberToText(static_cast<double>(std::int64_t{toInteger(current.amounts[i])} + change)));
+            change == 0
+                ? current.amounts[i]
+                : numberToText(static_cast<double>(std::int64_t{toInteger(current.amounts[i])} + change)));
     }
     after.amounts = ledger.entries();
     after.total = totalCaption(ledger);

@@ -45,8 +45,8 @@ signals:
 private:
     void ledgerReplaced();
 
-    // The window opens with the total entry selected over a blank board.
-    Board m_board{BetLedger(), Text(), BoardOwner::total()};
+    // The window opens with the total entry selected over a blank board, which nobody has touched.
+    Board m_board{BetLedger(), Text(), BoardOwner::total(), StoredFigures{}};
     Text m_totalCaption;
 };
 

@@ -24,6 +24,35 @@ int BookModel::positionOf(const BoardOwner& owner) const
     return found == m_entries.end() ? -1 : static_cast<int>(found - m_entries.begin());
 }
 
+void BookModel::watchElsewhere(int intervalMs)
+{
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        connect(m_watch, &QTimer::timeout, this, &BookModel::lookElsewhere);
+    }
+    // The mark is taken now, so the first look only sees what changed after it.
+    if (const Outcome<std::int64_t> mark = m_store.changeMark())
+        m_mark = *mark;
+    m_watch->start(intervalMs);
+}
+
+void BookModel::lookElsewhere()
+{
+    // A book that cannot be read now is said by the next command that needs it; a look is silent.
+    const Outcome<std::int64_t> mark = m_store.changeMark();
+    if (!mark)
+        return;
+    const bool moved = m_mark && *mark != *m_mark;
+    m_mark = *mark;
+    if (!moved)
+        return;
+    TextList entries = m_desk.fillCustomerLists();
+    const bool listsMoved = entries != m_entries;
+    if (listsMoved)
+        setEntries(std::move(entries));
+    emit changedElsewhere(listsMoved);
+}
+
 void BookModel::refillLists()
 {
     setEntries(m_desk.fillCustomerLists());

@@ -7,6 +7,10 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
 
 namespace lorvane::ui {
 
@@ -47,12 +51,21 @@ public:
     // A customer command changed what is stored for this customer, or (empty name) for all.
     void customerStored(const Text& name);
 
+    // Looks every `intervalMs` whether another window, script or computer changed the book.
+    void watchElsewhere(int intervalMs);
+    // One look: when the book changed elsewhere since the last, the entries are rebuilt when the
+    // names changed, and every page is told.
+    void lookElsewhere();
+
 signals:
     // The list entries were rebuilt; every list shows them anew. `afterChange`: a customer
     // command changed the book, so whatever shows stored figures shows them anew.
     void listsChanged(bool afterChange);
     // What is stored for this customer changed (empty name: for every customer).
     void customerChanged(const Text& name);
+    // Another window, script or computer changed the book. `listsMoved`: the names changed too,
+    // and the entries are rebuilt already; whatever is selected is to be found again by its name.
+    void changedElsewhere(bool listsMoved);
 
 private:
     BookStore& m_store;
@@ -62,6 +75,8 @@ private:
 
     TextList m_entries;
     QStringList m_shownEntries;
+    std::optional<std::int64_t> m_mark;
+    QTimer* m_watch = nullptr;
 };
 
 } // namespace lorvane::ui

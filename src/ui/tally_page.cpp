@@ -95,6 +95,9 @@ TallyPage::TallyPage(
     m_auditButton->setEnabled(false);
     auto* undo = place(new QPushButton(QStringLiteral("撤销上次统计"), canvas()),
         QStringLiteral("A按钮_撤销上次统计"), 710, 634, 96, 24);
+    // Says when the book changed elsewhere under a board the user is working on.
+    m_elsewhere = place(new QLabel(canvas()), QStringLiteral("A标签_别处改动"), 500, 634, 205, 24);
+    m_elsewhere->setStyleSheet(QStringLiteral("color: #b00000"));
 
     // A tally applies its outcome to the board and saves it for the entry selected when it ends:
     // loading another customer or changing the board meanwhile would be overwritten by it, or
@@ -123,6 +126,9 @@ TallyPage::TallyPage(
     connect(&m_board, &BoardModel::ownerChanged, this, &TallyPage::selectOwnerEntry);
     connect(&m_board, &BoardModel::slipChanged, this, &TallyPage::showSlip);
     connect(&m_book, &BookModel::customerChanged, this, &TallyPage::followBook);
+    connect(&m_book, &BookModel::changedElsewhere, this, &TallyPage::followElsewhere);
+    // Whatever the board shows next is what the book holds, or the user's own change to it.
+    connect(&m_board, &BoardModel::ownerChanged, m_elsewhere, &QLabel::clear);
     connect(&m_settings, &SettingsModel::changed, this,
         [this] { m_panel->showZodiacYear(m_settings.zodiacYearInForce(m_services.clock)); });
 }
@@ -159,12 +165,14 @@ void TallyPage::loadEntry(int row)
     }
     if (loaded->owner.isTotal())
         m_panel->clearSelection();
+    m_elsewhere->clear();
     m_board.load(std::move(*loaded));
 }
 
 void TallyPage::showTotalSlip()
 {
     m_panel->clearSelection();
+    m_elsewhere->clear();
     m_board.load(m_book.totalSlip());
 }
 
@@ -192,6 +200,7 @@ std::optional<Board> TallyPage::saveBoard(Board board, JournalKind kind, const T
     lorvane::showReports(m_services.prompter, saved.reports());
     if (!saved)
         return std::nullopt;
+    m_elsewhere->clear();
     // The figures as the book now holds them, which include what another window saved meanwhile;
     // the slip stays the one this window shows.
     if (*saved) {
@@ -215,6 +224,59 @@ void TallyPage::followBook(const Text& name)
         if (const int position = m_book.positionOf(owner); position > 0)
             loadEntry(position);
     }
+}
+
+void TallyPage::followElsewhere(bool listsMoved)
+{
+    if (listsMoved) {
+        {
+            const QSignalBlocker quiet(m_customers);
+            m_customers->clear();
+            m_customers->addItems(m_book.shownEntries());
+        }
+        selectOwnerEntry();
+    }
+    // A tally under way lays its own board down, and saves into what the book holds by then.
+    if (m_tallying || m_held)
+        return;
+    const BoardOwner owner = m_board.owner();
+    const int position = m_book.positionOf(owner);
+    if (owner.isCustomer() && position < 0) {
+        const QString name = fromGbk(owner.name());
+        showElsewhere(QStringLiteral("【%1】已不在账本中").arg(name),
+            QStringLiteral("【%1】已在别处删除或改名，这里的数字不会再保存给他。").arg(name));
+        return;
+    }
+    if (position < 0)
+        return;
+    Outcome<Board> now = m_book.loadBoard(position);
+    if (!now)
+        return;
+    const Board& board = m_board.board();
+    if (board.stored && now->stored && now->stored->ledger.entries() == board.stored->ledger.entries())
+        return;
+    // Figures the user has not touched since they were loaded or saved follow the book; the slip
+    // box is the user's and stays. Touched ones stay as they are: their save adds the user's
+    // change to what the book holds by then.
+    if (board.stored && board.ledger.entries() == board.stored->ledger.entries()) {
+        m_board.setLedger(now->ledger);
+        m_board.setStored(std::move(now->stored));
+        m_elsewhere->clear();
+        return;
+    }
+    if (owner.isTotal()) {
+        showElsewhere(QStringLiteral("账本已在别处改动"), QStringLiteral("账本已在别处改动，点“显示总单”可看最新总单。"));
+    } else {
+        const QString name = fromGbk(owner.name());
+        showElsewhere(QStringLiteral("【%1】已在别处改动，保存时累加").arg(name),
+            QStringLiteral("【%1】的数据已在别处改动：这里的改动保存时加在账本最新的数字上。").arg(name));
+    }
+}
+
+void TallyPage::showElsewhere(const QString& brief, const QString& whole)
+{
+    m_elsewhere->setToolTip(whole);
+    m_elsewhere->setText(m_elsewhere->fontMetrics().elidedText(brief, Qt::ElideMiddle, m_elsewhere->width()));
 }
 
 void TallyPage::showCustomerNames(bool afterChange)

@@ -7,6 +7,7 @@
 #include "ui/window_services.h"
 
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QStringList>
 
 #include <functional>
@@ -77,6 +78,10 @@ private:
     // when the book did not take it; the failure is shown.
     std::optional<Board> saveBoard(Board board, JournalKind kind, const Text& countedSlip);
     void followBook(const Text& name);
+    // The book changed in another window, script or computer.
+    void followElsewhere(bool listsMoved);
+    // A brief line under the buttons, the whole sentence as its tooltip.
+    void showElsewhere(const QString& brief, const QString& whole);
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
@@ -143,6 +148,7 @@ private:
     QLineEdit* m_amount;
     QPushButton* m_tallyButton;
     QPushButton* m_auditButton;
+    QLabel* m_elsewhere;
     // What the last tally read, bet by bet; its window is made on first use and kept. The audits
     // are numbered, so that the window knows which one it holds and a preparation which one it
     // made.
