@@ -122,7 +122,8 @@ void BM_ServerBookSave(benchmark::State& state)
     for (auto _ : state) {
         SavedValues values{row->amounts, row->total, row->slip, StoredBase{row->amounts, row->slip}};
         values.amounts[17] = std::to_string(std::stoi(values.amounts[17]) + 1);
-        const auto saved = book.saveTally(name, values, BoardChange{JournalKind::Tally, "18=1", LocalTime{2024, 2, 10, 20, 0, ++step % 60}});
+        const auto saved = book.saveTally(name, values,
+            BoardChange{JournalKind::Tally, "18=1", LocalTime{2024, 2, 10, 20, 0, ++step % 60}});
         if (!saved || !*saved) {
             state.SkipWithError("save failed");
             return;

@@ -91,7 +91,8 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     if (!before)
         return reportedFailure(err, before.reports());
     if (!holdsNoFigures(*before))
-        return failure(err, "the book at '" + (*target)->location()
+        return failure(err,
+            "the book at '" + (*target)->location()
                 + "' already holds customers' figures or a journal; copy only into an empty book");
     if (const Status written = (*target)->writeImage(*image); !written)
         return reportedFailure(err, written.reports());
@@ -102,8 +103,8 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     if (after->rows != image->rows || after->journal != image->journal)
         return failure(err, "the copy at '" + (*target)->location() + "' does not read back as the book");
     return cli::writeResult(out, err, "book",
-        "copied " + std::to_string(image->rows.size()) + " customers and " + std::to_string(image->journal.size())
-            + " journal entries to " + (*target)->location() + "\n");
+        "copied " + std::to_string(image->rows.size()) + " customers and "
+            + std::to_string(image->journal.size()) + " journal entries to " + (*target)->location() + "\n");
 }
 
 int listNames(BookStore& store, std::FILE* out, std::FILE* err)

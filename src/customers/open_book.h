@@ -18,7 +18,8 @@ class SettingsStore;
 
 // Section 数据库 as the settings file holds it (GBK).
 struct BookServerSettings {
-    Text address; // 地址: a host name or address, or a socket folder starting with "/"; empty for the embedded book
+    Text address; // 地址: a host name or address, or a socket folder starting with "/"; empty for the
+                  // embedded book
     Text port; // 端口
     Text database; // 库名
     Text user; // 用户

@@ -72,8 +72,8 @@ std::string_view Result::bytes(int row, int column) const
 {
     if (PQgetisnull(m_result, row, column))
         return {};
-    return std::string_view(PQgetvalue(m_result, row, column),
-        static_cast<std::size_t>(PQgetlength(m_result, row, column)));
+    return std::string_view(
+        PQgetvalue(m_result, row, column), static_cast<std::size_t>(PQgetlength(m_result, row, column)));
 }
 
 std::int64_t Result::integer(int row, int column) const
@@ -162,8 +162,8 @@ Result Connection::run(const std::string& sql, const std::vector<Param>& params)
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param& param = params[i];
         types[i] = param.kind() == Param::Kind::Bytes ? ByteaOid
-            : param.kind() == Param::Kind::Number  ? Int8Oid
-                                                   : TextOid;
+            : param.kind() == Param::Kind::Number     ? Int8Oid
+                                                      : TextOid;
         // An empty value is still a value, never NULL: libpq takes a null pointer for NULL.
         values[i] = param.bytes().empty() ? "" : param.data();
         lengths[i] = static_cast<int>(param.bytes().size());
@@ -175,8 +175,8 @@ Result Connection::run(const std::string& sql, const std::vector<Param>& params)
         check(PQprepare(m_conn, name.c_str(), sql.c_str(), count, types.data()));
         found = m_prepared.emplace(sql, std::move(name)).first;
     }
-    return check(PQexecPrepared(m_conn, found->second.c_str(), count, values.data(), lengths.data(),
-        formats.data(), 1));
+    return check(PQexecPrepared(
+        m_conn, found->second.c_str(), count, values.data(), lengths.data(), formats.data(), 1));
 }
 
 int Connection::takeNotifications()

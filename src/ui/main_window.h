@@ -1,15 +1,15 @@
 #pragma once
 
-#include "customers/customer_desk.h"
 #include "customers/book_store.h"
+#include "customers/customer_desk.h"
 #include "settings/settings_store.h"
 #include "ui/window_services.h"
 #include "update/updater.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <memory>
-#include <QString>
 
 namespace lorvane::ui {
 

@@ -1,13 +1,13 @@
+#include "customers/book_steps.h"
+#include "customers/book_under_test.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
 #include "customers/foreign_client.h"
+#include "customers/server_book.h"
+#include "customers/user_store.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
 #include "support/test_server.h"
-#include "customers/book_steps.h"
-#include "customers/book_under_test.h"
-#include "customers/server_book.h"
 
 #include <gtest/gtest.h>
 
@@ -307,8 +307,8 @@ TEST_F(BookCliTest, CopyToAServerAndBackGivesTheSameBook)
         AmountTexts amounts;
         amounts[17] = "150";
         amounts[2] = gbk("张");
-        ASSERT_TRUE(book.saveTally(gbk("张三"), amounts, "150", gbk("18=50\r\n"), test::tallied(gbk("18=50")))
-                        .ok());
+        ASSERT_TRUE(
+            book.saveTally(gbk("张三"), amounts, "150", gbk("18=50\r\n"), test::tallied(gbk("18=50"))).ok());
         ASSERT_TRUE(book.undoLast(gbk("张三"), test::evening(1)).ok());
         original = imageOf(book);
     }
@@ -335,7 +335,8 @@ TEST_F(BookCliTest, CopyToAServerAndBackGivesTheSameBook)
     const ToolRun over = run(std::vector<std::string>{"book", "copy", "--from", server.uri()});
     EXPECT_EQ(over.exitCode, 1);
 
-    const ToolRun back = run(std::vector<std::string>{"book", "--db", "back.db", "copy", "--from", server.uri()});
+    const ToolRun back
+        = run(std::vector<std::string>{"book", "--db", "back.db", "copy", "--from", server.uri()});
     ASSERT_EQ(back.exitCode, 0) << back.err;
     UserStore copied;
     ASSERT_TRUE(copied.openReadOnly(m_folder.file("back.db")).ok());

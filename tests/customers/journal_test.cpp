@@ -1,10 +1,10 @@
 #include "customers/book_steps.h"
 #include "customers/book_under_test.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
 #include "customers/foreign_client.h"
+#include "customers/user_store.h"
 #include "platform/file_faults.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
@@ -116,9 +116,9 @@ testing::AssertionResult journalAddsUpToTheBook(const BookImage& image)
             = found == held.end() ? std::array<std::int64_t, 49>{} : found->second;
         for (std::size_t i = 0; i < 49; ++i)
             if (sum[i] != stored[i])
-                return testing::AssertionFailure() << gbkToUtf8(name) << " number " << i + 1
-                                                   << ": entries add up to " << sum[i] << ", the row holds "
-                                                   << stored[i];
+                return testing::AssertionFailure()
+                    << gbkToUtf8(name) << " number " << i + 1 << ": entries add up to " << sum[i]
+                    << ", the row holds " << stored[i];
     }
     for (const auto& [name, amounts] : held) {
         if (sums.count(name) == 0 && amounts != std::array<std::int64_t, 49>{})
@@ -195,7 +195,7 @@ protected:
     std::unique_ptr<CustomerDesk> m_desk;
 };
 
-class EmbeddedJournalTest : public JournalTest {};
+class EmbeddedJournalTest : public JournalTest { };
 
 AmountChanges changes(std::initializer_list<std::pair<int, std::int64_t>> set)
 {

@@ -33,7 +33,8 @@ TEST(OpenBookTest, TheSettingsBecomeAConninfoThatChecksARemoteServer)
     } cases[] = {
         {"NoAddressIsTheEmbeddedBook", server("", "5432", "book", "clerk"), ""},
         {"BlanksAloneAreNoAddress", server("  "), ""},
-        {"RemoteIsVerifiedAgainstTheCertificate", server(" db.example ", "5433", "账本", "clerk", "/etc/ca.pem"),
+        {"RemoteIsVerifiedAgainstTheCertificate",
+            server(" db.example ", "5433", "账本", "clerk", "/etc/ca.pem"),
             "host='db.example' port='5433' dbname='账本' user='clerk' sslmode='verify-full' "
             "sslrootcert='/etc/ca.pem' connect_timeout='10' application_name='Lorvane'"},
         {"RemoteWithoutCertificateStillVerifies", server("10.0.0.5"),
@@ -87,11 +88,13 @@ TEST(OpenBookTest, ABookNamedByAScript)
     EXPECT_TRUE(isServerUri("postgres://db"));
     EXPECT_FALSE(isServerUri("postgresql.db"));
     // Nothing listens there: the server is named, without the password, and the reason given.
-    const auto unreachable = openBookAt("postgresql://clerk:secret@/book?host=" + folder.path() + "&port=5999");
+    const auto unreachable
+        = openBookAt("postgresql://clerk:secret@/book?host=" + folder.path() + "&port=5999");
     EXPECT_FALSE(unreachable.ok());
     EXPECT_TRUE(unreachable.has(notices::BookCannotOpen)) << reportTexts(unreachable);
     EXPECT_EQ(reportTexts(unreachable).find("secret"), std::string::npos) << reportTexts(unreachable);
-    EXPECT_NE(reportTexts(unreachable).find("postgresql://clerk@"), std::string::npos) << reportTexts(unreachable);
+    EXPECT_NE(reportTexts(unreachable).find("postgresql://clerk@"), std::string::npos)
+        << reportTexts(unreachable);
 }
 
 } // namespace

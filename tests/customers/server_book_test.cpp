@@ -105,8 +105,10 @@ TEST_P(SharedBookTest, AnImageCopiedToTheOtherKindAndBackIsTheSame)
     const Text li = gbk("李四");
     ASSERT_TRUE(succeeded(source->insertCustomer(li)));
     ASSERT_TRUE(succeeded(source->insertCustomer("\xFF\x80 odd")));
-    ASSERT_TRUE(succeeded(source->saveTally(li, AmountTexts{"12abc", "", "-3"}, "9", gbk("龙各5\r\n"), tallied())));
-    ASSERT_TRUE(succeeded(source->saveTally(li, AmountTexts{"20", "1"}, "21", gbk("01=8"), tallied("01=8", evening(3)))));
+    ASSERT_TRUE(
+        succeeded(source->saveTally(li, AmountTexts{"12abc", "", "-3"}, "9", gbk("龙各5\r\n"), tallied())));
+    ASSERT_TRUE(succeeded(
+        source->saveTally(li, AmountTexts{"20", "1"}, "21", gbk("01=8"), tallied("01=8", evening(3)))));
     ASSERT_TRUE(succeeded(source->undoLast(li, evening(4))));
     ASSERT_TRUE(succeeded(source->clearCustomer(gbk("张三"), evening(5))));
     ASSERT_TRUE(succeeded(source->saveTally(gbk("张三"), AmountTexts{"1"}, "1", "", tallied())));
@@ -159,7 +161,9 @@ protected:
     void allowConnections(bool allow)
     {
         pq::Connection admin(test::testServer().value());
-        admin.execute(("ALTER DATABASE " + databaseName() + " ALLOW_CONNECTIONS " + (allow ? "true" : "false")).c_str());
+        admin.execute(
+            ("ALTER DATABASE " + databaseName() + " ALLOW_CONNECTIONS " + (allow ? "true" : "false"))
+                .c_str());
     }
 
     BookPlace m_place{BookKind::Server};
@@ -218,9 +222,10 @@ TEST_F(ServerBookTest, ANewBookGetsItsTablesAndTheDefaultCustomerOnce)
         EXPECT_EQ(valueOf(second.listNames()), TextList{gbk("张三")});
     }
     pq::Connection other(m_place.conninfo());
-    const pq::Result columns = other.run("SELECT string_agg(column_name::text || ' ' || data_type::text, ', ' "
-                                         "ORDER BY ordinal_position)::bytea FROM information_schema.columns "
-                                         "WHERE table_name = 'vokuser'");
+    const pq::Result columns
+        = other.run("SELECT string_agg(column_name::text || ' ' || data_type::text, ', ' "
+                    "ORDER BY ordinal_position)::bytea FROM information_schema.columns "
+                    "WHERE table_name = 'vokuser'");
     const std::string list(columns.bytes(0, 0));
     EXPECT_EQ(list.substr(0, 60), "xuhao bigint, yonghu bytea, h01 bytea, h02 bytea, h03 bytea,");
     EXPECT_NE(list.find("h49 bytea, heji bytea, danzineirong bytea"), std::string::npos) << list;
@@ -265,7 +270,8 @@ TEST(ServerBookPlaceTest, AServerThatCannotBeReachedIsSaidWithoutThePassword)
 {
     TempFolder folder;
     ServerBook book;
-    const Status opened = book.open("host=" + folder.path() + " port=5999 user=clerk dbname=book password=secret");
+    const Status opened
+        = book.open("host=" + folder.path() + " port=5999 user=clerk dbname=book password=secret");
     EXPECT_FALSE(opened.ok());
     EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
     EXPECT_EQ(book.location(), "postgresql://clerk@" + folder.path() + ":5999/book");

@@ -464,14 +464,16 @@ TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
         CustomerRecord row{"mix" + std::to_string(r), {}, {}, {}};
         for (int n = 0; n < 49; ++n) {
             const bool plainOne = n < 20 || random() % 3 != 0;
-            row.amounts[static_cast<std::size_t>(n)] = plainOne ? std::to_string(static_cast<int>(random() % 2001) - 1000)
-                                                               : odd[random() % std::size(odd)];
+            row.amounts[static_cast<std::size_t>(n)] = plainOne
+                ? std::to_string(static_cast<int>(random() % 2001) - 1000)
+                : odd[random() % std::size(odd)];
         }
         row.total = std::to_string(random() % 100000);
         rows.push_back(row);
     }
     const auto sumsOf = [&](std::size_t count) {
-        const std::vector<CustomerRecord> some(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+        const std::vector<CustomerRecord> some(
+            rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
         writeRows(some);
         TempFolder folder;
         UserStore reference;
