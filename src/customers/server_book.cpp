@@ -363,8 +363,15 @@ void ServerBook::connect()
 
 template <class Operation> Status ServerBook::attempt(Operation&& operation)
 {
-    if (!m_opened)
-        return usable();
+    if (!m_opened) {
+        if (!m_openPending)
+            return usable();
+        // The server could not be reached when the book was opened: each command tries again, so
+        // the program need not be started anew once the server is back.
+        if (Status opened = open(m_conninfo); !opened)
+            return opened;
+        ++m_mark;
+    }
     try {
         if (!m_connection || !m_connection->isGood()) {
             connect();
@@ -425,6 +432,7 @@ Status ServerBook::open(const std::string& conninfo)
     } catch (const pq::Error& e) {
         m_connection.reset();
         m_cause = gbkText("无法连接或无法建表");
+        m_openPending = true;
         return Report(notices::BookCannotOpen, {locationText(), utf8ToGbk(e.what())});
     } catch (const std::bad_alloc&) {
         m_connection.reset();
@@ -439,6 +447,7 @@ Status ServerBook::open(const std::string& conninfo)
 void ServerBook::close()
 {
     m_connection.reset();
+    m_openPending = false;
     if (m_opened) {
         m_opened = false;
         m_cause = gbkText("已经关闭");

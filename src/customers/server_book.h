@@ -39,7 +39,8 @@ public:
     // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI), creates the
     // tables when missing and adds the default customer to an empty book. Fails, with a report
     // naming the server and libpq's reason, when the book cannot be used; every later command
-    // then fails with `BookUnusable`.
+    // then opens it again first, and fails with that report while it still cannot (usable() says
+    // `BookUnusable` meanwhile). After close, commands fail with `BookUnusable`.
     Status open(const std::string& conninfo);
     void close();
 
@@ -85,6 +86,8 @@ private:
     Text m_cause;
     std::unique_ptr<pq::Connection> m_connection;
     bool m_opened = false;
+    // The last open failed on the server: the next command opens again.
+    bool m_openPending = false;
     std::int64_t m_mark = 0;
 };
 

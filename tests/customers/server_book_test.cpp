@@ -211,6 +211,24 @@ TEST_F(ServerBookTest, WhileTheServerIsGoneCommandsFailAndNothingIsLost)
     EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "6");
 }
 
+// The server was away when the program started: the book opens with the first command after the
+// server is back.
+TEST_F(ServerBookTest, ABookThatCouldNotBeOpenedOpensOnceTheServerIsBack)
+{
+    allowConnections(false);
+    ServerBook book;
+    const Status opened = book.open(m_place.conninfo());
+    EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
+    EXPECT_TRUE(
+        book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied()).has(notices::BookCannotOpen));
+    allowConnections(true);
+    const auto saved = book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied());
+    ASSERT_TRUE(succeeded(saved)) << reportTexts(saved);
+    ASSERT_TRUE(*saved) << "the new book's default customer";
+    EXPECT_TRUE(book.isOpen());
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+}
+
 TEST_F(ServerBookTest, ANewBookGetsItsTablesAndTheDefaultCustomerOnce)
 {
     {
@@ -278,8 +296,13 @@ TEST(ServerBookPlaceTest, AServerThatCannotBeReachedIsSaidWithoutThePassword)
     EXPECT_EQ(reportTexts(opened).find("secret"), std::string::npos);
     EXPECT_NE(reportTexts(opened).find(book.location()), std::string::npos);
     EXPECT_FALSE(book.isOpen());
+    EXPECT_TRUE(book.usable().has(notices::BookUnusable));
+    // Each command tries the server again, and says so while it is not there.
     const auto refused = book.listNames();
-    EXPECT_TRUE(refused.has(notices::BookUnusable)) << reportTexts(refused);
+    EXPECT_TRUE(refused.has(notices::BookCannotOpen)) << reportTexts(refused);
+    EXPECT_EQ(reportTexts(refused).find("secret"), std::string::npos);
+    book.close();
+    EXPECT_TRUE(book.listNames().has(notices::BookUnusable)) << "closed, it stays closed";
     EXPECT_EQ(pq::describeServer("postgresql://clerk:secret@db.example:5433/book?sslmode=verify-full"),
         "postgresql://clerk@db.example:5433/book");
 }
