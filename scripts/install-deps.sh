@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev
-    libsqlite3-dev libpcre2-dev libsodium-dev
+    libsqlite3-dev libpcre2-dev libsodium-dev libpq-dev
+    postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n
     xvfb xauth fonts-noto-cjk

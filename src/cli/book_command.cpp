@@ -3,7 +3,9 @@
 #include "cli/cli_support.h"
 #include "cli/tally_command.h"
 #include "customers/journal.h"
+#include "customers/open_book.h"
 #include "customers/settlement.h"
+#include "customers/stored_change.h"
 #include "customers/user_store.h"
 #include "platform/files.h"
 #include "text/gbk.h"
@@ -41,7 +43,69 @@ struct BookArguments {
     std::optional<std::string> number;
     std::optional<std::string> odds;
     std::optional<std::string> customer;
+    std::optional<std::string> copyTo;
+    std::optional<std::string> copyFrom;
 };
+
+// The copy's own lines of the help, beside the tool's usage.
+constexpr const char* CopyUsage
+    = "       lorvane book [--db FILE] copy --to postgresql://...\n"
+      "       lorvane book [--db FILE] copy --from postgresql://...\n"
+      "\n"
+      "  copy      copies the whole book, every customer and the journal, ids and all:\n"
+      "            --to the server book from FILE, or --from the server book into FILE\n"
+      "            (created when missing). The book copied into must hold no journal\n"
+      "            entry and no customer with figures; it is replaced whole. The password\n"
+      "            comes from ~/.pgpass or a service file, never from the command line.\n";
+
+// Whether a book may be replaced by a copy: nothing in it that a copy would lose.
+bool holdsNoFigures(const BookImage& image)
+{
+    if (!image.journal.empty())
+        return false;
+    for (const CustomerRecord& row : image.rows) {
+        if (!holdsNothing(row))
+            return false;
+    }
+    return true;
+}
+
+int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
+{
+    const bool toServer = args.copyTo.has_value();
+    const std::string& sourcePlace = toServer ? args.database : *args.copyFrom;
+    const std::string& targetPlace = toServer ? *args.copyTo : args.database;
+    if (!isServerUri(sourcePlace) && fileState(sourcePlace) == FileState::Missing)
+        return failure(err, "no customer book at '" + sourcePlace + "'");
+    Outcome<std::unique_ptr<BookStore>> source = openBookAt(sourcePlace, BookAccess::ReadOnly);
+    if (!source)
+        return reportedFailure(err, source.reports());
+    Outcome<BookImage> image = (*source)->readImage();
+    if (!image)
+        return reportedFailure(err, image.reports());
+
+    Outcome<std::unique_ptr<BookStore>> target = openBookAt(targetPlace, BookAccess::ReadWrite);
+    if (!target)
+        return reportedFailure(err, target.reports());
+    const Outcome<BookImage> before = (*target)->readImage();
+    if (!before)
+        return reportedFailure(err, before.reports());
+    if (!holdsNoFigures(*before))
+        return failure(err,
+            "the book at '" + (*target)->location()
+                + "' already holds customers' figures or a journal; copy only into an empty book");
+    if (const Status written = (*target)->writeImage(*image); !written)
+        return reportedFailure(err, written.reports());
+    // Read back and compared, so that a copy that says it is done is the book, byte for byte.
+    const Outcome<BookImage> after = (*target)->readImage();
+    if (!after)
+        return reportedFailure(err, after.reports());
+    if (after->rows != image->rows || after->journal != image->journal)
+        return failure(err, "the copy at '" + (*target)->location() + "' does not read back as the book");
+    return cli::writeResult(out, err, "book",
+        "copied " + std::to_string(image->rows.size()) + " customers and "
+            + std::to_string(image->journal.size()) + " journal entries to " + (*target)->location() + "\n");
+}
 
 int listNames(BookStore& store, std::FILE* out, std::FILE* err)
 {
@@ -146,7 +210,7 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            return cli::writeResult(out, err, "book", usageText());
+            return cli::writeResult(out, err, "book", std::string(usageText()) + "\n" + CopyUsage);
         }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;
@@ -160,6 +224,10 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
                 target = &parsed.odds;
             else if (name == "--customer")
                 target = &parsed.customer;
+            else if (name == "--to")
+                target = &parsed.copyTo;
+            else if (name == "--from")
+                target = &parsed.copyFrom;
             else
                 return usageError(err, "unknown option '" + name + "'");
             const std::optional<std::string> value = cli::optionValue(*option, args, i);
@@ -177,10 +245,15 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     }
 
     if (parsed.action.empty())
-        return usageError(err, "no action given: list, total, settle or journal");
+        return usageError(err, "no action given: list, total, settle, journal or copy");
     if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
-        && parsed.action != "journal")
+        && parsed.action != "journal" && parsed.action != "copy")
         return usageError(err, "unknown action '" + parsed.action + "'");
+    const bool copying = parsed.action == "copy";
+    if (copying && parsed.copyTo.has_value() == parsed.copyFrom.has_value())
+        return usageError(err, "copy needs either --to or --from");
+    if (!copying && (parsed.copyTo || parsed.copyFrom))
+        return usageError(err, "--to and --from belong to copy");
     const bool settling = parsed.action == "settle";
     if (settling && (!parsed.number || !parsed.odds))
         return usageError(err, "settle needs --number and --odds");
@@ -204,11 +277,14 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
         }
     }
 
-    if (fileState(parsed.database) == FileState::Missing)
+    if (copying)
+        return copyBook(parsed, out, err);
+    if (!isServerUri(parsed.database) && fileState(parsed.database) == FileState::Missing)
         return failure(err, "no customer book at '" + parsed.database + "'");
-    UserStore store;
-    if (const Status opened = store.openReadOnly(parsed.database); !opened)
+    Outcome<std::unique_ptr<BookStore>> opened = openBookAt(parsed.database, BookAccess::ReadOnly);
+    if (!opened)
         return reportedFailure(err, opened.reports());
+    BookStore& store = **opened;
 
     if (parsed.action == "list")
         return listNames(store, out, err);

@@ -19,6 +19,8 @@ int openFlags(OpenMode mode)
     switch (mode) {
     case OpenMode::ReadWriteCreate:
         return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case OpenMode::Memory:
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY;
     case OpenMode::ReadOnly:
         break;
     }
@@ -39,9 +41,10 @@ std::string plainFileName(const std::string& path)
 
 Database::Database(const std::string& path, OpenMode mode)
 {
-    if (path.empty())
+    if (path.empty() && mode != OpenMode::Memory)
         throw Error(SQLITE_CANTOPEN, "no database file named");
-    const int rc = sqlite3_open_v2(plainFileName(path).c_str(), &m_db, openFlags(mode), nullptr);
+    const std::string name = mode == OpenMode::Memory ? std::string(":memory:") : plainFileName(path);
+    const int rc = sqlite3_open_v2(name.c_str(), &m_db, openFlags(mode), nullptr);
     if (rc != SQLITE_OK) {
         // A failed open may still hand out a connection object that must be closed.
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
@@ -158,6 +161,11 @@ bool Statement::step()
 void Statement::run()
 {
     while (step()) { }
+}
+
+void Statement::bindNull(int index)
+{
+    m_db.check(sqlite3_bind_null(m_stmt, index));
 }
 
 void Statement::reset()

@@ -28,6 +28,7 @@ private:
 enum class OpenMode {
     ReadWriteCreate, // the program's own book: created when absent
     ReadOnly, // never creates, never writes
+    Memory, // no file at all: a private database in memory, gone when closed (the path is ignored)
 };
 
 class Database {
@@ -89,6 +90,7 @@ public:
     // The same bytes as a BLOB: compared byte for byte, never as text.
     void bindBlob(int index, std::string_view bytes);
     void bind(int index, std::int64_t value);
+    void bindNull(int index);
 
     // True with a row to read, false when the statement has run to its end.
     bool step();

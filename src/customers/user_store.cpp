@@ -4,6 +4,7 @@
 #include "board/board_operations.h"
 #include "customers/customer_notices.h"
 #include "customers/sqlite.h"
+#include "customers/sqlite_sum.h"
 #include "customers/stored_change.h"
 #include "customers/whole_number.h"
 #include "platform/files.h"
@@ -188,18 +189,6 @@ const Sql& sql()
         return s;
     }();
     return statements;
-}
-
-// The whole part of a SUM result, as the text-to-integer rule reads its decimal digits: the
-// fraction dropped toward zero and the value kept in 32 bits the way that rule wraps it. No row
-// gives NULL, which counts 0.
-std::int32_t wholeSum(const sqlite::Statement& statement, int column)
-{
-    if (statement.isNull(column))
-        return 0;
-    if (statement.isInteger(column))
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(statement.integer(column)));
-    return truncateToInt32(statement.real(column));
 }
 
 bool sameAsciiCaseless(std::string_view a, std::string_view b)
@@ -666,6 +655,11 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
 Status UserStore::open(const std::string& programDir)
 {
     return openFile(userDatabasePath(programDir), false);
+}
+
+Status UserStore::openAt(const std::string& filePath)
+{
+    return openFile(filePath, false);
 }
 
 Status UserStore::openReadOnly(const std::string& filePath)

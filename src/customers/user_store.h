@@ -54,6 +54,8 @@ public:
     // Opens an existing book file for reading only: never creates, never writes. Fails like
     // `open`, and when the file holds no table.
     Status openReadOnly(const std::string& filePath);
+    // Opens the book file at that path (UTF-8) as `open` opens the program's: created when absent.
+    Status openAt(const std::string& filePath);
     void close();
 
     // Whether commands can run; otherwise the `BookUnusable` report they fail with.

@@ -2,8 +2,10 @@
 
 #include "customers/customer_notices.h"
 #include "customers/daily_backup.h"
-#include "text/gbk.h"
+#include "customers/open_book.h"
+#include "customers/user_store.h"
 #include "platform/build_number.h"
+#include "text/gbk.h"
 #include "ui/board_model.h"
 #include "ui/book_model.h"
 #include "ui/customers_page.h"
@@ -37,7 +39,8 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     , m_services(services)
     , m_programDir(programDir)
     , m_settings(settingsFilePath(programDir.toStdString()))
-    , m_desk(m_store)
+    , m_store(makeBook(bookServerSettings(m_settings)))
+    , m_desk(*m_store)
     , m_updater(m_settings, services.updateNetwork, services.starter,
           ProgramLocation{programDir.toStdString(), services.executableName})
 {
@@ -63,7 +66,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // One board, one book and one set of settings in force for every page; page 1 shows the board.
     m_settingsInForce = new SettingsModel(this);
     m_board = new BoardModel(this);
-    m_book = new BookModel(m_store, m_desk, services.clock, this);
+    m_book = new BookModel(*m_store, m_desk, services.clock, this);
     m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock, services.prompter);
     m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
     // A word the tally doubted is taught where every taught word is: on the settings page.
@@ -165,11 +168,14 @@ void MainWindow::startUp()
     // path and reason, leaves the lists with the total entry alone and is never written; every
     // command then reports that it cannot run. The day's copy of the book is made before anything
     // can change it.
-    const Status opened = m_store.open(m_programDir.toStdString());
+    const Status opened = openBook(*m_store, m_programDir.toStdString(), bookServerSettings(m_settings));
     showReports(m_services.prompter, opened.reports());
-    const BackupOutcome backup = backupDaily(m_store, m_services.clock);
-    if (opened && backup.result == BackupResult::Failed)
-        showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
+    // A server book is the server's to keep safe; the day's copies are the embedded file's.
+    if (m_store->isEmbeddedFile()) {
+        const BackupOutcome backup = backupDaily(static_cast<UserStore&>(*m_store), m_services.clock);
+        if (opened && backup.result == BackupResult::Failed)
+            showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
+    }
     m_book->refillLists();
     // Other clerks' windows and scripts may share the book: what they store shows here within a
     // few seconds.
@@ -248,7 +254,7 @@ void MainWindow::shutDown()
     m_shutDown = true;
 
     // The customer book is closed before the swap: the build that the swap starts opens it at once.
-    m_store.close();
+    closeBook(*m_store);
 
     // Last, since a started build ends this program.
     const ReplaceOutcome replaced = m_updater.replaceOnExit();

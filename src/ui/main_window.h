@@ -1,13 +1,15 @@
 #pragma once
 
+#include "customers/book_store.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
 #include "settings/settings_store.h"
 #include "ui/window_services.h"
 #include "update/updater.h"
 
 #include <QMainWindow>
 #include <QString>
+
+#include <memory>
 
 namespace lorvane::ui {
 
@@ -61,7 +63,8 @@ private:
     WindowServices m_services;
     QString m_programDir;
     SettingsStore m_settings;
-    UserStore m_store;
+    // The embedded file or a server book, as the settings' section 数据库 chooses at the start.
+    std::unique_ptr<BookStore> m_store;
     CustomerDesk m_desk;
     Updater m_updater;
     bool m_shutDown = false;

@@ -1,9 +1,13 @@
+#include "customers/book_steps.h"
+#include "customers/book_under_test.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
 #include "customers/foreign_client.h"
+#include "customers/server_book.h"
+#include "customers/user_store.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +279,72 @@ TEST_F(BookCliTest, JournalListsEveryChangeOneLineEach)
     for (const test::StandardOutput output : {test::StandardOutput::Full, test::StandardOutput::Closed})
         EXPECT_EQ(run(words("book journal"), output).exitCode, 1);
     EXPECT_EQ(readBytes(path), written) << "the tool only reads";
+}
+
+} // namespace
+} // namespace lorvane
+
+namespace lorvane {
+namespace {
+
+BookImage imageOf(BookStore& store)
+{
+    Outcome<BookImage> image = store.readImage();
+    EXPECT_TRUE(image.ok());
+    return image.ok() ? *image : BookImage();
+}
+
+// A book with its journal copied to a server and back into a new file is the same book, byte for
+// byte; a book that already holds figures is never copied over.
+TEST_F(BookCliTest, CopyToAServerAndBackGivesTheSameBook)
+{
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    const std::string path = m_folder.file("TolmUser.db");
+    BookImage original;
+    {
+        UserStore book;
+        ASSERT_TRUE(book.openAt(path).ok());
+        AmountTexts amounts;
+        amounts[17] = "150";
+        amounts[2] = gbk("张");
+        ASSERT_TRUE(
+            book.saveTally(gbk("张三"), amounts, "150", gbk("18=50\r\n"), test::tallied(gbk("18=50"))).ok());
+        ASSERT_TRUE(book.undoLast(gbk("张三"), test::evening(1)).ok());
+        original = imageOf(book);
+    }
+    ASSERT_EQ(original.rows.size(), 3u);
+    ASSERT_GE(original.journal.size(), 3u) << "opening entries, the tally and its undo";
+
+    test::TestDatabase server;
+    const ToolRun to = run(std::vector<std::string>{"book", "copy", "--to", server.uri()});
+    ASSERT_EQ(to.exitCode, 0) << to.err;
+    EXPECT_NE(to.out.find("copied 3 customers"), std::string::npos) << to.out;
+    {
+        ServerBook copy;
+        ASSERT_TRUE(copy.open(server.conninfo()).ok());
+        EXPECT_TRUE(test::sameImage(imageOf(copy), original));
+    }
+    const ToolRun listed = run(std::vector<std::string>{"book", "--db", server.uri(), "list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out.substr(0, listed.out.find('\n')), "张三");
+
+    // The server book now holds figures: neither it nor the file is copied over.
+    const ToolRun again = run(std::vector<std::string>{"book", "copy", "--to", server.uri()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already holds"), std::string::npos) << again.err;
+    const ToolRun over = run(std::vector<std::string>{"book", "copy", "--from", server.uri()});
+    EXPECT_EQ(over.exitCode, 1);
+
+    const ToolRun back
+        = run(std::vector<std::string>{"book", "--db", "back.db", "copy", "--from", server.uri()});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    UserStore copied;
+    ASSERT_TRUE(copied.openReadOnly(m_folder.file("back.db")).ok());
+    EXPECT_TRUE(test::sameImage(imageOf(copied), original));
+
+    EXPECT_EQ(run("book copy").exitCode, 2);
+    EXPECT_EQ(run(std::vector<std::string>{"book", "list", "--to", server.uri()}).exitCode, 2);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "customers/book_steps.h"
+#include "customers/book_under_test.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
 #include "customers/foreign_client.h"
+#include "customers/user_store.h"
 #include "platform/file_faults.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
@@ -20,6 +21,8 @@
 namespace lorvane {
 namespace {
 
+using test::BookKind;
+using test::BookPlace;
 using test::evening;
 using test::ForeignClient;
 using test::gbk;
@@ -90,20 +93,63 @@ testing::AssertionResult journalAddsUpToTheBook(const std::string& path)
     return testing::AssertionSuccess();
 }
 
-class JournalTest : public testing::Test {
+// The same over a whole book as another program reads it, of either kind.
+testing::AssertionResult journalAddsUpToTheBook(const BookImage& image)
+{
+    std::map<std::string, std::array<std::int64_t, 49>> sums;
+    for (const StoredEntry& stored : image.journal) {
+        auto& sum = sums[stored.entry.customer];
+        for (std::size_t i = 0; i < 49; ++i)
+            sum[i] += stored.entry.deltas[i];
+    }
+    std::map<std::string, std::array<std::int64_t, 49>> held;
+    for (const CustomerRecord& row : image.rows) {
+        if (held.count(row.name) != 0)
+            continue;
+        auto& amounts = held[row.name];
+        for (std::size_t i = 0; i < 49; ++i)
+            amounts[i] = toInteger(row.amounts[i]);
+    }
+    for (const auto& [name, sum] : sums) {
+        const auto found = held.find(name);
+        const std::array<std::int64_t, 49> stored
+            = found == held.end() ? std::array<std::int64_t, 49>{} : found->second;
+        for (std::size_t i = 0; i < 49; ++i)
+            if (sum[i] != stored[i])
+                return testing::AssertionFailure()
+                    << gbkToUtf8(name) << " number " << i + 1 << ": entries add up to " << sum[i]
+                    << ", the row holds " << stored[i];
+    }
+    for (const auto& [name, amounts] : held) {
+        if (sums.count(name) == 0 && amounts != std::array<std::int64_t, 49>{})
+            return testing::AssertionFailure() << gbkToUtf8(name) << " holds amounts without entries";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The journal tests run on both books (customers/book_under_test.h); those about SQLite's own
+// faults on the embedded one only.
+class JournalTest : public testing::TestWithParam<BookKind> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
-        ASSERT_TRUE(succeeded(m_store.insertCustomer(gbk("李四"))));
-        m_desk.fillCustomerLists();
+        if (!m_place.available())
+            GTEST_SKIP() << test::NoTestServer;
+        m_owned = m_place.make(50);
+        m_desk = std::make_unique<CustomerDesk>(*m_owned);
+        ASSERT_TRUE(succeeded(m_place.open(*m_owned)));
+        ASSERT_TRUE(succeeded(store().insertCustomer(gbk("李四"))));
+        desk().fillCustomerLists();
     }
 
-    std::string path() const { return m_folder.file("TolmUser.db"); }
+    std::string path() const { return m_place.path(); }
+    BookStore& store() { return *m_owned; }
+    CustomerDesk& desk() { return *m_desk; }
+    BookImage image() const { return m_place.image(); }
 
     CustomerRecord stored(const Text& name)
     {
-        const std::optional<CustomerRecord> row = valueOf(m_store.loadCustomer(name));
+        const std::optional<CustomerRecord> row = valueOf(store().loadCustomer(name));
         EXPECT_TRUE(row) << gbkToUtf8(name);
         return row.value_or(CustomerRecord());
     }
@@ -126,7 +172,7 @@ protected:
         std::initializer_list<std::pair<int, Text>> set, const Text& slip,
         JournalKind kind = JournalKind::Tally, int minute = 0)
     {
-        return m_desk.saveBoardToCustomer(boardOf(name, set, slip), BoardChange{kind, slip, evening(minute)});
+        return desk().saveBoardToCustomer(boardOf(name, set, slip), BoardChange{kind, slip, evening(minute)});
     }
 
     JournalEntry saved(const Text& name, std::initializer_list<std::pair<int, Text>> set, const Text& slip,
@@ -139,15 +185,17 @@ protected:
 
     void reopen()
     {
-        m_store.close();
-        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
-        m_desk.fillCustomerLists();
+        m_place.close(store());
+        ASSERT_TRUE(succeeded(m_place.open(store())));
+        desk().fillCustomerLists();
     }
 
-    TempFolder m_folder;
-    UserStore m_store{50};
-    CustomerDesk m_desk{m_store};
+    BookPlace m_place{GetParam()};
+    std::unique_ptr<BookStore> m_owned;
+    std::unique_ptr<CustomerDesk> m_desk;
 };
+
+class EmbeddedJournalTest : public JournalTest { };
 
 AmountChanges changes(std::initializer_list<std::pair<int, std::int64_t>> set)
 {
@@ -157,7 +205,7 @@ AmountChanges changes(std::initializer_list<std::pair<int, std::int64_t>> set)
     return deltas;
 }
 
-TEST_F(JournalTest, EachSaveWritesItsEntryBesideTheRowAsItStoresIt)
+TEST_P(JournalTest, EachSaveWritesItsEntryBesideTheRowAsItStoresIt)
 {
     const Text li = gbk("李四");
     const JournalEntry first
@@ -182,7 +230,7 @@ TEST_F(JournalTest, EachSaveWritesItsEntryBesideTheRowAsItStoresIt)
     EXPECT_EQ(row.slip, "") << "the adjustment stores the slip box as it was";
 
     // Read back as written, and as another program sees it.
-    const std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
+    const std::vector<JournalEntry> entries = valueOf(store().journal(li));
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].id, second.id);
     EXPECT_EQ(entries[1].kind, JournalKind::Tally);
@@ -191,9 +239,12 @@ TEST_F(JournalTest, EachSaveWritesItsEntryBesideTheRowAsItStoresIt)
     EXPECT_EQ(entries[1].deltas, second.deltas);
     EXPECT_EQ(formatTimestamp(entries[1].time), "2024/02/10 20:02:00");
     EXPECT_EQ(entries[2].kind, JournalKind::Adjust);
-    EXPECT_EQ(valueOf(m_store.journal(std::nullopt)).size(), 3u);
-    EXPECT_TRUE(valueOf(m_store.journal(gbk("张三"))).empty());
+    EXPECT_EQ(valueOf(store().journal(std::nullopt)).size(), 3u);
+    EXPECT_TRUE(valueOf(store().journal(gbk("张三"))).empty());
 
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
+    if (GetParam() != BookKind::Embedded)
+        return;
     ForeignClient other(path());
     EXPECT_EQ(other.rows("SELECT shijian, hex(yonghu), typeof(yonghu), leixing, chexiao, H01, H07, H13, "
                          "hex(danzineirong), typeof(danzineirong) FROM Vokjournal ORDER BY id"),
@@ -204,27 +255,29 @@ TEST_F(JournalTest, EachSaveWritesItsEntryBesideTheRowAsItStoresIt)
             {"2024/02/10 20:03:00", hexOf(li), "blob", "2", "0", "-120", "0", "0", "", "blob"}}));
     // The customer table keeps exactly its 52 columns for the programs that read it.
     EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokuser')"), "52");
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
 }
 
-TEST_F(JournalTest, NothingIsJournaledForABoardNobodyOwnsAndAGoneCustomerIsSaid)
+TEST_P(JournalTest, NothingIsJournaledForABoardNobodyOwnsAndAGoneCustomerIsSaid)
 {
     Board board = boardOf(gbk("李四"), {{1, "5"}}, "x");
     for (const BoardOwner& owner : {BoardOwner::total(), BoardOwner::nobody()}) {
         board.owner = owner;
-        const auto skipped = m_desk.saveBoardToCustomer(board, tallied("x"));
+        const auto skipped = desk().saveBoardToCustomer(board, tallied("x"));
         ASSERT_TRUE(skipped.ok());
         EXPECT_FALSE(*skipped);
     }
     // Removed behind the program's back: its figures would be lost without a word.
-    ForeignClient(path()).execute("DELETE FROM Vokuser WHERE rowid = 2");
+    BookImage without = image();
+    without.rows.erase(without.rows.begin() + 1);
+    m_place.replace(without);
     board.owner = BoardOwner::customer(gbk("李四"));
-    const auto gone = m_desk.saveBoardToCustomer(board, tallied("x"));
+    const auto gone = desk().saveBoardToCustomer(board, tallied("x"));
     EXPECT_FALSE(gone.ok());
     ASSERT_EQ(gone.reports().size(), 1u);
     EXPECT_TRUE(gone.reports()[0].is(notices::CustomerGoneNothingStored));
     EXPECT_NE(gone.reports()[0].text().find(gbk("李四")), Text::npos);
-    EXPECT_TRUE(valueOf(m_store.journal(std::nullopt)).empty());
+    EXPECT_TRUE(valueOf(store().journal(std::nullopt)).empty());
 }
 
 TEST(JournalTextsTest, ACountedSlipCoversTheSameTextOrTheStartOfMoreLines)
@@ -293,7 +346,7 @@ TEST(JournalTextsTest, KindsAndTimesAsStoredAndShown)
 
 // Undone one by one, the row goes back through every state it had, texts, total and slip exactly,
 // and a book closed and opened again undoes the same way.
-TEST_F(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
+TEST_P(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
 {
     const Text li = gbk("李四");
     const CustomerRecord empty = stored(li);
@@ -304,7 +357,7 @@ TEST_F(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
     saved(li, {{1, "118"}}, gbk("box"), JournalKind::Adjust, 3);
     EXPECT_EQ(first.total, "117");
 
-    const std::optional<Report> question = m_desk.undoQuestion(li);
+    const std::optional<Report> question = desk().undoQuestion(li);
     ASSERT_TRUE(question);
     EXPECT_TRUE(question->is(notices::ConfirmUndo));
     EXPECT_EQ(question->icon(), MessageIcon::Warning);
@@ -313,7 +366,7 @@ TEST_F(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
         gbk("请确认是否撤销用户【李四】2024/02/10 20:03:00 的增减（合计 +3）？\r\n"
             "撤销后该用户的号码金额恢复到这次增减之前。"));
 
-    const Outcome<Board> undone = m_desk.undoLast(li, evening(4));
+    const Outcome<Board> undone = desk().undoLast(li, evening(4));
     ASSERT_TRUE(succeeded(undone));
     EXPECT_EQ(undone->owner, BoardOwner::customer(li));
     EXPECT_EQ(undone->ledger.entries(), second.amounts);
@@ -323,27 +376,27 @@ TEST_F(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
     EXPECT_EQ(stored(li).slip, second.slip);
 
     reopen();
-    ASSERT_TRUE(m_desk.undoQuestion(li));
-    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("2024/02/10 20:02:00 的统计（合计 +25）")), Text::npos)
-        << gbkToUtf8(m_desk.undoQuestion(li)->text());
-    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
+    ASSERT_TRUE(desk().undoQuestion(li));
+    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("2024/02/10 20:02:00 的统计（合计 +25）")), Text::npos)
+        << gbkToUtf8(desk().undoQuestion(li)->text());
+    ASSERT_TRUE(succeeded(desk().undoLast(li, evening(5))));
     EXPECT_EQ(stored(li).amounts, first.amounts);
     EXPECT_EQ(stored(li).total, first.total);
     EXPECT_EQ(stored(li).slip, first.slip);
 
-    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:01:00 的统计（合计 +117）")), Text::npos);
-    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(6))));
+    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("20:01:00 的统计（合计 +117）")), Text::npos);
+    ASSERT_TRUE(succeeded(desk().undoLast(li, evening(6))));
     EXPECT_EQ(stored(li).amounts, empty.amounts);
     EXPECT_EQ(stored(li).total, "");
     EXPECT_EQ(stored(li).slip, "");
 
     // Nothing left: no question, and an undo that is asked for all the same says so.
-    EXPECT_FALSE(m_desk.undoQuestion(li));
-    const Outcome<Board> nothing = m_desk.undoLast(li, evening(7));
+    EXPECT_FALSE(desk().undoQuestion(li));
+    const Outcome<Board> nothing = desk().undoLast(li, evening(7));
     EXPECT_FALSE(nothing.ok());
     EXPECT_TRUE(nothing.has(notices::NothingToUndo));
 
-    const std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
+    const std::vector<JournalEntry> entries = valueOf(store().journal(li));
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[3].kind, JournalKind::Undo);
     EXPECT_EQ(entries[3].undoes, entries[2].id);
@@ -351,41 +404,48 @@ TEST_F(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
     EXPECT_EQ(entries[5].undoes, entries[0].id);
     EXPECT_EQ(entries[4].slip, entries[1].slip) << "an undo lists the slip it took back";
     EXPECT_EQ(entries[4].deltas, changes({{1, -10}, {13, -5}, {3, -10}}));
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
 
     // A new change after the undos is the one the next undo takes back.
     saved(li, {{9, "9"}}, gbk("09=9"), JournalKind::Tally, 8);
-    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:08:00 的统计（合计 +9）")), Text::npos);
-    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(9))));
+    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("20:08:00 的统计（合计 +9）")), Text::npos);
+    ASSERT_TRUE(succeeded(desk().undoLast(li, evening(9))));
     EXPECT_EQ(stored(li).amounts, empty.amounts);
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
 }
 
 // A row changed behind the journal's back no longer holds what the entry left: the undo then takes
 // the entry's own change off the numbers it touched and leaves everything else as it finds it.
-TEST_F(JournalTest, UndoAfterAChangeBehindTheJournalTakesOffOnlyItsOwnChange)
+TEST_P(JournalTest, UndoAfterAChangeBehindTheJournalTakesOffOnlyItsOwnChange)
 {
     const Text lee = "Lee";
-    ASSERT_TRUE(succeeded(m_store.insertCustomer(lee)));
+    ASSERT_TRUE(succeeded(store().insertCustomer(lee)));
     saved(lee, {{1, "100"}, {2, "50"}}, "s1", JournalKind::Tally, 1);
     saved(lee, {{1, "110"}}, "s2", JournalKind::Tally, 2);
-    ForeignClient(path()).execute("UPDATE Vokuser SET H01 = '500', H05 = '7' WHERE yonghu = 'Lee'");
+    BookImage changed = image();
+    for (CustomerRecord& row : changed.rows) {
+        if (row.name == lee) {
+            row.amounts[0] = "500";
+            row.amounts[4] = "7";
+        }
+    }
+    m_place.replace(changed);
 
-    ASSERT_TRUE(succeeded(m_desk.undoLast(lee, evening(3))));
+    ASSERT_TRUE(succeeded(desk().undoLast(lee, evening(3))));
     const CustomerRecord row = stored(lee);
     EXPECT_EQ(row.amounts[0], "490");
     EXPECT_EQ(row.amounts[1], "50");
     EXPECT_EQ(row.amounts[4], "7");
     EXPECT_EQ(row.total, "547");
     EXPECT_EQ(row.slip, "s2");
-    EXPECT_EQ(valueOf(m_store.journal(lee)).back().deltas, changes({{1, -10}}));
+    EXPECT_EQ(valueOf(store().journal(lee)).back().deltas, changes({{1, -10}}));
 }
 
-TEST_F(JournalTest, RenameTakesTheEntriesAlongAndDeleteRemovesThem)
+TEST_P(JournalTest, RenameTakesTheEntriesAlongAndDeleteRemovesThem)
 {
     test::ScriptedPrompter prompter;
     test::ScriptedInput input;
-    test::DeskSteps steps(m_desk, prompter, input);
+    test::DeskSteps steps(desk(), prompter, input);
     const Text zhang = gbk("张三");
     const Text li = gbk("李四");
     saved(zhang, {{1, "10"}}, "a", JournalKind::Tally, 1);
@@ -394,85 +454,86 @@ TEST_F(JournalTest, RenameTakesTheEntriesAlongAndDeleteRemovesThem)
 
     input.answers = {gbk("李四'")};
     ASSERT_TRUE(test::refilledLists(steps.renameCustomer(2)));
-    EXPECT_TRUE(valueOf(m_store.journal(li)).empty());
-    EXPECT_EQ(valueOf(m_store.journal(gbk("李四'"))).size(), 2u);
-    EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
+    EXPECT_TRUE(valueOf(store().journal(li)).empty());
+    EXPECT_EQ(valueOf(store().journal(gbk("李四'"))).size(), 2u);
+    EXPECT_EQ(valueOf(store().journal(zhang)).size(), 1u);
     // The renamed customer's last change is still the one an undo takes back.
-    ASSERT_TRUE(succeeded(m_desk.undoLast(gbk("李四'"), evening(4))));
+    ASSERT_TRUE(succeeded(desk().undoLast(gbk("李四'"), evening(4))));
     EXPECT_EQ(stored(gbk("李四'")).amounts[1], "20");
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
 
     // A rename to a name nobody's row holds moves nothing that is not theirs.
-    ASSERT_TRUE(succeeded(m_store.renameCustomer(gbk("无名"), zhang)));
-    EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
+    ASSERT_TRUE(succeeded(store().renameCustomer(gbk("无名"), zhang)));
+    EXPECT_EQ(valueOf(store().journal(zhang)).size(), 1u);
 
     prompter.answers = {MessageAnswer::Ok};
     ASSERT_TRUE(test::refilledLists(steps.deleteCustomer(2)));
-    EXPECT_TRUE(valueOf(m_store.journal(gbk("李四'"))).empty());
-    EXPECT_EQ(valueOf(m_store.journal(std::nullopt)).size(), 1u);
+    EXPECT_TRUE(valueOf(store().journal(gbk("李四'"))).empty());
+    EXPECT_EQ(valueOf(store().journal(std::nullopt)).size(), 1u);
     // Added again under the name, the customer starts with no history to undo.
     input.answers = {gbk("李四'")};
     ASSERT_TRUE(test::refilledLists(steps.addCustomer()));
-    EXPECT_FALSE(m_desk.undoQuestion(gbk("李四'")));
+    EXPECT_FALSE(desk().undoQuestion(gbk("李四'")));
 
     // Entries another program left without their row go when a customer takes the name.
     {
-        ForeignClient other(path());
-        other.execute("DELETE FROM Vokuser WHERE yonghu = '" + std::string("\xD5\xC5\xC8\xFD") + "'");
+        BookImage without = image();
+        std::erase_if(without.rows, [&](const CustomerRecord& row) { return row.name == zhang; });
+        m_place.replace(without);
     }
-    EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
-    ASSERT_TRUE(succeeded(m_store.insertCustomer(zhang)));
-    EXPECT_TRUE(valueOf(m_store.journal(zhang)).empty());
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_EQ(valueOf(store().journal(zhang)).size(), 1u);
+    ASSERT_TRUE(succeeded(store().insertCustomer(zhang)));
+    EXPECT_TRUE(valueOf(store().journal(zhang)).empty());
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
 }
 
-TEST_F(JournalTest, ClearsAreJournaledAndCanBeUndone)
+TEST_P(JournalTest, ClearsAreJournaledAndCanBeUndone)
 {
     test::ScriptedPrompter prompter;
     test::ScriptedInput input;
-    test::DeskSteps steps(m_desk, prompter, input);
+    test::DeskSteps steps(desk(), prompter, input);
     const Text zhang = gbk("张三");
     const Text li = gbk("李四");
-    ASSERT_TRUE(succeeded(m_store.insertCustomer(gbk("王五"))));
-    m_desk.fillCustomerLists();
+    ASSERT_TRUE(succeeded(store().insertCustomer(gbk("王五"))));
+    desk().fillCustomerLists();
     saved(zhang, {{1, "10"}, {2, "x"}}, "a", JournalKind::Tally, 1);
     saved(li, {{2, "20"}, {49, "-3"}}, "b", JournalKind::Tally, 2);
     const CustomerRecord liBefore = stored(li);
 
     ASSERT_TRUE(test::showedPage(steps.clearCustomerData(2, evening(3))));
-    std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
+    std::vector<JournalEntry> entries = valueOf(store().journal(li));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].kind, JournalKind::Clear);
     EXPECT_EQ(entries[1].deltas, changes({{2, -20}, {49, 3}}));
     EXPECT_EQ(formatTimestamp(entries[1].time), "2024/02/10 20:03:00");
-    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:03:00 的清除（合计 -17）")), Text::npos);
+    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("20:03:00 的清除（合计 -17）")), Text::npos);
     // A clear of a row that holds nothing changes nothing and is not journaled.
     ASSERT_TRUE(test::showedPage(steps.clearCustomerData(2, evening(4))));
-    EXPECT_EQ(valueOf(m_store.journal(li)).size(), 2u);
+    EXPECT_EQ(valueOf(store().journal(li)).size(), 2u);
 
-    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
+    ASSERT_TRUE(succeeded(desk().undoLast(li, evening(5))));
     EXPECT_EQ(stored(li).amounts, liBefore.amounts);
     EXPECT_EQ(stored(li).total, liBefore.total);
     EXPECT_EQ(stored(li).slip, liBefore.slip);
 
     // Clearing everyone journals each customer that held something, 王五 not.
     ASSERT_TRUE(test::showedPage(steps.clearCustomerData(0, evening(6))));
-    std::vector<JournalEntry> all = valueOf(m_store.journal(std::nullopt));
+    std::vector<JournalEntry> all = valueOf(store().journal(std::nullopt));
     std::vector<Text> cleared;
     for (const JournalEntry& entry : all) {
         if (entry.kind == JournalKind::Clear && formatTimestamp(entry.time) == "2024/02/10 20:06:00")
             cleared.push_back(entry.customer);
     }
     EXPECT_EQ(cleared, (std::vector<Text>{zhang, li}));
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
     // Each is undone on its own.
-    ASSERT_TRUE(succeeded(m_desk.undoLast(zhang, evening(7))));
+    ASSERT_TRUE(succeeded(desk().undoLast(zhang, evening(7))));
     EXPECT_EQ(stored(zhang).amounts[1], "x");
     EXPECT_EQ(stored(li).amounts, AmountTexts());
-    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    EXPECT_TRUE(journalAddsUpToTheBook(image()));
 }
 
-TEST_F(JournalTest, CountedSlipsAreFoundSinceTheLastClearWhileNotUndone)
+TEST_P(JournalTest, CountedSlipsAreFoundSinceTheLastClearWhileNotUndone)
 {
     const Text li = gbk("李四");
     const Text slip = gbk("01=10\r\n龙各5");
@@ -480,7 +541,7 @@ TEST_F(JournalTest, CountedSlipsAreFoundSinceTheLastClearWhileNotUndone)
     saved(li, {{1, "20"}}, "01=10", JournalKind::Tally, 2);
     saved(li, {{3, "1"}}, slip, JournalKind::Adjust, 3); // an adjustment counts no slip
 
-    const auto find = [&](const Text& text) { return valueOf(m_desk.findCountedSlip(li, text)); };
+    const auto find = [&](const Text& text) { return valueOf(desk().findCountedSlip(li, text)); };
     std::optional<CountedSlip> found = find(slip);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->whole);
@@ -495,16 +556,16 @@ TEST_F(JournalTest, CountedSlipsAreFoundSinceTheLastClearWhileNotUndone)
     EXPECT_EQ(formatTimestamp(found->time), "2024/02/10 20:02:00") << "the newest that covers it";
     EXPECT_EQ(found->length, 5u);
     EXPECT_FALSE(find("01=100"));
-    EXPECT_FALSE(valueOf(m_desk.findCountedSlip(gbk("张三"), slip))) << "another customer's slip";
+    EXPECT_FALSE(valueOf(desk().findCountedSlip(gbk("张三"), slip))) << "another customer's slip";
 
     // Undone, a tally is no longer counted; the adjustment was undone first.
-    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(4))));
-    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
+    ASSERT_TRUE(succeeded(desk().undoLast(li, evening(4))));
+    ASSERT_TRUE(succeeded(desk().undoLast(li, evening(5))));
     EXPECT_FALSE(find("01=10\r\n03=3"));
     EXPECT_TRUE(find(slip));
 
     // What was counted before a clear is no longer on the customer's figures.
-    ASSERT_TRUE(succeeded(m_store.clearCustomer(li, evening(6))));
+    ASSERT_TRUE(succeeded(store().clearCustomer(li, evening(6))));
     EXPECT_FALSE(find(slip));
     saved(li, {{1, "10"}}, slip, JournalKind::Tally, 7);
     found = find(slip);
@@ -521,7 +582,7 @@ struct EntryFault {
     std::string says; // the book's reason, inside the notice
 };
 
-TEST_F(JournalTest, ACommandWhoseEntryCannotBeWrittenStoresNothing)
+TEST_P(EmbeddedJournalTest, ACommandWhoseEntryCannotBeWrittenStoresNothing)
 {
     const Text li = gbk("李四");
     saved(li, {{1, "105"}}, gbk("01=105"), JournalKind::Tally, 1);
@@ -560,12 +621,12 @@ TEST_F(JournalTest, ACommandWhoseEntryCannotBeWrittenStoresNothing)
         const auto adjust = save(li, {{1, "106"}}, gbk("01=105"), JournalKind::Adjust, 2);
         EXPECT_FALSE(adjust.ok());
         expectRefused(adjust.reports(), notices::AdjustNotStored);
-        const Outcome<Board> undo = m_desk.undoLast(li, evening(2));
+        const Outcome<Board> undo = desk().undoLast(li, evening(2));
         EXPECT_FALSE(undo.ok());
         expectRefused(undo.reports(), notices::UndoFailed);
-        const Status clear = m_store.clearCustomer(li, evening(2));
+        const Status clear = store().clearCustomer(li, evening(2));
         EXPECT_FALSE(clear.ok());
-        const Status clearAll = m_store.clearAll(evening(2));
+        const Status clearAll = store().clearAll(evening(2));
         EXPECT_FALSE(clearAll.ok());
 
         fault.clear(other);
@@ -575,15 +636,15 @@ TEST_F(JournalTest, ACommandWhoseEntryCannotBeWrittenStoresNothing)
         // Nothing was applied, so doing it again is right, and counts once.
         ASSERT_TRUE(succeeded(save(li, {{1, "115"}}, gbk("01=10"), JournalKind::Tally, 3)));
         EXPECT_EQ(stored(li).amounts[0], "115");
-        EXPECT_TRUE(journalAddsUpToTheBook(path()));
-        ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(4))));
+        EXPECT_TRUE(journalAddsUpToTheBook(image()));
+        ASSERT_TRUE(succeeded(desk().undoLast(li, evening(4))));
         EXPECT_EQ(stored(li).amounts[0], "105");
     }
 }
 
 #ifndef _WIN32
 // The disk fills up while the entry is written: the tally's row and entry go or neither does.
-TEST_F(JournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
+TEST_P(EmbeddedJournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
 {
     const Text li = gbk("李四");
     saved(li, {{1, "105"}}, gbk("01=105"), JournalKind::Tally, 1);
@@ -595,7 +656,7 @@ TEST_F(JournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
     const Rows entries = other.rows("SELECT * FROM Vokjournal ORDER BY id");
     {
         const test::FullDisk full(static_cast<rlim_t>(std::filesystem::file_size(test::fsPath(path()))));
-        const auto tally = m_desk.saveBoardToCustomer(
+        const auto tally = desk().saveBoardToCustomer(
             boardOf(li, {{1, "13205"}}, longSlip), tallied(longSlip, evening(2)));
         EXPECT_FALSE(tally.ok());
         EXPECT_TRUE(tally.has(notices::TallyNotStored)) << reportTexts(tally);
@@ -604,14 +665,14 @@ TEST_F(JournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
     EXPECT_EQ(other.rows("SELECT * FROM Vokjournal ORDER BY id"), entries);
     EXPECT_EQ(other.value("PRAGMA integrity_check"), "ok");
     ASSERT_TRUE(succeeded(
-        m_desk.saveBoardToCustomer(boardOf(li, {{1, "13205"}}, longSlip), tallied(longSlip, evening(3)))));
-    EXPECT_EQ(valueOf(m_desk.findCountedSlip(li, longSlip))->length, longSlip.size());
+        desk().saveBoardToCustomer(boardOf(li, {{1, "13205"}}, longSlip), tallied(longSlip, evening(3)))));
+    EXPECT_EQ(valueOf(desk().findCountedSlip(li, longSlip))->length, longSlip.size());
 }
 #endif
 
 // Whatever the user does, in whatever order, each customer's entries add up to the stored
 // amounts, read as the program reads them.
-TEST_F(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
+TEST_P(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
 {
     std::mt19937 random(20260301);
     const char* const texts[] = {"", "0", "7", "-3", "100", "12abc", "\xA3\xB1\xA3\xB2", "2147483647",
@@ -620,40 +681,44 @@ TEST_F(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
     int fresh = 0;
     int written = 0;
     for (int step = 0; step < 150; ++step) {
-        const TextList& names = m_desk.knownNames();
+        const TextList& names = desk().knownNames();
         const int position = names.empty() ? 0 : pick(static_cast<int>(names.size())) + 1;
-        const std::optional<Text> name = m_desk.nameAt(position);
+        const std::optional<Text> name = desk().nameAt(position);
         const int what = pick(10);
         SCOPED_TRACE("step " + std::to_string(step) + ", action " + std::to_string(what));
         if (name && what < 5) {
-            Outcome<Board> board = m_desk.loadCustomerToBoard(position);
+            Outcome<Board> board = desk().loadCustomerToBoard(position);
             ASSERT_TRUE(succeeded(board));
             for (int k = pick(6); k >= 0; --k)
                 board->ledger.setEntry(pick(49) + 1, texts[pick(static_cast<int>(std::size(texts)))]);
             board->slip = "slip " + std::to_string(step);
             const JournalKind kind = what < 3 ? JournalKind::Tally : JournalKind::Adjust;
             ASSERT_TRUE(
-                succeeded(m_desk.saveBoardToCustomer(*board, BoardChange{kind, board->slip, evening()})));
+                succeeded(desk().saveBoardToCustomer(*board, BoardChange{kind, board->slip, evening()})));
             ++written;
         } else if (name && what < 7) {
-            const Outcome<Board> undone = m_desk.undoLast(*name, evening());
+            const Outcome<Board> undone = desk().undoLast(*name, evening());
             EXPECT_TRUE(undone.ok() || undone.has(notices::NothingToUndo)) << reportTexts(undone);
             written += undone.ok() ? 1 : 0;
         } else if (what == 7) {
-            m_desk.clearCustomerData(pick(2) == 0 ? 0 : position, evening());
+            desk().clearCustomerData(pick(2) == 0 ? 0 : position, evening());
         } else if (name && what == 8) {
-            ASSERT_TRUE(test::refilledLists(m_desk.renameCustomer(position, "r" + std::to_string(++fresh))));
+            ASSERT_TRUE(test::refilledLists(desk().renameCustomer(position, "r" + std::to_string(++fresh))));
         } else if (name) {
-            ASSERT_TRUE(test::refilledLists(m_desk.deleteCustomer(position)));
-            ASSERT_TRUE(test::refilledLists(m_desk.addCustomer(*name))) << "the name comes back";
+            ASSERT_TRUE(test::refilledLists(desk().deleteCustomer(position)));
+            ASSERT_TRUE(test::refilledLists(desk().addCustomer(*name))) << "the name comes back";
         }
-        ASSERT_TRUE(journalAddsUpToTheBook(path()));
+        ASSERT_TRUE(journalAddsUpToTheBook(image()));
     }
     EXPECT_GT(written, 60) << "the walk stored enough to mean something";
 }
 
 // An earlier version's book: the first open adds the journal beside the customers and opens it
 // with what each customer already held, so that the entries add up from the start.
+INSTANTIATE_TEST_SUITE_P(BothBooks, JournalTest, test::BothBooks, test::bookKindName);
+INSTANTIATE_TEST_SUITE_P(
+    EmbeddedBook, EmbeddedJournalTest, testing::Values(BookKind::Embedded), test::bookKindName);
+
 TEST(JournalUpgradeTest, AnEarlierBookGainsTheJournalWithOpeningEntries)
 {
     TempFolder folder;

@@ -1,4 +1,5 @@
 #include "customers/book_steps.h"
+#include "customers/book_under_test.h"
 #include "customers/customer_notices.h"
 #include "customers/foreign_client.h"
 #include "customers/user_store.h"
@@ -19,6 +20,8 @@
 namespace lorvane {
 namespace {
 
+using test::BookKind;
+using test::BookPlace;
 using test::evening;
 using test::FileStamp;
 using test::ForeignClient;
@@ -159,92 +162,116 @@ TEST(UserStoreTest, RelativePathsAreFilesNeverUris)
     EXPECT_FALSE(std::filesystem::exists(folder.file("book/TolmUser.db")));
 }
 
-class StoreFixture : public testing::Test {
+// The store tests run on both books (customers/book_under_test.h).
+class StoreFixture : public testing::TestWithParam<BookKind> {
 protected:
     void SetUp() override
     {
-        {
+        if (!m_place.available())
+            GTEST_SKIP() << test::NoTestServer;
+        if (GetParam() == BookKind::Embedded) {
             ForeignClient other(path());
             other.createBook();
         }
-        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
+        m_owned = m_place.make();
+        ASSERT_TRUE(succeeded(m_place.open(*m_owned)));
     }
-    std::string path() const { return m_folder.file("TolmUser.db"); }
+    std::string path() const { return m_place.path(); }
+    BookStore& store() { return *m_owned; }
+    // The embedded book's own sums of one column, which only it has.
+    UserStore* embedded() { return dynamic_cast<UserStore*>(m_owned.get()); }
+    // Rows written by another program, replacing what the book held.
+    void writeRows(const std::vector<CustomerRecord>& rows)
+    {
+        BookImage image;
+        image.rows = rows;
+        m_place.replace(image);
+    }
 
-    TempFolder m_folder;
-    UserStore m_store;
+    BookPlace m_place{GetParam()};
+    std::unique_ptr<BookStore> m_owned;
 };
 
-TEST_F(StoreFixture, EveryOperationOnTheRowsItNames)
+CustomerRecord customerRow(const Text& name, std::initializer_list<std::pair<int, Text>> set = {},
+    const Text& total = {}, const Text& slip = {})
+{
+    return CustomerRecord{name, amounts(set), total, slip};
+}
+
+TEST_P(StoreFixture, EveryOperationOnTheRowsItNames)
 {
     const Text a = gbk("张三");
     const Text b = gbk("李四");
-    ASSERT_TRUE(succeeded(m_store.insertCustomer(b)));
-    ASSERT_EQ(valueOf(m_store.listNames()), (TextList{a, b}));
+    ASSERT_TRUE(succeeded(store().insertCustomer(b)));
+    ASSERT_EQ(valueOf(store().listNames()), (TextList{a, b}));
 
     const Text slip = gbk("龙马各88，18=99发财\r\n'引号' \"双\"");
     ASSERT_TRUE(succeeded(
-        m_store.saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip, tallied())));
-    std::optional<CustomerRecord> loaded = valueOf(m_store.loadCustomer(b));
+        store().saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip, tallied())));
+    std::optional<CustomerRecord> loaded = valueOf(store().loadCustomer(b));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->name, b);
     EXPECT_EQ(loaded->amounts, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}));
     EXPECT_EQ(loaded->total, "70");
     EXPECT_EQ(loaded->slip, slip);
     // Saving replaces everything, nothing is added to what was stored.
-    ASSERT_TRUE(succeeded(m_store.saveTally(b, amounts({{2, "1"}}), "1", "x", tallied())));
-    EXPECT_EQ(valueOf(m_store.loadCustomer(b))->amounts, amounts({{2, "1"}}));
-    EXPECT_EQ(valueOf(m_store.loadCustomer(a))->amounts, AmountTexts());
+    ASSERT_TRUE(succeeded(store().saveTally(b, amounts({{2, "1"}}), "1", "x", tallied())));
+    EXPECT_EQ(valueOf(store().loadCustomer(b))->amounts, amounts({{2, "1"}}));
+    EXPECT_EQ(valueOf(store().loadCustomer(a))->amounts, AmountTexts());
 
-    ASSERT_TRUE(succeeded(m_store.clearCustomer(b, evening())));
-    loaded = valueOf(m_store.loadCustomer(b));
+    ASSERT_TRUE(succeeded(store().clearCustomer(b, evening())));
+    loaded = valueOf(store().loadCustomer(b));
     EXPECT_EQ(loaded->amounts, AmountTexts());
     EXPECT_EQ(loaded->total, "");
     EXPECT_EQ(loaded->slip, "");
-    EXPECT_EQ(valueOf(m_store.listNames()), (TextList{a, b}));
+    EXPECT_EQ(valueOf(store().listNames()), (TextList{a, b}));
 
     const Text c = gbk("王五");
-    ASSERT_TRUE(succeeded(m_store.renameCustomer(b, c)));
-    EXPECT_EQ(valueOf(m_store.listNames()), (TextList{a, c}));
-    const Outcome<std::optional<CustomerRecord>> gone = m_store.loadCustomer(b);
+    ASSERT_TRUE(succeeded(store().renameCustomer(b, c)));
+    EXPECT_EQ(valueOf(store().listNames()), (TextList{a, c}));
+    const Outcome<std::optional<CustomerRecord>> gone = store().loadCustomer(b);
     ASSERT_TRUE(succeeded(gone)) << "a name nobody has is no failure";
     EXPECT_FALSE(*gone);
 
-    ASSERT_TRUE(succeeded(m_store.saveTally(a, amounts({{3, "3"}}), "3", "s", tallied())));
-    ASSERT_TRUE(succeeded(m_store.saveTally(c, amounts({{4, "4"}}), "4", "t", tallied())));
-    ASSERT_TRUE(succeeded(m_store.clearAll(evening())));
+    ASSERT_TRUE(succeeded(store().saveTally(a, amounts({{3, "3"}}), "3", "s", tallied())));
+    ASSERT_TRUE(succeeded(store().saveTally(c, amounts({{4, "4"}}), "4", "t", tallied())));
+    ASSERT_TRUE(succeeded(store().clearAll(evening())));
     for (const Text& name : {a, c}) {
-        EXPECT_EQ(valueOf(m_store.loadCustomer(name))->amounts, AmountTexts());
-        EXPECT_EQ(valueOf(m_store.loadCustomer(name))->slip, "");
+        EXPECT_EQ(valueOf(store().loadCustomer(name))->amounts, AmountTexts());
+        EXPECT_EQ(valueOf(store().loadCustomer(name))->slip, "");
     }
 
-    ASSERT_TRUE(succeeded(m_store.deleteCustomer(a)));
-    EXPECT_EQ(valueOf(m_store.listNames()), TextList{c});
+    ASSERT_TRUE(succeeded(store().deleteCustomer(a)));
+    EXPECT_EQ(valueOf(store().listNames()), TextList{c});
 }
 
-TEST_F(StoreFixture, NamesNobodyHasSucceedWithoutChange)
+TEST_P(StoreFixture, NamesNobodyHasSucceedWithoutChange)
 {
-    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip", tallied())));
-    const auto before = ForeignClient(path()).rows("SELECT * FROM Vokuser");
+    ASSERT_TRUE(succeeded(store().saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip", tallied())));
+    const BookImage before = m_place.image();
     const Text nobody = gbk("无名");
-    EXPECT_TRUE(succeeded(m_store.saveTally(nobody, amounts({{1, "1"}}), "1", "", tallied())));
-    EXPECT_TRUE(succeeded(m_store.renameCustomer(nobody, gbk("新"))));
-    EXPECT_TRUE(succeeded(m_store.clearCustomer(nobody, evening())));
-    EXPECT_TRUE(succeeded(m_store.deleteCustomer(nobody)));
-    EXPECT_EQ(ForeignClient(path()).rows("SELECT * FROM Vokuser"), before);
+    EXPECT_TRUE(succeeded(store().saveTally(nobody, amounts({{1, "1"}}), "1", "", tallied())));
+    EXPECT_TRUE(succeeded(store().renameCustomer(nobody, gbk("新"))));
+    EXPECT_TRUE(succeeded(store().clearCustomer(nobody, evening())));
+    EXPECT_TRUE(succeeded(store().deleteCustomer(nobody)));
+    const BookImage after = m_place.image();
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.journal, before.journal);
 }
 
-TEST_F(StoreFixture, DuplicateRowsWrittenElsewhere)
+TEST_P(StoreFixture, DuplicateRowsWrittenElsewhere)
 {
     // The table enforces nothing: another program may have stored one name twice.
-    ForeignClient other(path());
-    other.insertCustomer(gbk("张三"), {{1, "second"}});
-    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
-    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts, amounts({{2, "both"}}))
+    writeRows({customerRow(gbk("张三")), customerRow(gbk("张三"), {{1, "second"}})});
+    ASSERT_TRUE(succeeded(store().saveTally(gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
+    EXPECT_EQ(valueOf(store().loadCustomer(gbk("张三")))->amounts, amounts({{2, "both"}}))
         << "first row in row order";
-    EXPECT_EQ(other.value("SELECT count(*) FROM Vokuser WHERE H02 = 'both'"), "2");
-    ASSERT_TRUE(succeeded(m_store.deleteCustomer(gbk("张三"))));
-    EXPECT_EQ(valueOf(m_store.listNames()), TextList{});
+    const BookImage image = m_place.image();
+    ASSERT_EQ(image.rows.size(), 2u);
+    EXPECT_EQ(image.rows[0].amounts[1], "both");
+    EXPECT_EQ(image.rows[1].amounts[1], "both");
+    ASSERT_TRUE(succeeded(store().deleteCustomer(gbk("张三"))));
+    EXPECT_EQ(valueOf(store().listNames()), TextList{});
 }
 
 // Names that break SQL built from text, or a comparison that folds or trims, or a reader that
@@ -269,7 +296,7 @@ Text longName()
     return name; // 200 characters, 300 bytes
 }
 
-TEST_F(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
+TEST_P(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
 {
     std::vector<Text> names;
     for (const AwkwardName& name : AwkwardNames)
@@ -277,24 +304,24 @@ TEST_F(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
     names.push_back(longName());
 
     const Text neighbour = gbk("张三");
-    ASSERT_TRUE(succeeded(m_store.saveTally(neighbour, amounts({{9, "9"}}), "9", "n", tallied())));
+    ASSERT_TRUE(succeeded(store().saveTally(neighbour, amounts({{9, "9"}}), "9", "n", tallied())));
     for (const Text& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(succeeded(m_store.insertCustomer(name)));
-        ASSERT_EQ(valueOf(m_store.listNames()), (TextList{neighbour, name}));
-        ASSERT_TRUE(succeeded(m_store.saveTally(name, amounts({{1, name}}), "1", name, tallied())));
-        ASSERT_EQ(valueOf(m_store.loadCustomer(name))->slip, name);
+        ASSERT_TRUE(succeeded(store().insertCustomer(name)));
+        ASSERT_EQ(valueOf(store().listNames()), (TextList{neighbour, name}));
+        ASSERT_TRUE(succeeded(store().saveTally(name, amounts({{1, name}}), "1", name, tallied())));
+        ASSERT_EQ(valueOf(store().loadCustomer(name))->slip, name);
         const Text renamed = name + "'2";
-        ASSERT_TRUE(succeeded(m_store.renameCustomer(name, renamed)));
-        ASSERT_EQ(valueOf(m_store.listNames()), (TextList{neighbour, renamed}));
-        ASSERT_EQ(valueOf(m_store.loadCustomer(renamed))->amounts[0], name);
-        ASSERT_TRUE(succeeded(m_store.clearCustomer(renamed, evening())));
-        ASSERT_EQ(valueOf(m_store.loadCustomer(renamed))->slip, "");
-        ASSERT_TRUE(succeeded(m_store.deleteCustomer(renamed)));
-        ASSERT_EQ(valueOf(m_store.listNames()), TextList{neighbour});
+        ASSERT_TRUE(succeeded(store().renameCustomer(name, renamed)));
+        ASSERT_EQ(valueOf(store().listNames()), (TextList{neighbour, renamed}));
+        ASSERT_EQ(valueOf(store().loadCustomer(renamed))->amounts[0], name);
+        ASSERT_TRUE(succeeded(store().clearCustomer(renamed, evening())));
+        ASSERT_EQ(valueOf(store().loadCustomer(renamed))->slip, "");
+        ASSERT_TRUE(succeeded(store().deleteCustomer(renamed)));
+        ASSERT_EQ(valueOf(store().listNames()), TextList{neighbour});
     }
-    EXPECT_EQ(valueOf(m_store.loadCustomer(neighbour))->amounts, amounts({{9, "9"}}));
-    EXPECT_EQ(valueOf(m_store.loadCustomer(neighbour))->slip, "n");
+    EXPECT_EQ(valueOf(store().loadCustomer(neighbour))->amounts, amounts({{9, "9"}}));
+    EXPECT_EQ(valueOf(store().loadCustomer(neighbour))->slip, "n");
 }
 
 TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
@@ -335,7 +362,7 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
 
 // SUM as SQLite counts stored texts: a leading number in any form SQLite reads, blanks around an
 // exact number allowed, a fraction kept until the whole part is taken at the end.
-TEST_F(StoreFixture, SumsCountAsSqliteCounts)
+TEST_P(StoreFixture, SumsCountAsSqliteCounts)
 {
     struct Case {
         std::vector<Text> values;
@@ -357,17 +384,17 @@ TEST_F(StoreFixture, SumsCountAsSqliteCounts)
         {{"2147483647", "1"}, -2147483647 - 1}, // kept in 32 bits like a long run of digits
         {{"4294967296", "5"}, 5},
     };
-    ForeignClient other(path());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));
-        // Written in one transaction by the other client: a commit per row costs a disk flush.
-        other.execute("BEGIN; DELETE FROM Vokuser");
+        std::vector<CustomerRecord> rows;
         for (std::size_t i = 0; i < c.values.size(); ++i)
-            other.insertCustomer("c" + std::to_string(i), {{18, c.values[i]}}, c.values[i]);
-        other.execute("COMMIT");
-        EXPECT_EQ(valueOf(m_store.sumNumber(18)), c.sum);
-        EXPECT_EQ(valueOf(m_store.sumTotal()), c.sum);
-        const Outcome<BookSums> all = m_store.sumAll();
+            rows.push_back(customerRow("c" + std::to_string(i), {{18, c.values[i]}}, c.values[i]));
+        writeRows(rows);
+        if (UserStore* user = embedded()) {
+            EXPECT_EQ(valueOf(user->sumNumber(18)), c.sum);
+            EXPECT_EQ(valueOf(user->sumTotal()), c.sum);
+        }
+        const Outcome<BookSums> all = store().sumAll();
         ASSERT_TRUE(succeeded(all));
         EXPECT_EQ(all->numbers[17], c.sum);
         EXPECT_EQ(all->total, c.sum);
@@ -377,32 +404,118 @@ TEST_F(StoreFixture, SumsCountAsSqliteCounts)
 
 // The one-pass sums against the literal rule: one statement per column, its result read as
 // SQLite's decimal text and converted with the text-to-integer rule.
-TEST_F(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
+TEST_P(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
 {
     std::mt19937 random(20240210);
     const char* const pieces[] = {"", "0", "7", "-3", "100", "1e2", " 12", "12abc", "2.5", "-0.5", "x", "+4",
         "\xD5\xC5", "99999", "-2147483648"};
-    ForeignClient other(path());
+    // The literal sums come from an embedded book of the same rows.
+    TempFolder literalFolder;
+    ForeignClient other(literalFolder.file("literal.db"));
+    other.createBook();
     other.execute("BEGIN");
+    std::vector<CustomerRecord> rows;
     for (int row = 0; row < 60; ++row) {
         std::map<int, std::string> values;
-        for (int n = 1; n <= 49; ++n)
+        CustomerRecord record{"r" + std::to_string(row), {}, {}, {}};
+        for (int n = 1; n <= 49; ++n) {
             values[n] = pieces[random() % std::size(pieces)];
-        other.insertCustomer("r" + std::to_string(row), values, pieces[random() % std::size(pieces)]);
+            record.amounts[static_cast<std::size_t>(n - 1)] = values[n];
+        }
+        record.total = pieces[random() % std::size(pieces)];
+        other.insertCustomer(record.name, values, record.total);
+        rows.push_back(record);
     }
     other.execute("COMMIT");
-    const Outcome<BookSums> all = m_store.sumAll();
+    writeRows(rows);
+    const Outcome<BookSums> all = store().sumAll();
     ASSERT_TRUE(succeeded(all));
     for (int n = 1; n <= 49; ++n) {
         const std::string column = std::string("H") + (n < 10 ? "0" : "") + std::to_string(n);
         const std::int32_t literal = toInteger(other.value("SELECT SUM(" + column + ") FROM Vokuser"));
         EXPECT_EQ(all->numbers[static_cast<std::size_t>(n - 1)], literal) << column;
-        EXPECT_EQ(valueOf(m_store.sumNumber(n)), literal) << column;
+        if (UserStore* user = embedded())
+            EXPECT_EQ(valueOf(user->sumNumber(n)), literal) << column;
     }
     EXPECT_EQ(all->total, toInteger(other.value("SELECT SUM(heji) FROM Vokuser")));
-    EXPECT_EQ(valueOf(m_store.sumNumber(0)), 0);
-    EXPECT_EQ(valueOf(m_store.sumNumber(50)), 0);
+    if (UserStore* user = embedded()) {
+        EXPECT_EQ(valueOf(user->sumNumber(0)), 0);
+        EXPECT_EQ(valueOf(user->sumNumber(50)), 0);
+    }
 }
+
+// Texts no board writes but another program might: each book sums them as SQLite's SUM does,
+// alone and mixed in any order with plain amounts, the server book included.
+TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
+{
+    const Text odd[] = {"", "12", " 12 ", "+5", "12abc", "1.5", "-3", "1e3", "0x10",
+        "123456789012345678901234567890", "\xA3\xB1\xA3\xB2", "\xD5\xC5\xC8\xFD", "-0", "007", "2.5e-1",
+        "999999999", "-999999999", "1000000000", "9223372036854775807", " ", "1.", ".5", "-", "12 34"};
+    std::mt19937 random(49);
+    std::vector<CustomerRecord> rows;
+    // Row r holds odd text r in every column, so each column sums each text once on its own ...
+    for (std::size_t r = 0; r < std::size(odd); ++r) {
+        CustomerRecord row{"odd" + std::to_string(r), {}, odd[r], {}};
+        row.amounts.fill(odd[r]);
+        rows.push_back(row);
+    }
+    // ... and then the columns mix them with plain amounts, each column its own way.
+    for (int r = 0; r < 40; ++r) {
+        CustomerRecord row{"mix" + std::to_string(r), {}, {}, {}};
+        for (int n = 0; n < 49; ++n) {
+            const bool plainOne = n < 20 || random() % 3 != 0;
+            row.amounts[static_cast<std::size_t>(n)] = plainOne
+                ? std::to_string(static_cast<int>(random() % 2001) - 1000)
+                : odd[random() % std::size(odd)];
+        }
+        row.total = std::to_string(random() % 100000);
+        rows.push_back(row);
+    }
+    const auto sumsOf = [&](std::size_t count) {
+        const std::vector<CustomerRecord> some(
+            rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+        writeRows(some);
+        TempFolder folder;
+        UserStore reference;
+        EXPECT_TRUE(succeeded(reference.open(folder.path())));
+        BookImage image;
+        image.rows = some;
+        EXPECT_TRUE(succeeded(reference.writeImage(image)));
+        return std::make_pair(store().sumAll(), reference.sumAll());
+    };
+    for (const std::size_t count : {std::size_t{1}, std::size(odd), rows.size()}) {
+        SCOPED_TRACE(count);
+        const auto [ours, sqlite] = sumsOf(count);
+        ASSERT_EQ(ours.ok(), sqlite.ok()) << reportTexts(ours) << reportTexts(sqlite);
+        if (!ours.ok())
+            continue;
+        EXPECT_EQ(ours->numbers, sqlite->numbers);
+        EXPECT_EQ(ours->total, sqlite->total);
+    }
+    // One odd text per column, the rest plain: the column's sum is still SQLite's.
+    for (std::size_t k = 0; k < std::size(odd); ++k) {
+        SCOPED_TRACE(testing::PrintToString(odd[k]));
+        std::vector<CustomerRecord> some{rows[0], rows[k]};
+        some[0].amounts.fill("40");
+        writeRows(some);
+        TempFolder folder;
+        UserStore reference;
+        ASSERT_TRUE(succeeded(reference.open(folder.path())));
+        BookImage image;
+        image.rows = some;
+        ASSERT_TRUE(succeeded(reference.writeImage(image)));
+        const Outcome<BookSums> ours = store().sumAll();
+        const Outcome<BookSums> sqlite = reference.sumAll();
+        // A sum past 64 bits fails in SQLite ("integer overflow"), and so on every book.
+        ASSERT_EQ(ours.ok(), sqlite.ok()) << reportTexts(ours) << reportTexts(sqlite);
+        if (!ours.ok())
+            continue;
+        EXPECT_EQ(ours->numbers, sqlite->numbers);
+        EXPECT_EQ(ours->total, sqlite->total);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBooks, StoreFixture, test::BothBooks, test::bookKindName);
 
 // A book written the way the earlier versions wrote it, large enough to fill several pages.
 void writeBook(const std::string& path, int customers)

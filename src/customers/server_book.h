@@ -1,0 +1,94 @@
+#pragma once
+
+// A customer book on a PostgreSQL server, shared by every window and script that names it. It
+// keeps what the embedded book keeps, the same way: table `vokuser`, one row per customer (a row
+// number `xuhao` giving the row order, the name, the 49 amounts, the total and the slip, all as
+// bytea, so GBK texts are stored and compared as their bytes and never converted), and table
+// `vokjournal`, the tally journal, written in the same transaction as the row. The same commands
+// leave the same values and entries as in the embedded book (customers/stored_change.h).
+//
+// A command that changes a customer locks the customer's rows (SELECT ... FOR UPDATE) before it
+// reads them, so two computers saving one customer both keep their counts. Every write also
+// notifies `lorvane_book`, which changeMark counts for the other connections.
+//
+// A connection that broke (the server restarted, the link dropped) fails the command it broke
+// under, and the next command connects again. While the server cannot be reached, every command
+// fails with a report and nothing is written.
+
+#include "customers/book_store.h"
+
+#include <memory>
+#include <string>
+
+namespace lorvane {
+
+namespace pq {
+class Connection;
+}
+
+class ServerBook final : public BookStore {
+public:
+    // A row lock another connection holds is waited for this long before a command gives up.
+    static constexpr int DefaultLockTimeoutMs = 3000;
+
+    explicit ServerBook(int lockTimeoutMs = DefaultLockTimeoutMs);
+    ~ServerBook();
+    ServerBook(const ServerBook&) = delete;
+    ServerBook& operator=(const ServerBook&) = delete;
+
+    // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI), creates the
+    // tables when missing and adds the default customer to an empty book. Fails, with a report
+    // naming the server and libpq's reason, when the book cannot be used; every later command
+    // then opens it again first, and fails with that report while it still cannot (usable() says
+    // `BookUnusable` meanwhile). After close, commands fail with `BookUnusable`.
+    Status open(const std::string& conninfo);
+    void close();
+
+    bool isOpen() const override { return m_opened; }
+    Status usable() const override;
+    // "postgresql://user@host:port/db": never a password.
+    const std::string& location() const override { return m_location; }
+    bool isEmbeddedFile() const override { return false; }
+
+    Outcome<TextList> listNames() override;
+    Status insertCustomer(const Text& name) override;
+    Status renameCustomer(const Text& oldName, const Text& newName) override;
+    Status deleteCustomer(const Text& name) override;
+    Status clearCustomer(const Text& name, const LocalTime& time) override;
+    Status clearAll(const LocalTime& time) override;
+    Outcome<std::optional<JournaledChange>> saveTally(
+        const Text& name, const SavedValues& values, const BoardChange& change) override;
+    using BookStore::saveTally;
+    Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name) override;
+    Outcome<std::optional<JournalEntry>> lastUndoable(const Text& name) override;
+    Outcome<std::optional<JournaledChange>> undoLast(const Text& name, const LocalTime& time) override;
+    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip) override;
+    Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer) override;
+    // The rows are read from the server and summed here, as SQLite's SUM counts the same texts.
+    Outcome<BookSums> sumAll() override;
+    // Counts the notifications of the other connections' writes; moves too when the connection
+    // had to be made again, since what happened meanwhile went unheard.
+    Outcome<std::int64_t> changeMark() override;
+    Outcome<BookImage> readImage() override;
+    Status writeImage(const BookImage& image) override;
+
+private:
+    template <class Operation> Status attempt(Operation&& operation);
+    // One transaction that notifies the other connections when it commits.
+    template <class Operation> Status attemptWrite(Operation&& operation);
+    // A new connection, listening, with the lock timeout set. Throws pq::Error.
+    void connect();
+    Text locationText() const;
+
+    int m_lockTimeoutMs;
+    std::string m_conninfo;
+    std::string m_location;
+    Text m_cause;
+    std::unique_ptr<pq::Connection> m_connection;
+    bool m_opened = false;
+    // The last open failed on the server: the next command opens again.
+    bool m_openPending = false;
+    std::int64_t m_mark = 0;
+};
+
+} // namespace lorvane

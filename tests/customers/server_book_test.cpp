@@ -1,0 +1,311 @@
+#include "customers/book_steps.h"
+#include "customers/book_under_test.h"
+#include "customers/customer_notices.h"
+#include "customers/pq.h"
+#include "customers/server_book.h"
+#include "customers/stored_change.h"
+#include "customers/user_store.h"
+#include "support/fakes.h"
+#include "support/outcomes.h"
+#include "support/temp_folder.h"
+#include "support/test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace lorvane {
+namespace {
+
+using test::BookKind;
+using test::BookPlace;
+using test::evening;
+using test::gbk;
+using test::reportTexts;
+using test::succeeded;
+using test::tallied;
+using test::TempFolder;
+using test::valueOf;
+
+class SharedBookTest : public testing::TestWithParam<BookKind> {
+protected:
+    void SetUp() override
+    {
+        if (!m_place.available())
+            GTEST_SKIP() << test::NoTestServer;
+    }
+    BookPlace m_place{GetParam()};
+};
+
+// The window's way of saving: the board as it was loaded is the base, and what the save stored
+// becomes the next board and base.
+void tallyOnes(BookStore& store, const Text& name, int times, int number, int minuteBase)
+{
+    std::optional<CustomerRecord> row = valueOf(store.loadCustomer(name));
+    ASSERT_TRUE(row);
+    for (int i = 0; i < times; ++i) {
+        SavedValues values{row->amounts, row->total, row->slip, StoredBase{row->amounts, row->slip}};
+        auto& amount = values.amounts[static_cast<std::size_t>(number - 1)];
+        amount = integerToText(toInteger(amount) + 1);
+        values.total = integerToText(toInteger(values.total) + 1);
+        const auto saved = store.saveTally(name, values, tallied("01=1", evening(minuteBase, i % 60)));
+        ASSERT_TRUE(succeeded(saved)) << reportTexts(saved);
+        ASSERT_TRUE(*saved);
+        row = (*saved)->record;
+    }
+}
+
+// Two connections (two windows, or a window and a script) tally one customer at once: every
+// count of both is in the stored row and in the journal.
+TEST_P(SharedBookTest, TwoWritersOnOneCustomerKeepEveryCount)
+{
+    const Text name = gbk("张三");
+    auto first = m_place.opened();
+    auto second = m_place.opened();
+    constexpr int Each = 40;
+    std::thread a([&] { tallyOnes(*first, name, Each, 1, 1); });
+    std::thread b([&] { tallyOnes(*second, name, Each, 2, 2); });
+    a.join();
+    b.join();
+    const std::optional<CustomerRecord> row = valueOf(first->loadCustomer(name));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->amounts[0], integerToText(Each));
+    EXPECT_EQ(row->amounts[1], integerToText(Each));
+    EXPECT_EQ(row->total, integerToText(2 * Each));
+    EXPECT_EQ(valueOf(second->journal(name)).size(), static_cast<std::size_t>(2 * Each));
+}
+
+// The mark moves for what the others wrote, not for the connection's own writes.
+TEST_P(SharedBookTest, TheChangeMarkFollowsTheOtherConnections)
+{
+    auto mine = m_place.opened();
+    auto theirs = m_place.opened();
+    const std::int64_t start = valueOf(mine->changeMark());
+    EXPECT_EQ(valueOf(mine->changeMark()), start) << "nothing happened";
+    ASSERT_TRUE(succeeded(mine->saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied())));
+    EXPECT_EQ(valueOf(mine->changeMark()), start) << "its own save";
+    ASSERT_TRUE(succeeded(theirs->insertCustomer(gbk("李四"))));
+    // A server's notification arrives a moment after the other's commit.
+    std::int64_t moved = start;
+    for (int wait = 0; wait < 200 && moved == start; ++wait) {
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        moved = valueOf(mine->changeMark());
+    }
+    EXPECT_NE(moved, start);
+    EXPECT_EQ(valueOf(mine->changeMark()), moved);
+}
+
+// A whole book, its journal included, copied from one kind to the other and back, reads back the
+// same byte for byte.
+TEST_P(SharedBookTest, AnImageCopiedToTheOtherKindAndBackIsTheSame)
+{
+    auto source = m_place.opened();
+    const Text li = gbk("李四");
+    ASSERT_TRUE(succeeded(source->insertCustomer(li)));
+    ASSERT_TRUE(succeeded(source->insertCustomer("\xFF\x80 odd")));
+    ASSERT_TRUE(
+        succeeded(source->saveTally(li, AmountTexts{"12abc", "", "-3"}, "9", gbk("龙各5\r\n"), tallied())));
+    ASSERT_TRUE(succeeded(
+        source->saveTally(li, AmountTexts{"20", "1"}, "21", gbk("01=8"), tallied("01=8", evening(3)))));
+    ASSERT_TRUE(succeeded(source->undoLast(li, evening(4))));
+    ASSERT_TRUE(succeeded(source->clearCustomer(gbk("张三"), evening(5))));
+    ASSERT_TRUE(succeeded(source->saveTally(gbk("张三"), AmountTexts{"1"}, "1", "", tallied())));
+    const BookImage image = valueOf(source->readImage());
+    ASSERT_EQ(image.journal.size(), 4u);
+
+    const BookKind otherKind = GetParam() == BookKind::Embedded ? BookKind::Server : BookKind::Embedded;
+    BookPlace other(otherKind);
+    if (!other.available())
+        GTEST_SKIP() << test::NoTestServer;
+    auto copy = other.opened();
+    ASSERT_TRUE(succeeded(copy->writeImage(image)));
+    EXPECT_TRUE(test::sameImage(valueOf(copy->readImage()), image));
+    // Copied back over what the source holds by then.
+    ASSERT_TRUE(succeeded(source->insertCustomer(gbk("王五"))));
+    ASSERT_TRUE(succeeded(source->writeImage(valueOf(copy->readImage()))));
+    EXPECT_TRUE(test::sameImage(valueOf(source->readImage()), image));
+    // The copy carries on where the original was: the next entry comes after every copied id,
+    // and the undo takes back what the original would have.
+    const auto next = copy->saveTally(li, AmountTexts{"21"}, "21", "", tallied());
+    ASSERT_TRUE(succeeded(next));
+    EXPECT_GT((*next)->entry.id, image.journal.back().entry.id);
+    ASSERT_TRUE(succeeded(copy->undoLast(li, evening(6))));
+    EXPECT_EQ(valueOf(copy->loadCustomer(li))->amounts, image.rows[1].amounts);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBooks, SharedBookTest, test::BothBooks, test::bookKindName);
+
+class ServerBookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_place.available())
+            GTEST_SKIP() << test::NoTestServer;
+    }
+    // Ends every other connection to the test's database, as a server restart or a dropped link
+    // would.
+    void dropOtherConnections()
+    {
+        pq::Connection admin(test::testServer().value());
+        admin.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1::text "
+                  "AND pid <> pg_backend_pid()",
+            {pq::Param::text(databaseName())});
+    }
+    std::string databaseName() const
+    {
+        const std::string conninfo = m_place.conninfo();
+        return conninfo.substr(conninfo.rfind("dbname=") + 7);
+    }
+    void allowConnections(bool allow)
+    {
+        pq::Connection admin(test::testServer().value());
+        admin.execute(
+            ("ALTER DATABASE " + databaseName() + " ALLOW_CONNECTIONS " + (allow ? "true" : "false"))
+                .c_str());
+    }
+
+    BookPlace m_place{BookKind::Server};
+};
+
+TEST_F(ServerBookTest, ADroppedConnectionIsMadeAgainByTheNextCommand)
+{
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
+    ASSERT_TRUE(succeeded(book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "s", tallied())));
+    const std::int64_t mark = valueOf(book.changeMark());
+    dropOtherConnections();
+    // The command the link broke under may fail; it says so and stores nothing twice.
+    const auto broken = book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
+    if (!broken.ok()) {
+        EXPECT_TRUE(broken.has(notices::BookCommandFailed)) << reportTexts(broken);
+    }
+    const auto again = book.saveTally(gbk("张三"), AmountTexts{"7"}, "7", "s", tallied());
+    ASSERT_TRUE(succeeded(again)) << reportTexts(again);
+    EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "7");
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), broken.ok() ? 3u : 2u);
+    EXPECT_NE(valueOf(book.changeMark()), mark) << "what happened meanwhile went unheard";
+}
+
+TEST_F(ServerBookTest, WhileTheServerIsGoneCommandsFailAndNothingIsLost)
+{
+    ServerBook book(200);
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
+    ASSERT_TRUE(succeeded(book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "s", tallied())));
+    allowConnections(false);
+    dropOtherConnections();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto refused = book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.has(notices::BookCommandFailed)) << reportTexts(refused);
+        EXPECT_NE(reportTexts(refused).find(book.location()), std::string::npos) << reportTexts(refused);
+        EXPECT_FALSE(book.listNames().ok());
+    }
+    allowConnections(true);
+    const std::optional<CustomerRecord> row = valueOf(book.loadCustomer(gbk("张三")));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->amounts[0], "5");
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    ASSERT_TRUE(succeeded(book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied())));
+    EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "6");
+}
+
+// The server was away when the program started: the book opens with the first command after the
+// server is back.
+TEST_F(ServerBookTest, ABookThatCouldNotBeOpenedOpensOnceTheServerIsBack)
+{
+    allowConnections(false);
+    ServerBook book;
+    const Status opened = book.open(m_place.conninfo());
+    EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
+    EXPECT_TRUE(
+        book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied()).has(notices::BookCannotOpen));
+    allowConnections(true);
+    const auto saved = book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied());
+    ASSERT_TRUE(succeeded(saved)) << reportTexts(saved);
+    ASSERT_TRUE(*saved) << "the new book's default customer";
+    EXPECT_TRUE(book.isOpen());
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+}
+
+TEST_F(ServerBookTest, ANewBookGetsItsTablesAndTheDefaultCustomerOnce)
+{
+    {
+        ServerBook first;
+        ASSERT_TRUE(succeeded(first.open(m_place.conninfo())));
+        EXPECT_FALSE(first.isEmbeddedFile());
+        ServerBook second;
+        ASSERT_TRUE(succeeded(second.open(m_place.conninfo())));
+        EXPECT_EQ(valueOf(second.listNames()), TextList{gbk("张三")});
+    }
+    pq::Connection other(m_place.conninfo());
+    const pq::Result columns
+        = other.run("SELECT string_agg(column_name::text || ' ' || data_type::text, ', ' "
+                    "ORDER BY ordinal_position)::bytea FROM information_schema.columns "
+                    "WHERE table_name = 'vokuser'");
+    const std::string list(columns.bytes(0, 0));
+    EXPECT_EQ(list.substr(0, 60), "xuhao bigint, yonghu bytea, h01 bytea, h02 bytea, h03 bytea,");
+    EXPECT_NE(list.find("h49 bytea, heji bytea, danzineirong bytea"), std::string::npos) << list;
+    // The texts are the bytes the program holds.
+    const pq::Result name = other.run("SELECT yonghu, h01 FROM vokuser");
+    EXPECT_EQ(name.bytes(0, 0), gbk("张三"));
+    EXPECT_EQ(name.bytes(0, 1), "");
+    EXPECT_FALSE(name.isNull(0, 1));
+}
+
+// A book whose customers were written before its journal (by an earlier tool, or restored without
+// it) gains the journal with an opening entry for each customer that holds something, as the
+// embedded book does.
+TEST_F(ServerBookTest, ABookWithoutItsJournalGainsItWithOpeningEntries)
+{
+    {
+        ServerBook first;
+        ASSERT_TRUE(succeeded(first.open(m_place.conninfo())));
+        ASSERT_TRUE(succeeded(first.insertCustomer(gbk("李四"))));
+    }
+    {
+        pq::Connection other(m_place.conninfo());
+        other.execute("DROP TABLE vokjournal");
+        other.run("UPDATE vokuser SET h01 = $1, h49 = $2, heji = $3, danzineirong = $4 WHERE yonghu = $5",
+            {std::string_view("5"), std::string_view("-2"), std::string_view("3"), std::string_view("s"),
+                gbk("李四")});
+    }
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
+    const std::vector<JournalEntry> entries = valueOf(book.journal(std::nullopt));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, JournalKind::Opening);
+    EXPECT_EQ(entries[0].customer, gbk("李四"));
+    EXPECT_EQ(entries[0].deltas[0], 5);
+    EXPECT_EQ(entries[0].deltas[48], -2);
+    EXPECT_EQ(entries[0].slip, "s");
+    EXPECT_FALSE(valueOf(book.lastUndoable(gbk("李四")))) << "an opening entry is no command to take back";
+}
+
+// Needs no server: the place cannot be reached.
+TEST(ServerBookPlaceTest, AServerThatCannotBeReachedIsSaidWithoutThePassword)
+{
+    TempFolder folder;
+    ServerBook book;
+    const Status opened
+        = book.open("host=" + folder.path() + " port=5999 user=clerk dbname=book password=secret");
+    EXPECT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
+    EXPECT_EQ(book.location(), "postgresql://clerk@" + folder.path() + ":5999/book");
+    EXPECT_EQ(reportTexts(opened).find("secret"), std::string::npos);
+    EXPECT_NE(reportTexts(opened).find(book.location()), std::string::npos);
+    EXPECT_FALSE(book.isOpen());
+    EXPECT_TRUE(book.usable().has(notices::BookUnusable));
+    // Each command tries the server again, and says so while it is not there.
+    const auto refused = book.listNames();
+    EXPECT_TRUE(refused.has(notices::BookCannotOpen)) << reportTexts(refused);
+    EXPECT_EQ(reportTexts(refused).find("secret"), std::string::npos);
+    book.close();
+    EXPECT_TRUE(book.listNames().has(notices::BookUnusable)) << "closed, it stays closed";
+    EXPECT_EQ(pq::describeServer("postgresql://clerk:secret@db.example:5433/book?sslmode=verify-full"),
+        "postgresql://clerk@db.example:5433/book");
+}
+
+} // namespace
+} // namespace lorvane
