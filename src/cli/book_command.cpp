@@ -47,17 +47,6 @@ struct BookArguments {
     std::optional<std::string> copyFrom;
 };
 
-// The copy's own lines of the help, beside the tool's usage.
-constexpr const char* CopyUsage
-    = "       lorvane book [--db FILE] copy --to postgresql://...\n"
-      "       lorvane book [--db FILE] copy --from postgresql://...\n"
-      "\n"
-      "  copy      copies the whole book, every customer and the journal, ids and all:\n"
-      "            --to the server book from FILE, or --from the server book into FILE\n"
-      "            (created when missing). The book copied into must hold no journal\n"
-      "            entry and no customer with figures; it is replaced whole. The password\n"
-      "            comes from ~/.pgpass or a service file, never from the command line.\n";
-
 // Whether a book may be replaced by a copy: nothing in it that a copy would lose.
 bool holdsNoFigures(const BookImage& image)
 {
@@ -210,7 +199,7 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            return cli::writeResult(out, err, "book", std::string(usageText()) + "\n" + CopyUsage);
+            return cli::writeResult(out, err, "book", usageText());
         }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;

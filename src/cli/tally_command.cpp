@@ -3,7 +3,7 @@
 #include "board/board_operations.h"
 #include "cli/cli_support.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
+#include "customers/open_book.h"
 #include "platform/files.h"
 #include "settings/settings_store.h"
 #include "settings/zodiac_year.h"
@@ -120,11 +120,12 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
         showReport(prompter, Report(notices::EmptySlip));
         return 1;
     }
-    if (fileState(into.database) == FileState::Missing)
+    if (!isServerUri(into.database) && fileState(into.database) == FileState::Missing)
         return refused(err, "no customer book at '" + into.database + "'");
-    UserStore store;
-    if (const Status opened = store.openFileForWriting(into.database); !opened)
+    Outcome<std::unique_ptr<BookStore>> opened = openBookAt(into.database);
+    if (!opened)
         return bookRefused(err, opened.reports());
+    BookStore& store = **opened;
     const Outcome<std::optional<CustomerRecord>> loaded = store.loadCustomer(into.customer);
     if (!loaded)
         return bookRefused(err, loaded.reports());
@@ -222,8 +223,8 @@ const char* usageText()
            "                            customer selected, journal entry included, and print the\n"
            "                            board as the book now holds it; a change saved meanwhile\n"
            "                            by a window or another script is kept\n"
-           "  --db FILE                 the book for --customer (default: TolmUser.db in the\n"
-           "                            current folder; never created)\n"
+           "  --db FILE|postgresql://... the book for --customer (default: TolmUser.db in the\n"
+           "                            current folder; a file is never created)\n"
            "  --accept-doubts           with --customer: count a slip with doubts as read\n"
            "  --count-again             with --customer: count a slip the customer's journal\n"
            "                            shows counted already (wholly, or its first lines)\n"
@@ -307,9 +308,12 @@ const char* usageText()
            "       lorvane book [--db FILE] total\n"
            "       lorvane book [--db FILE] settle --number N --odds K [--customer NAME]\n"
            "       lorvane book [--db FILE] journal [--customer NAME]\n"
+           "       lorvane book [--db FILE] copy --to postgresql://...\n"
+           "       lorvane book [--db FILE] copy --from postgresql://...\n"
            "\n"
-           "Reads the customer book without changing it. FILE is the book (default: TolmUser.db\n"
-           "in the current folder); it is opened read-only and never created.\n"
+           "Reads the customer book without changing it (copy aside). FILE is the book (default:\n"
+           "TolmUser.db in the current folder), or a server book given as postgresql://...;\n"
+           "a file is opened read-only and never created.\n"
            "\n"
            "  list      the customer names, one a line, in the book's order\n"
            "  total     the board the total slip shows: 01=<sum> .. 49=<sum>, every number with\n"
@@ -326,6 +330,11 @@ const char* usageText()
            "            (an undo) and 期初 (what a customer held when the book gained its\n"
            "            journal); a book never opened by this version has no journal and\n"
            "            prints nothing\n"
+           "  copy      copies the whole book, every customer and the journal, ids and all:\n"
+           "            --to the server book from FILE, or --from the server book into FILE\n"
+           "            (created when missing). The book copied into must hold no journal\n"
+           "            entry and no customer with figures; it is replaced whole. The password\n"
+           "            comes from ~/.pgpass or a service file, never from the command line.\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"

@@ -80,6 +80,7 @@ struct Sql {
     std::string journalRename;
     std::string journalRemove;
     std::string journalWalk;
+    std::string countedCandidates;
 };
 
 const Sql& sql()
@@ -141,6 +142,15 @@ const Sql& sql()
         s.journalRename = "UPDATE vokjournal SET yonghu = $1 WHERE yonghu = $2";
         s.journalRemove = "DELETE FROM vokjournal WHERE yonghu = $1";
         s.journalWalk = "SELECT id, leixing, chexiao FROM vokjournal WHERE yonghu = $1 ORDER BY id DESC";
+        // The walk of the counted-slip look-up in one round trip: every entry newest first, with
+        // its slip only where it can cover $2 (a tally or opening whose slip, without its trailing
+        // blanks and line breaks, is not empty and begins $2), so the long slips that cannot match
+        // stay on the server.
+        s.countedCandidates = "SELECT id, leixing, chexiao, shijian, CASE WHEN leixing IN (1, 5) "
+                              "AND length(t) > 0 AND substring($2 from 1 for length(t)) = t "
+                              "THEN danzineirong END FROM (SELECT id, leixing, chexiao, shijian, "
+                              "danzineirong, rtrim(danzineirong, '\\x20090d0a'::bytea) AS t "
+                              "FROM vokjournal WHERE yonghu = $1) AS entries ORDER BY id DESC";
         return s;
     }();
     return statements;
@@ -589,28 +599,32 @@ Outcome<std::optional<CountedSlip>> ServerBook::findCountedSlip(const Text& name
     std::optional<CountedSlip> found;
     Status read = attempt([&](pq::Connection& db) {
         found.reset();
-        pq::Transaction reading(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        walkInEffect(db, name, [&](std::int64_t id, std::int64_t kind) {
+        const pq::Result walk = db.run(sql().countedCandidates, {name, slip});
+        std::unordered_set<std::int64_t> undone;
+        for (int row = 0; row < walk.rows(); ++row) {
+            const std::int64_t id = walk.integer(row, 0);
+            const std::int64_t kind = walk.integer(row, 1);
+            if (kind == static_cast<std::int64_t>(JournalKind::Undo)) {
+                undone.insert(walk.integer(row, 2));
+                continue;
+            }
+            if (undone.count(id) != 0)
+                continue;
             // What was counted before the last clear is no longer on the customer's figures.
             if (kind == static_cast<std::int64_t>(JournalKind::Clear))
-                return false;
-            if (kind != static_cast<std::int64_t>(JournalKind::Tally)
-                && kind != static_cast<std::int64_t>(JournalKind::Opening))
-                return true;
-            const pq::Result slipOf
-                = db.run("SELECT shijian, danzineirong FROM vokjournal WHERE id = $1", {id});
-            if (slipOf.rows() == 0)
-                return true;
-            std::optional<CountedSlip> covered = slipCoverage(slipOf.bytes(0, 1), slip);
+                break;
+            if (walk.isNull(row, 4))
+                continue;
+            std::optional<CountedSlip> covered = slipCoverage(walk.bytes(row, 4), slip);
             // The one that covers most: a slip counted whole is counted, even if a shorter start
             // of it was counted again later.
             if (covered && (!found || covered->length > found->length)) {
-                covered->time = parseTimestamp(slipOf.bytes(0, 0)).value_or(LocalTime{});
+                covered->time = parseTimestamp(walk.bytes(row, 3)).value_or(LocalTime{});
                 found = covered;
             }
-            return !(found && found->whole);
-        });
-        reading.commit();
+            if (found && found->whole)
+                break;
+        }
     });
     return carrying(std::move(read), std::move(found));
 }

@@ -49,8 +49,6 @@ public:
     // is then written to the file, and every later command fails with `BookUnusable`. A read-only
     // book opens with the warning `BookReadOnly`.
     Status open(const std::string& programDir);
-    // Opens a book file for reading and writing, as `open` does the one in the program directory.
-    Status openFileForWriting(const std::string& filePath) { return openFile(filePath, false); }
     // Opens an existing book file for reading only: never creates, never writes. Fails like
     // `open`, and when the file holds no table.
     Status openReadOnly(const std::string& filePath);

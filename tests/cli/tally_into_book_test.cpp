@@ -1,6 +1,8 @@
 #include "customers/book_store.h"
 #include "customers/foreign_client.h"
+#include "customers/server_book.h"
 #include "customers/user_store.h"
+#include "support/test_server.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -117,14 +119,18 @@ TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
     EXPECT_EQ(stored("李四").amounts[2], "10");
 }
 
-// Four scripts count 250 slips each into one customer at once: every slip is on the stored board
-// and in the journal, none written over by another's save.
-TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
+// Four scripts count 250 slips each into 张三 of the book at `db` at once, each slip a different
+// bet: every slip ends on the stored board and in the journal, none written over by another's save.
+void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir, BookStore& book)
 {
     constexpr int Workers = 4;
     constexpr int SlipsEach = 250;
+    const Text name = gbk("张三");
+    const CustomerRecord before = valueOf(book.loadCustomer(name)).value_or(CustomerRecord());
+    const std::size_t entriesBefore = valueOf(book.journal(name)).size();
     std::array<std::int64_t, NumberCount> expected{};
-    expected[17] = 100;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = toInteger(before.amounts[i]);
     for (int k = 0; k < Workers * SlipsEach; ++k)
         expected[static_cast<std::size_t>(k % NumberCount)] += k + 1;
 
@@ -135,9 +141,10 @@ TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
             const TempFolder scratch;
             for (int i = 0; i < SlipsEach; ++i) {
                 const int k = w * SlipsEach + i;
-                const std::string slip = (k % NumberCount < 9 ? "0" : "")
-                    + std::to_string(k % NumberCount + 1) + "=" + std::to_string(k + 1) + "\n";
-                const ToolRun run = tally(slip, {"--customer", "张三"}, scratch);
+                const std::string slip = (k % NumberCount < 9 ? "0" : "") + std::to_string(k % NumberCount + 1)
+                    + "=" + std::to_string(k + 1) + "\n";
+                const ToolRun run = test::runProgram(LORVANE_CLI_PATH, {"tally", "--db", db, "--customer", "张三"},
+                    slip, scratch.path(), workingDir);
                 if (run.exitCode != 0) {
                     ++failures[static_cast<std::size_t>(w)];
                     ADD_FAILURE() << "slip " << k << ": " << run.err;
@@ -149,21 +156,38 @@ TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
         worker.join();
     EXPECT_EQ(failures, (std::array<int, Workers>{}));
 
-    const CustomerRecord row = stored("张三");
+    const std::optional<CustomerRecord> row = valueOf(book.loadCustomer(name));
+    ASSERT_TRUE(row);
     std::int64_t total = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(toInteger(row.amounts[i]), expected[i]) << "number " << i + 1;
+        EXPECT_EQ(toInteger(row->amounts[i]), expected[i]) << "number " << i + 1;
         total += expected[i];
     }
-    EXPECT_EQ(toInteger(row.total), total);
-    UserStore store;
-    ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
-    const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("张三")));
-    ASSERT_EQ(entries.size(), 1u + Workers * SlipsEach);
+    EXPECT_EQ(toInteger(row->total), total);
+    const std::vector<JournalEntry> entries = valueOf(book.journal(name));
+    ASSERT_EQ(entries.size(), entriesBefore + Workers * SlipsEach);
     std::int64_t journaled = 0;
     for (const JournalEntry& entry : entries)
         journaled += entry.totalChange();
     EXPECT_EQ(journaled, total);
+}
+
+TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
+{
+    UserStore store;
+    ASSERT_TRUE(test::succeeded(store.openAt(bookPath())));
+    fourScriptsLoseNothing("TolmUser.db", m_folder.path(), store);
+}
+
+TEST(TallyIntoServerBookTest, FourScriptsAtOnceLoseNothing)
+{
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    const test::TestDatabase database;
+    ServerBook book;
+    ASSERT_TRUE(test::succeeded(book.open(database.conninfo())));
+    const TempFolder working;
+    fourScriptsLoseNothing(database.uri(), working.path(), book);
 }
 
 } // namespace
