@@ -26,6 +26,11 @@ packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
     wine wine64 locales
     googletest
+    # Qt for Windows is built from Debian's qtbase with the build machine's own Qt tools (moc, rcc,
+    # uic) of the same version, and gets its Chinese button texts from Debian's translations.
+    ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    # The setup program, and a Chinese font for Wine, whose prefix has none of its own.
+    nsis fonts-wqy-microhei
 )
 scripts/ensure-packages.sh "${packages[@]}"
 
@@ -177,11 +182,43 @@ build_googletest() {
     touch "$deps/.googletest"
 }
 
+# Qt's base modules, static, so that Voktolm.exe is one file carrying Qt and the self-update swaps
+# that file alone. Only what the window and its tests use: Core, Gui, Widgets, Network over
+# Windows' own TLS (Schannel), Concurrent and Test, the windows platform plugin (GDI's font list,
+# DirectWrite's drawing) and the offscreen one for the tests. Debian's source leaves out the Wintab
+# headers, so no tablet events. Without Direct2D, Qt 6.4 leaves out the DirectWrite font list that
+# the windows plugin offers on request, so that is switched off with it. Qt's bundled zlib, PCRE2,
+# HarfBuzz, FreeType and libpng are used, never the build machine's. The build directory is kept
+# until the install succeeded, so an interrupted build resumes where it stopped.
+build_qt() {
+    [ -f "$deps/.qt" ] && return
+    [ -n "$(source_dir qt6-base)" ] || fetch_sources qt6-base
+    local started=$SECONDS
+    cmake -S "$(source_dir qt6-base)" -B "$work/qt-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$deps/qt" -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_SHARED_LIBS=OFF \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF \
+        -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_androiddeployqt=OFF \
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF \
+        -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_icu=OFF >"$work/qt-configure.log"
+    nice cmake --build "$work/qt-build" -j "$jobs" >"$work/qt-build.log"
+    cmake --install "$work/qt-build" >/dev/null
+    local minutes=$(((SECONDS - started + 59) / 60))
+    echo "Qt for Windows built in $minutes minutes" | tee "$deps/.qt"
+    rm -rf "$work/qt-build"
+}
+
 echo "Libraries for Windows in $deps"
 build_sqlite
 build_pcre2
 build_sodium
 build_googletest
+build_qt
 
 export WINEPREFIX="$work/wine"
 export WINEDEBUG=-all
@@ -191,13 +228,84 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver -w
 fi
+# A Chinese font where a Windows program looks for fonts. It is none of the faces the window asks
+# for, so the window shows Chinese the way it must wherever those are missing.
+if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc" ]; then
+    cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 
-echo "Building lorvane.exe and the tests in $build"
+echo "Building Voktolm.exe, lorvane.exe and the tests in $build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVANE_BUILD_UI=OFF -DLORVANE_BUILD_BENCH=OFF -DLORVANE_BUILD_TESTS=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVANE_BUILD_UI=ON -DLORVANE_BUILD_BENCH=OFF -DLORVANE_BUILD_TESTS=ON \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8;wine" \
     >/dev/null
 nice cmake --build "$build" -j "$jobs"
+
+# What is handed out: the two programs without their debugging information, and the setup program
+# that installs them.
+build_number=$(sed -n 's/^set(LORVANE_BUILD_NUMBER \([0-9]\{8\}\))$/\1/p' CMakeLists.txt)
+dist="$work/dist"
+setup="$dist/Lorvane-setup-$build_number.exe"
+mkdir -p "$dist"
+for program in Voktolm.exe lorvane.exe; do
+    "$host-strip" -o "$dist/$program" "$build/$program"
+done
+makensis -V2 -DBUILD="$build_number" -DBINARIES="$dist" -DOUTFILE="$setup" scripts/setup.nsi
+echo "Made $dist/Voktolm.exe, $dist/lorvane.exe and $setup"
+
+# Waits up to a minute for a file to appear (yes) or to go (no).
+wait_for() {
+    local want=$1 file=$2
+    for _ in $(seq 120); do
+        if [ "$want" = yes ] && [ -e "$file" ]; then return 0; fi
+        if [ "$want" = no ] && [ ! -e "$file" ]; then return 0; fi
+        sleep 0.5
+    done
+    return 1
+}
+
+# The setup program as a user's computer runs it: a silent install into a folder with a Chinese
+# name, the program started from there writing its settings (GBK, CR LF) and its book, and a
+# silent uninstall that takes the programs and leaves the data.
+check_setup() {
+    local folder="C:\\安装测试\\Lorvane"
+    local unix="$WINEPREFIX/drive_c/安装测试/Lorvane"
+    local menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lorvane"
+    rm -rf "$WINEPREFIX/drive_c/安装测试"
+    echo "Setup program: silent install into $folder"
+    wine "$setup" /S "/D=$folder"
+    wait_for yes "$unix/uninstall.exe" || { echo "The setup program installed nothing" >&2; return 1; }
+    for file in "$unix/Voktolm.exe" "$unix/lorvane.exe" "$menu/Voktolm.lnk"; do
+        [ -f "$file" ] || { echo "Not installed: $file" >&2; return 1; }
+    done
+    cmp -s "$unix/Voktolm.exe" "$dist/Voktolm.exe" || { echo "The installed Voktolm.exe differs" >&2; return 1; }
+
+    echo "Setup program: the installed Voktolm.exe starts and writes its files"
+    QT_QPA_PLATFORM=offscreen wine "$folder\\Voktolm.exe" &
+    local started=$!
+    local status=0
+    wait_for yes "$unix/TolmUser.db" && wait_for yes "$unix/Voktolm.ini" || status=1
+    sleep 2
+    kill "$started" 2>/dev/null || true
+    wait "$started" 2>/dev/null || true
+    [ "$status" -eq 0 ] || { echo "Voktolm.exe wrote no Voktolm.ini and TolmUser.db" >&2; return 1; }
+    iconv -f GBK -t UTF-8 "$unix/Voktolm.ini" | grep -q '^\[风险参数\]' ||
+        { echo "Voktolm.ini is not the GBK settings file" >&2; return 1; }
+    if grep -q $'[^\r]$' "$unix/Voktolm.ini"; then echo "Voktolm.ini has a line without CR LF" >&2; return 1; fi
+
+    echo "Setup program: silent uninstall keeps the data"
+    wine "$folder\\uninstall.exe" /S
+    wait_for no "$unix/Voktolm.exe" && wait_for no "$unix/uninstall.exe" ||
+        { echo "The uninstaller left the programs" >&2; return 1; }
+    for file in "$unix/lorvane.exe" "$menu/Voktolm.lnk"; do
+        [ ! -e "$file" ] || { echo "Not uninstalled: $file" >&2; return 1; }
+    done
+    for file in "$unix/Voktolm.ini" "$unix/TolmUser.db"; do
+        [ -f "$file" ] || { echo "The uninstaller took $file" >&2; return 1; }
+    done
+    echo "Setup program: installed, started and uninstalled as it should"
+}
 
 if [ "$run_tests" -eq 1 ]; then
     # One Wine server for the whole run, instead of one started and stopped per test, and one run
@@ -207,6 +315,7 @@ if [ "$run_tests" -eq 1 ]; then
     wine "$build/core_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
     status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+    check_setup || status=1
     wineserver -k || true
     exit "$status"
 fi
