@@ -5,6 +5,7 @@
 
 #include "support/fakes.h"
 #include "support/literal_tally.h"
+#include "tally/audit/doubts.h"
 #include "tally/tally_engine.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -39,6 +40,20 @@ bool isPlainWholeNumber(const Text& text)
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// Words taught beside the table: ones that hold a table word (红肖, 头单 inside 0头单) or stand
+// inside one (合), so that the order of the rows is tried along with the matcher.
+const TaughtWords& taughtWords()
+{
+    static const TaughtWords words = {
+        {gbkText("家禽"), gbkText("牛.马.羊.鸡.狗.猪")},
+        {gbkText("红肖"), gbkText("鼠.兔.马.鸡")},
+        {gbkText("头单"), gbkText("1.2")},
+        {gbkText("合"), gbkText("金.49")},
+        {gbkText("前三"), gbkText("01.02.03")},
+    };
+    return words;
 }
 
 } // namespace
@@ -91,6 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (startReach + reach <= 2147483647 && sum != after - before)
         fail("the audit's sums differ from the change of the total", slip, keywords, filter);
 
+    // The doubts only read the audit: each lies within the slip's lines, says why, and points at
+    // a row of the audit or at none.
+    const auto lines = static_cast<std::int32_t>(std::count(slip.begin(), slip.end(), '\n')) + 1;
+    for (const Doubt& doubt : findDoubts(audit, tableWords(FixedZodiacYear, keywords))) {
+        if (doubt.firstLine < 1 || doubt.firstLine > doubt.lastLine || doubt.lastLine > lines
+            || (doubt.row != Doubt::NoRow && doubt.row >= audit.rows.size()) || doubt.reason.empty()
+            || (doubt.kind == DoubtKind::UnknownWord) == doubt.word.empty())
+            fail("a doubt lies outside the slip or says nothing", slip, keywords, filter);
+    }
+
     if (slip.size() > LiteralSlipLimit)
         return 0;
 
@@ -113,5 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("amount marking differs", slip, keywords, filter);
     if (expandCategories(padded) != literal::expandByPasses(padded))
         fail("category expansion differs", slip, keywords, filter);
+
+    const CategoryTable taughtTable(FixedZodiacYear, taughtWords());
+    if (expandCategories(padded, taughtTable)
+        != literal::expandByPasses(padded, FixedZodiacYear, taughtWords()))
+        fail("category expansion with taught words differs", slip, keywords, filter);
+    test::ScriptedPrompter taughtPrompter, taughtLiteralPrompter;
+    BetLedger taughtBoard = start, taughtLiteralBoard = start;
+    showReports(taughtPrompter,
+        TallyEngine().run(slip, keywords, filter, taughtBoard, FixedZodiacYear, taughtWords()));
+    literal::tallyByPasses(
+        slip, keywords, filter, taughtLiteralBoard, taughtLiteralPrompter, FixedZodiacYear, taughtWords());
+    if (taughtBoard.entries() != taughtLiteralBoard.entries()
+        || taughtPrompter.messages.size() != taughtLiteralPrompter.messages.size())
+        fail("the tally with taught words differs from the literal passes", slip, keywords, filter);
     return 0;
 }

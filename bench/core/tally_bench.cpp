@@ -1,7 +1,9 @@
 #include "support/slip_generator.h"
+#include "tally/audit/doubts.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
 #include "tally/tally_engine.h"
+#include "tally/taught_words.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,62 @@ BENCHMARK_CAPTURE(BM_Tally, audit, true)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 
+// The audited tally with the doubt pass after it, as the window asks for it: at most a fifth more
+// than BM_Tally/audit.
+void BM_TallyDoubts(benchmark::State& state)
+{
+    const std::string slip = slipFor(state);
+    TallyEngine engine;
+    const DoubtWords words = tableWords(FixedZodiacYear, keywordText());
+    for (auto _ : state) {
+        BetLedger ledger;
+        TallyAudit audit;
+        benchmark::DoNotOptimize(engine.run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit));
+        benchmark::DoNotOptimize(findDoubts(audit, words));
+        benchmark::DoNotOptimize(ledger);
+    }
+    countBytes(state, slip.size());
+}
+BENCHMARK(BM_TallyDoubts)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The doubt pass alone, on the realistic slip (no doubts) and on one where every bet has one: a
+// name with a category word above it, an amount in words, a word the table does not know, a wrong
+// total. Time must grow in proportion to the slip.
+std::string doubtfulSlip(std::size_t bytes)
+{
+    const std::string lines = gbkText("陈小姐：老板\r\n蛇各号100\r\n01各五十\r\n02各5，家禽各20\r\n01＝58\r\n合计5\r\n");
+    std::string slip;
+    while (slip.size() < bytes)
+        slip += lines;
+    return slip;
+}
+
+void BM_FindDoubts(benchmark::State& state, bool doubtful)
+{
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const std::string slip = doubtful ? doubtfulSlip(bytes) : bench::realisticSlip(bytes);
+    BetLedger ledger;
+    TallyAudit audit;
+    benchmark::DoNotOptimize(TallyEngine().run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit));
+    const DoubtWords words = tableWords(FixedZodiacYear, keywordText());
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<Doubt> doubts = findDoubts(audit, words);
+        found = doubts.size();
+        benchmark::DoNotOptimize(doubts.data());
+    }
+    state.counters["doubts"] = static_cast<double>(found);
+    countBytes(state, slip.size());
+}
+BENCHMARK_CAPTURE(BM_FindDoubts, realistic, false)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindDoubts, doubtful, true)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
 // With another lunar year's signs: the year's table is looked up, never rebuilt, so this should
 // cost what BM_Tally/plain costs.
 void BM_TallyZodiacYear(benchmark::State& state)
@@ -88,6 +146,21 @@ void BM_ShortSlipPerYear(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShortSlipPerYear)->Arg(2024)->Arg(2026)->Unit(benchmark::kMicrosecond);
+
+// With the common taught words: the table with them is built for each tally, so a short slip shows
+// that cost and a long one the scan over a few more words; both should stay near BM_Tally/plain.
+void BM_TallyTaughtWords(benchmark::State& state)
+{
+    const std::string slip = state.range(0) == 0 ? gbkText("家禽各20 野兽各5，01=5") : slipFor(state);
+    TallyEngine engine;
+    for (auto _ : state) {
+        BetLedger ledger;
+        benchmark::DoNotOptimize(engine.run(slip, keywordText(), true, ledger, 2026, commonTaughtWords()));
+        benchmark::DoNotOptimize(ledger);
+    }
+    countBytes(state, slip.size());
+}
+BENCHMARK(BM_TallyTaughtWords)->Arg(0)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same bytes scanned by one plain find pass per category word.
 void BM_Floor88Finds(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/tally_command.h"
+#include "customers/journal.h"
 #include "customers/settlement.h"
 #include "customers/user_store.h"
 #include "platform/files.h"
@@ -62,6 +63,38 @@ int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
     for (int n = 1; n <= NumberCount; ++n)
         board.setEntry(n, integerToText(sums->numbers[static_cast<std::size_t>(n - 1)]));
     return cli::writeResult(out, err, "book", cli::boardText(board));
+}
+
+// One line per entry, in the order written: time, customer, kind, total change, the slip's first
+// line, separated by TABs.
+int printJournal(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
+{
+    std::optional<Text> customer;
+    if (args.customer) {
+        customer = utf8ToGbk(*args.customer);
+        const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(*customer);
+        if (!found)
+            return reportedFailure(err, found.reports());
+        if (!*found)
+            return failure(err, "no customer named '" + *args.customer + "'");
+    }
+    const Outcome<std::vector<JournalEntry>> entries = store.journal(customer);
+    if (!entries)
+        return reportedFailure(err, entries.reports());
+    std::string text;
+    for (const JournalEntry& entry : *entries) {
+        text += gbkToUtf8(formatTimestamp(entry.time));
+        text += '\t';
+        text += gbkToUtf8(entry.customer);
+        text += '\t';
+        text += gbkToUtf8(journalKindWord(entry.kind));
+        text += '\t';
+        text += std::to_string(entry.totalChange());
+        text += '\t';
+        text += gbkToUtf8(firstLine(entry.slip));
+        text += '\n';
+    }
+    return cli::writeResult(out, err, "book", text);
 }
 
 int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
@@ -144,14 +177,17 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     }
 
     if (parsed.action.empty())
-        return usageError(err, "no action given: list, total or settle");
-    if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle")
+        return usageError(err, "no action given: list, total, settle or journal");
+    if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
+        && parsed.action != "journal")
         return usageError(err, "unknown action '" + parsed.action + "'");
     const bool settling = parsed.action == "settle";
     if (settling && (!parsed.number || !parsed.odds))
         return usageError(err, "settle needs --number and --odds");
-    if (!settling && (parsed.number || parsed.odds || parsed.customer))
-        return usageError(err, "--number, --odds and --customer belong to settle");
+    if (!settling && (parsed.number || parsed.odds))
+        return usageError(err, "--number and --odds belong to settle");
+    if (parsed.customer && !settling && parsed.action != "journal")
+        return usageError(err, "--customer belongs to settle and journal");
     if (parsed.database.empty())
         return usageError(err, "--db needs a file name");
     if (settling) {
@@ -178,6 +214,8 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
         return listNames(store, out, err);
     if (parsed.action == "total")
         return printTotal(store, out, err);
+    if (parsed.action == "journal")
+        return printJournal(store, parsed, out, err);
     return printSettlement(store, parsed, out, err);
 }
 

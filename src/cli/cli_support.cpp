@@ -14,6 +14,13 @@ MessageAnswer StreamPrompter::message(MessageIcon, const Text& title, const Text
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
+std::size_t StreamPrompter::choose(
+    MessageIcon, const Text& title, const Text& text, const TextList&, std::size_t defaultButton, std::size_t)
+{
+    std::fprintf(m_err, "%s：%s\n", gbkToUtf8(title).c_str(), gbkToUtf8(text).c_str());
+    return defaultButton;
+}
+
 BetLedger parseBoard(const std::string& content)
 {
     BetLedger ledger;

@@ -21,6 +21,9 @@ public:
     {
     }
     MessageAnswer message(MessageIcon, const Text& title, const Text& text, MessageButtons buttons) override;
+    // Nobody answers a script: the default button.
+    std::size_t choose(MessageIcon, const Text& title, const Text& text, const TextList& buttons,
+        std::size_t defaultButton, std::size_t escapeButton) override;
 
 private:
     std::FILE* m_err;

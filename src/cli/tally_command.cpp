@@ -3,6 +3,7 @@
 #include "cli/cli_support.h"
 #include "settings/settings_store.h"
 #include "settings/zodiac_year.h"
+#include "tally/audit/doubts.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
 
@@ -56,6 +57,17 @@ std::string auditText(const TallyAudit& audit)
     return out;
 }
 
+// One line a doubt: 疑问, first-last line, and the reason.
+std::string doubtText(const std::vector<Doubt>& doubts)
+{
+    std::string out;
+    for (const Doubt& doubt : doubts) {
+        out += "疑问\t" + std::to_string(doubt.firstLine) + '-' + std::to_string(doubt.lastLine) + '\t';
+        out += oneLine(doubt.reason) + '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 const char* usageText()
@@ -80,7 +92,13 @@ const char* usageText()
            "  --zodiac-year YEAR|自动   count the zodiac signs and the elements (金 木 水 火 土)\n"
            "                            of lunar year YEAR (1900 to 2100: 01 has that year's\n"
            "                            sign), or of the lunar year of today's date with 自动\n"
-           "                            (default: 2024, the year of the dragon)\n"
+           "                            (default: 自动; give 2024 for the fixed table of 2024,\n"
+           "                            where 01 is 龙)\n"
+           "  --settings FILE           take the keywords (关键字), the bracket setting\n"
+           "                            (过滤括号内容), the zodiac year (生肖年份) and the taught\n"
+           "                            words (类别词) from this settings file (Voktolm.ini), so\n"
+           "                            that the tally counts as the window sharing the file\n"
+           "                            does; an option given here wins over the file\n"
            "  --audit                   after the board, tell what each part of the slip gave\n"
            "  -h, --help                show this text\n"
            "\n"
@@ -95,6 +113,12 @@ const char* usageText()
            "or 忽略 (text that counted nothing). Amount, count and sum are empty for 括号 and\n"
            "忽略, the amount also where none could be read; a line break in the slip text\n"
            "shows as ⏎. The sums of the 对 and 各 lines add up to the change of the total.\n"
+           "After them, one line for each place the tally may have read otherwise than the\n"
+           "customer meant (a category word in a name or chat counted on the next bet, an\n"
+           "amount in words or full-width digits, a word the tally does not know, a word\n"
+           "glued to an amount, a stated total that differs from the count), in slip order;\n"
+           "the board is counted the same:\n"
+           "  疑问<TAB>first line-last line<TAB>reason\n"
            "\n"
            "Exit status: 0 after a tally; 1 when a file cannot be read, the slip is not valid\n"
            "UTF-8 (without --input-encoding gbk) or the output cannot be written; 2 for bad\n"
@@ -105,6 +129,7 @@ const char* usageText()
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
            "  lorvane tally --filter-brackets 假 --board before.txt slip.txt > after.txt\n"
            "  echo '马各10' | lorvane tally --zodiac-year 2026\n"
+           "  echo '家禽各20' | lorvane tally --settings Voktolm.ini\n"
            "  lorvane tally --audit slip.txt | grep ^明细\n"
            "\n"
            "Usage: lorvane risk --odds TEXT --rebate TEXT [--keep TEXT] [--report-up] [--board FILE]\n"
@@ -146,6 +171,7 @@ const char* usageText()
            "Usage: lorvane book [--db FILE] list\n"
            "       lorvane book [--db FILE] total\n"
            "       lorvane book [--db FILE] settle --number N --odds K [--customer NAME]\n"
+           "       lorvane book [--db FILE] journal [--customer NAME]\n"
            "\n"
            "Reads the customer book without changing it. FILE is the book (default: TolmUser.db\n"
            "in the current folder); it is opened read-only and never created.\n"
@@ -158,6 +184,13 @@ const char* usageText()
            "            without --customer, for the whole book: 49 lines\n"
            "            NN<TAB><amount><TAB><settlement>, then 合计<TAB><total><TAB><balance>;\n"
            "            an empty cell stays empty\n"
+           "  journal   the journal of every change to the customers' stored amounts, oldest\n"
+           "            first, of customer NAME only with --customer: one line per entry,\n"
+           "            time<TAB>customer<TAB>kind<TAB>total change<TAB>first line of the slip;\n"
+           "            the kinds are 统计 (a tally), 增减 (+增加/-减少), 清除 (清除数据), 撤销\n"
+           "            (an undo) and 期初 (what a customer held when the book gained its\n"
+           "            journal); a book never opened by this version has no journal and\n"
+           "            prints nothing\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"
@@ -165,7 +198,8 @@ const char* usageText()
            "window's message goes to standard error); 2 for bad arguments.\n"
            "\n"
            "Example:\n"
-           "  lorvane book --db /srv/lorvane/TolmUser.db settle --number 18 --odds 40\n";
+           "  lorvane book --db /srv/lorvane/TolmUser.db settle --number 18 --odds 40\n"
+           "  lorvane book journal --customer 张三\n";
 }
 
 int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)
@@ -174,7 +208,12 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::string filter = "真";
     std::string boardPath;
     std::string encoding = "utf-8";
-    Text zodiacYear; // as the setting would hold it; empty is the fixed year
+    Text zodiacYear; // as the setting would hold it; empty follows today's date
+    // Which options were given: those win over a settings file.
+    bool keywordsGiven = false;
+    bool filterGiven = false;
+    bool zodiacYearGiven = false;
+    std::string settingsPath;
     std::string slipPath;
     bool haveSlipPath = false;
     bool audit = false;
@@ -191,7 +230,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;
             if (name != "--keywords" && name != "--filter-brackets" && name != "--board"
-                && name != "--input-encoding" && name != "--zodiac-year")
+                && name != "--input-encoding" && name != "--zodiac-year" && name != "--settings")
                 return usageError(err, "unknown option '" + name + "'");
             const std::optional<std::string> given = cli::optionValue(*option, args, i);
             if (!given)
@@ -199,10 +238,12 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             const std::string& value = *given;
             if (name == "--keywords") {
                 keywords = value;
+                keywordsGiven = true;
             } else if (name == "--filter-brackets") {
                 if (value != "真" && value != "假")
                     return usageError(err, "--filter-brackets takes 真 or 假, not '" + value + "'");
                 filter = value;
+                filterGiven = true;
             } else if (name == "--board") {
                 boardPath = value;
             } else if (name == "--zodiac-year") {
@@ -210,6 +251,11 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
                 if (zodiacYear.empty())
                     return usageError(
                         err, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '" + value + "'");
+                zodiacYearGiven = true;
+            } else if (name == "--settings") {
+                if (value.empty())
+                    return usageError(err, "--settings takes a file");
+                settingsPath = value;
             } else {
                 if (value != "utf-8" && value != "gbk")
                     return usageError(err, "--input-encoding takes utf-8 or gbk, not '" + value + "'");
@@ -223,6 +269,27 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             return usageError(err, "unknown option '" + arg + "'");
         slipPath = arg;
         haveSlipPath = true;
+    }
+
+    if (settingsPath == "-" && (!haveSlipPath || slipPath == "-"))
+        return usageError(err, "the settings and the slip cannot both come from standard input");
+
+    // The window counts with the file's values after its start-up repair; the keywords of the
+    // file are GBK, and so they stay.
+    Text keywordText = utf8ToGbk(keywords);
+    TaughtWords taughtWords;
+    if (!settingsPath.empty()) {
+        std::optional<std::string> content = cli::readInput(settingsPath, in, err, "tally", "settings");
+        if (!content)
+            return 1;
+        SettingsValues file = settingsOfContent(std::move(*content));
+        if (!keywordsGiven)
+            keywordText = std::move(file.keywords);
+        if (!filterGiven)
+            filter = file.filterBrackets ? "真" : "假";
+        if (!zodiacYearGiven)
+            zodiacYear = std::move(file.zodiacYear);
+        taughtWords = std::move(file.taughtWords);
     }
 
     BetLedger ledger;
@@ -250,12 +317,14 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
     TallyAudit rows;
-    const Reports found
-        = TallyEngine().run(slip, utf8ToGbk(keywords), filter == "真", ledger, year, audit ? &rows : nullptr);
+    const Reports found = TallyEngine().run(
+        slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
-    return cli::writeResult(
-        out, err, "tally", audit ? cli::boardText(ledger) + auditText(rows) : cli::boardText(ledger));
+    if (!audit)
+        return cli::writeResult(out, err, "tally", cli::boardText(ledger));
+    const std::vector<Doubt> doubts = findDoubts(rows, tableWords(year, keywordText, taughtWords));
+    return cli::writeResult(out, err, "tally", cli::boardText(ledger) + auditText(rows) + doubtText(doubts));
 }
 
 } // namespace lorvane

@@ -139,11 +139,11 @@ PageCommandOutcome CustomerDesk::deleteCustomer(int position)
     return outcome;
 }
 
-PageCommandOutcome CustomerDesk::clearCustomerData(int position)
+PageCommandOutcome CustomerDesk::clearCustomerData(int position, const LocalTime& time)
 {
     PageCommandOutcome outcome;
     if (position == 0) {
-        if (!m_store.clearAll()) {
+        if (!m_store.clearAll(time)) {
             outcome.notice = notices::ClearAllFailed;
             return outcome;
         }
@@ -153,7 +153,7 @@ PageCommandOutcome CustomerDesk::clearCustomerData(int position)
         const std::optional<Text> name = nameAt(position);
         if (!name)
             return outcome;
-        if (!m_store.clearCustomer(*name)) {
+        if (!m_store.clearCustomer(*name, time)) {
             outcome.notice = notices::ClearFailed;
             return outcome;
         }
@@ -187,15 +187,54 @@ CustomerPageView CustomerDesk::showCustomerPage(int position)
     return empty;
 }
 
-Status CustomerDesk::saveBoardToCustomer(const Board& board)
+namespace {
+
+// The texts of a failed step's reports, one a line, for the notice that names what was not done.
+Text reasonsOf(const Reports& reports)
+{
+    Text reasons;
+    for (const Report& report : reports)
+        reasons += (reasons.empty() ? "" : "\r\n") + report.text();
+    return reasons;
+}
+
+Board boardOf(CustomerRecord&& record, const Text& name)
+{
+    Board board;
+    for (int n = 1; n <= NumberCount; ++n)
+        board.ledger.setEntry(n, std::move(record.amounts[static_cast<std::size_t>(n - 1)]));
+    board.slip = std::move(record.slip);
+    board.owner = BoardOwner::customer(name);
+    return board;
+}
+
+// "+1370", "-500", "0".
+Text signedAmount(std::int64_t amount)
+{
+    return (amount > 0 ? "+" : "") + integerToText(amount);
+}
+
+} // namespace
+
+Outcome<std::optional<JournalEntry>> CustomerDesk::saveBoardToCustomer(
+    const Board& board, const BoardChange& change)
 {
     // The total slip is a view of the whole book and a board that failed to load is nobody's:
     // neither takes a save.
     if (!board.owner.isCustomer())
-        return Done{};
-    if (!m_store.saveTally(board.owner.name(), board.ledger.entries(), totalCaption(board.ledger), board.slip))
-        return notices::SaveFailed;
-    return Done{};
+        return std::optional<JournalEntry>();
+    const Text& name = board.owner.name();
+    Outcome<std::optional<JournalEntry>> saved
+        = m_store.saveTally(name, board.ledger.entries(), totalCaption(board.ledger), board.slip, change);
+    if (!saved) {
+        const Notice& notSaved
+            = change.kind == JournalKind::Tally ? notices::TallyNotStored : notices::AdjustNotStored;
+        return Report(notSaved, {name, reasonsOf(saved.reports())});
+    }
+    // Its figures would be lost without a word: the board still shows them counted.
+    if (!*saved)
+        return Report(notices::CustomerGoneNothingStored, {name});
+    return saved;
 }
 
 Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
@@ -214,13 +253,7 @@ Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
     }
     if (!*loaded)
         return Report(notices::CustomerGone, {*name});
-    std::optional<CustomerRecord>& record = *loaded;
-    Board board;
-    for (int n = 1; n <= NumberCount; ++n)
-        board.ledger.setEntry(n, std::move(record->amounts[static_cast<std::size_t>(n - 1)]));
-    board.slip = std::move(record->slip);
-    board.owner = BoardOwner::customer(*name);
-    return board;
+    return boardOf(std::move(**loaded), *name);
 }
 
 Board CustomerDesk::showTotalSlip()
@@ -232,6 +265,39 @@ Board CustomerDesk::showTotalSlip()
     for (int n = 1; n <= NumberCount; ++n)
         board.ledger.setEntry(n, integerToText(sums.numbers[static_cast<std::size_t>(n - 1)]));
     return board;
+}
+
+std::optional<Report> CustomerDesk::undoQuestion(const Text& name)
+{
+    const Outcome<std::optional<JournalEntry>> last = m_store.lastUndoable(name);
+    if (!last || !*last)
+        return std::nullopt;
+    const JournalEntry& entry = **last;
+    return Report(notices::ConfirmUndo,
+        {name, formatTimestamp(entry.time), journalKindWord(entry.kind), signedAmount(entry.totalChange())});
+}
+
+Outcome<Board> CustomerDesk::undoLast(const Text& name, const LocalTime& time)
+{
+    Outcome<std::optional<JournaledChange>> undone = m_store.undoLast(name, time);
+    if (!undone) {
+        if (undone.has(notices::CustomerGoneNothingStored))
+            return Outcome<Board>::failed(std::move(undone.reports()));
+        return Report(notices::UndoFailed, {name, reasonsOf(undone.reports())});
+    }
+    if (!*undone)
+        return Report(notices::NothingToUndo, {name});
+    return boardOf(std::move((*undone)->record), name);
+}
+
+Outcome<std::optional<CountedSlip>> CustomerDesk::findCountedSlip(const Text& name, std::string_view slip)
+{
+    return m_store.findCountedSlip(name, slip);
+}
+
+Outcome<std::vector<JournalEntry>> CustomerDesk::journal(const std::optional<Text>& customer)
+{
+    return m_store.journal(customer);
 }
 
 } // namespace lorvane

@@ -5,15 +5,19 @@
 // the outcome in the order its fields are listed. Names are looked up by position in the
 // known-name list, so they keep their exact stored bytes whatever a list widget makes of them.
 
-#include "customers/customer_notices.h"
-#include "board/board.h"
-#include "customers/settlement.h"
-#include "interaction/outcome.h"
-#include "customers/user_store.h"
 #include "board/bet_ledger.h"
+#include "board/board.h"
+#include "customers/customer_notices.h"
+#include "customers/journal.h"
+#include "customers/settlement.h"
+#include "customers/user_store.h"
+#include "interaction/outcome.h"
+#include "platform/clock.h"
 #include "text/text.h"
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -70,17 +74,23 @@ public:
     // A name that is nothing (cancelled) or empty does nothing.
     PageCommandOutcome addCustomer(const std::optional<Text>& name);
     PageCommandOutcome renameCustomer(int position, const std::optional<Text>& newName);
-    // Confirmed already.
+    // Confirmed already. A delete takes the customer's journal with the row; a clear is journaled
+    // at `time`, one entry per customer whose row held anything.
     PageCommandOutcome deleteCustomer(int position);
-    PageCommandOutcome clearCustomerData(int position);
+    PageCommandOutcome clearCustomerData(int position, const LocalTime& time);
 
     // The page for an entry of `C列表框_用户`. A customer without a row (changed behind the
     // program's back) shows empty cells; a book that cannot be read shows zeros for the total.
     CustomerPageView showCustomerPage(int position);
 
-    // Stores the board for its owner: nothing is stored, and nothing said, for the total slip or a
-    // board that belongs to nobody.
-    Status saveBoardToCustomer(const Board& board);
+    // Stores the board for its owner, replacing the stored amounts, total and slip as always, and
+    // journals what that changed, as `change` says, in the same transaction. The value is the
+    // entry written. The total slip and a board that belongs to nobody take no save: the outcome
+    // then succeeds holding no entry, and says nothing. A failure stored nothing at all, and its one
+    // report says so: the slip was not counted (`TallyNotStored`), the change not stored
+    // (`AdjustNotStored`), each with the book's reason, or the customer is no longer in the book
+    // (`CustomerGoneNothingStored`).
+    Outcome<std::optional<JournalEntry>> saveBoardToCustomer(const Board& board, const BoardChange& change);
     // The board for the entry selected by a click: the total slip for entry 0, the customer's
     // stored amounts and slip otherwise, owned by them. A customer that cannot be read is a
     // failure: the caller keeps the board it has, and with it the owner it has.
@@ -88,6 +98,23 @@ public:
     // Every number's sum over the book, "0" included; zeros when the book cannot be read. The
     // board belongs to the total entry and its slip is empty.
     Board showTotalSlip();
+
+    // 撤销上次统计: the question naming the customer's latest change that can be undone (its kind,
+    // time and total change; warning icon, to be asked with OK and Cancel), or nothing when there
+    // is nothing to undo or the book cannot be read. Asked again after an undo, it names the change
+    // before, and so on back.
+    std::optional<Report> undoQuestion(const Text& name);
+    // Confirmed: records the inverse of that change as an undo entry and applies it to the stored
+    // row in one transaction. The value is the board as now stored, owned by the customer. Fails
+    // with `NothingToUndo` when nothing is left to undo, `UndoFailed` (with the book's reason)
+    // when nothing could be stored, `CustomerGoneNothingStored` without a row.
+    Outcome<Board> undoLast(const Text& name, const LocalTime& time);
+    // Whether `slip` was counted for the customer already: a tally in effect since the customer's
+    // last clear whose slip is `slip`, or its start followed by more lines (the one covering most,
+    // the newest of those), with when it was counted and how many bytes of `slip` it covers.
+    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip);
+    // The journal in the order written, of one customer or of the whole book.
+    Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer);
 
 private:
     bool isKnownName(const Text& name) const;

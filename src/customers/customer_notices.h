@@ -39,7 +39,24 @@ inline constexpr Notice ConfirmClearAll{MessageIcon::Warning, "清除全部用�
 inline constexpr Notice ClearAllDone{MessageIcon::Information, "成功", "清除全部用户的所有数据成功"};
 inline constexpr Notice ClearAllFailed{MessageIcon::Error, "失败", "清除全部用户的所有数据失败，请重试。"};
 
-inline constexpr Notice SaveFailed{MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。"};
+// A change to a customer's figures is stored together with its journal entry or not at all; these
+// say that it was not, so that nobody does it again on top of figures that never took it. %1 the
+// customer, %2 the book's own reason.
+inline constexpr Notice TallyNotStored{MessageIcon::Warning, "保存失败",
+    "保存用户数据失败：这张单子没有计入用户【%1】，用户数据没有改动。\r\n%2"};
+inline constexpr Notice AdjustNotStored{MessageIcon::Warning, "保存失败",
+    "保存用户数据失败：这次增加/减少没有保存到用户【%1】，用户数据没有改动。\r\n%2"};
+inline constexpr Notice UndoFailed{MessageIcon::Error, "失败", "撤销失败：用户【%1】的数据没有改动。\r\n%2"};
+// %1 the customer.
+inline constexpr Notice CustomerGoneNothingStored{MessageIcon::Warning, "保存失败",
+    "用户【%1】已不在用户数据中（可能被别的程序删除或改名），这次的结果没有保存。"};
+
+// 撤销上次统计. Asked with OK and Cancel: %1 the customer, %2 when the change was made, %3 its kind
+// (统计, 增减, 清除), %4 its total change with its sign.
+inline constexpr Notice ConfirmUndo{MessageIcon::Warning, "撤销上次统计",
+    "请确认是否撤销用户【%1】%2 的%3（合计 %4）？\r\n撤销后该用户的号码金额恢复到这次%3之前。"};
+inline constexpr Notice NothingToUndo{
+    MessageIcon::Information, "撤销上次统计", "用户【%1】没有可以撤销的记录。"};
 
 // %1 the customer, %2 the book's own reason.
 inline constexpr Notice LoadFailed{MessageIcon::Error, "读取失败",
@@ -60,6 +77,9 @@ inline constexpr Notice BookDamaged{MessageIcon::Error, "客户数据库",
     "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。"};
 inline constexpr Notice BookMissingColumns{MessageIcon::Error, "客户数据库",
     "客户数据库“%1”的用户表 Vokuser 缺少数据列：%2\r\n"
+    "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。"};
+inline constexpr Notice JournalMissingColumns{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”的流水表 Vokjournal 缺少数据列：%2\r\n"
     "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。"};
 inline constexpr Notice BookWithoutTable{
     MessageIcon::Error, "客户数据库", "客户数据库“%1”中没有用户表 Vokuser。"};

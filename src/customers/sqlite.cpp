@@ -73,15 +73,25 @@ void Database::setBusyTimeout(int milliseconds)
     check(sqlite3_busy_timeout(m_db, milliseconds));
 }
 
+std::int64_t Database::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+std::int64_t Database::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
 bool Database::isReadOnly() const
 {
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
-Transaction::Transaction(Database& db)
+Transaction::Transaction(Database& db, Kind kind)
     : m_db(db)
 {
-    db.execute("BEGIN");
+    db.execute(kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction()
@@ -120,6 +130,19 @@ void Statement::bind(int index, std::string_view text)
     m_db.check(sqlite3_bind_text64(m_stmt, index, bytes, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void Statement::bindBlob(int index, std::string_view bytes)
+{
+    // A zero-length blob, never NULL, for an empty value.
+    static const char empty[] = "";
+    const char* data = bytes.data() ? bytes.data() : empty;
+    m_db.check(sqlite3_bind_blob64(m_stmt, index, data, bytes.size(), SQLITE_TRANSIENT));
+}
+
+void Statement::bind(int index, std::int64_t value)
+{
+    m_db.check(sqlite3_bind_int64(m_stmt, index, value));
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);
@@ -153,6 +176,21 @@ std::string Statement::text(int column) const
         return {};
     }
     return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+std::string Statement::blob(int column) const
+{
+    const void* bytes = sqlite3_column_blob(m_stmt, column);
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (!bytes) {
+        // A zero-length value has no pointer either; only a failed allocation leaves one missing
+        // with an error behind it.
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_NULL
+            && sqlite3_errcode(m_db.handle()) == SQLITE_NOMEM)
+            throw Error(SQLITE_NOMEM, "out of memory reading a value");
+        return {};
+    }
+    return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 bool Statement::isNull(int column) const

@@ -47,6 +47,9 @@ public:
     // Runs fixed SQL text (several statements allowed). Never for values from outside.
     void execute(const char* sql);
     void setBusyTimeout(int milliseconds);
+    // Rows changed by the last INSERT, UPDATE or DELETE; the row id the last INSERT gave.
+    std::int64_t changes() const;
+    std::int64_t lastInsertId() const;
     // True when SQLite could open the file for reading only (the system refused writing).
     bool isReadOnly() const;
 
@@ -55,10 +58,14 @@ private:
 };
 
 // One explicit transaction: BEGIN in the constructor, rolled back by the destructor unless
-// committed. A deferred BEGIN, so the first statement that reads takes the lock and waits for it.
+// committed. A deferred BEGIN lets the first statement that reads take the lock and wait for it; an
+// immediate one takes the write lock at once, so what the transaction reads cannot change before
+// it writes (a change worked out from the stored values then always applies to those values).
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum class Kind { Deferred, Immediate };
+
+    explicit Transaction(Database& db, Kind kind = Kind::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -79,6 +86,9 @@ public:
     // Binds the bytes as they are, with their length: no terminator needed, nothing converted.
     // `index` is 1-based, as SQLite counts parameters.
     void bind(int index, std::string_view text);
+    // The same bytes as a BLOB: compared byte for byte, never as text.
+    void bindBlob(int index, std::string_view bytes);
+    void bind(int index, std::int64_t value);
 
     // True with a row to read, false when the statement has run to its end.
     bool step();
@@ -88,6 +98,8 @@ public:
 
     // The column's bytes as stored (0-based index); NULL reads as the empty text.
     std::string text(int column) const;
+    // A BLOB column's bytes (a text column's too); NULL reads as empty.
+    std::string blob(int column) const;
     bool isNull(int column) const;
     bool isInteger(int column) const;
     std::int64_t integer(int column) const;

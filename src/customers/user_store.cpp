@@ -1,5 +1,7 @@
 #include "customers/user_store.h"
 
+#include "board/bet_ledger.h"
+#include "board/board_operations.h"
 #include "customers/customer_notices.h"
 #include "customers/sqlite.h"
 #include "customers/whole_number.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace lorvane {
@@ -18,6 +21,7 @@ namespace lorvane {
 namespace {
 
 constexpr const char* TableName = "Vokuser";
+constexpr const char* JournalTableName = "Vokjournal";
 
 // The 52 columns in table order.
 const std::array<std::string, NumberCount + 3>& columnNames()
@@ -59,7 +63,42 @@ struct Sql {
     std::string sumAll;
     std::string sumTotal;
     std::array<std::string, NumberCount> sumNumber;
+
+    std::string journalCreate;
+    std::string journalIndex;
+    std::string journalInsert;
+    std::string journalAll;
+    std::string journalOfCustomer;
+    std::string journalEntry; // one entry by id, with the values it replaced
+    std::string journalRename;
+    std::string journalRemove;
+    std::string allRows;
 };
+
+// The journal's columns, in table order. The large ones come last: a row is read from its start,
+// so reading the kind or the changes never walks the pages of a long slip.
+const std::vector<std::string>& journalColumns()
+{
+    static const auto names = [] {
+        std::vector<std::string> list{"id", "shijian", "yonghu", "leixing", "chexiao"};
+        for (int n = 1; n <= NumberCount; ++n)
+            list.push_back("H" + twoDigit(n));
+        list.push_back("danzineirong");
+        list.push_back("yuanzhi");
+        return list;
+    }();
+    return names;
+}
+
+// Where an entry's values stand in the journal's rows and in the statements that read them.
+constexpr int EntryId = 0;
+constexpr int EntryTime = 1;
+constexpr int EntryCustomer = 2;
+constexpr int EntryKind = 3;
+constexpr int EntryUndoes = 4;
+constexpr int EntryFirstChange = 5; // H01; H49 at EntryFirstChange + 48
+constexpr int EntrySlip = EntryFirstChange + NumberCount;
+constexpr int EntryReplaced = EntrySlip + 1;
 
 const Sql& sql()
 {
@@ -104,6 +143,37 @@ const Sql& sql()
         }
         s.sumTotal = "SELECT SUM(heji) FROM Vokuser";
         s.sumAll = "SELECT " + sums + "SUM(heji) FROM Vokuser";
+        s.allRows = "SELECT " + allColumns + " FROM Vokuser";
+
+        // The changes are whole numbers; the name and the texts are BLOBs, so that they compare
+        // and come back byte for byte whatever they hold. Ids are never reused, so an id read once
+        // names the same entry for good.
+        const auto& journal = journalColumns();
+        std::string journalDefinition = "id INTEGER PRIMARY KEY AUTOINCREMENT, shijian TEXT NOT NULL, "
+                                        "yonghu BLOB NOT NULL, leixing INTEGER NOT NULL, "
+                                        "chexiao INTEGER NOT NULL DEFAULT 0";
+        std::string changes;
+        for (int n = 1; n <= NumberCount; ++n) {
+            const std::string& column = journal[static_cast<std::size_t>(EntryFirstChange + n - 1)];
+            journalDefinition += ", " + column + " INTEGER NOT NULL DEFAULT 0";
+            changes += ", " + column;
+        }
+        journalDefinition += ", danzineirong BLOB NOT NULL DEFAULT x'', yuanzhi BLOB NOT NULL DEFAULT x''";
+        s.journalCreate = std::string("CREATE TABLE ") + JournalTableName + " (" + journalDefinition + ")";
+        s.journalIndex = "CREATE INDEX Vokjournal_yonghu ON Vokjournal (yonghu)";
+
+        std::string written = "shijian, yonghu, leixing, chexiao" + changes + ", danzineirong, yuanzhi";
+        std::string parameters;
+        for (std::size_t i = 1; i < journal.size(); ++i)
+            parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        s.journalInsert = "INSERT INTO Vokjournal (" + written + ") VALUES (" + parameters + ")";
+
+        const std::string read = "SELECT id, shijian, yonghu, leixing, chexiao" + changes + ", danzineirong";
+        s.journalAll = read + " FROM Vokjournal ORDER BY id";
+        s.journalOfCustomer = read + " FROM Vokjournal WHERE yonghu = ?1 ORDER BY id";
+        s.journalEntry = read + ", yuanzhi FROM Vokjournal WHERE id = ?1";
+        s.journalRename = "UPDATE Vokjournal SET yonghu = ?1 WHERE yonghu = ?2";
+        s.journalRemove = "DELETE FROM Vokjournal WHERE yonghu = ?1";
         return s;
     }();
     return statements;
@@ -135,21 +205,27 @@ bool sameAsciiCaseless(std::string_view a, std::string_view b)
 
 // The table's name as the schema spells it, when there is one. The name is compared here, byte
 // by byte with ASCII letters folded, rather than by a case-folding SQL function.
-std::optional<std::string> bookTable(sqlite::Database& db)
+std::optional<std::string> findTable(sqlite::Database& db, std::string_view wanted)
 {
     sqlite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
     while (tables.step()) {
         std::string name = tables.text(0);
-        if (sameAsciiCaseless(name, TableName))
+        if (sameAsciiCaseless(name, wanted))
             return name;
     }
     return std::nullopt;
 }
 
+std::optional<std::string> bookTable(sqlite::Database& db)
+{
+    return findTable(db, TableName);
+}
+
 // The columns of the book that the table lacks, in book order, joined by ", ". Every statement
 // names its columns, so their order and any extra column do no harm; a missing one would fail
 // half the commands and tempt the program to "repair" a table it does not know.
-std::string missingColumns(sqlite::Database& db, const std::string& table)
+template <class Columns>
+std::string missingColumns(sqlite::Database& db, const std::string& table, const Columns& columns)
 {
     std::vector<std::string> present;
     sqlite::Statement info(db, "SELECT name FROM pragma_table_info(?1)");
@@ -157,7 +233,7 @@ std::string missingColumns(sqlite::Database& db, const std::string& table)
     while (info.step())
         present.push_back(info.text(0));
     std::string missing;
-    for (const std::string& column : columnNames()) {
+    for (const std::string& column : columns) {
         // SQLite's own column names ignore ASCII case too.
         if (std::none_of(present.begin(), present.end(),
                 [&](const std::string& name) { return sameAsciiCaseless(name, column); }))
@@ -167,11 +243,17 @@ std::string missingColumns(sqlite::Database& db, const std::string& table)
 }
 
 // SQLite's verdict on the file's structure: "ok", or the first fault it found. It reads every
-// page (some 60 ms for a book of twenty thousand customers), and so finds a file cut short or
-// overwritten in its middle before anything is written into it.
-std::string structureVerdict(sqlite::Database& db, const std::string& path)
+// page (some 60 ms for a book of twenty thousand customers, some 200 ms more with a journal of a
+// hundred thousand entries), and so finds a file cut short or overwritten in its middle before
+// anything is written into it. A book only read needs no more than its customer table checked
+// (`table`, as the schema spells it): a fault anywhere else only shows when what lies there is
+// read, and then as a failure, never as figures.
+std::string structureVerdict(
+    sqlite::Database& db, const std::string& path, const std::optional<std::string>& table)
 {
-    sqlite::Statement check(db, "PRAGMA quick_check(1)");
+    // The name is one the schema gave, matched against the book's own table name: letters only.
+    sqlite::Statement check(
+        db, table ? "PRAGMA quick_check(\"" + *table + "\")" : std::string("PRAGMA quick_check(1)"));
     std::string verdict = check.step() ? check.text(0) : std::string("no verdict");
     if (verdict != "ok")
         return verdict;
@@ -199,6 +281,247 @@ void runWithName(sqlite::Database& db, const std::string& text, const Text& name
     statement.run();
 }
 
+// One row read by a statement that selects the 52 columns in table order.
+CustomerRecord readRow(const sqlite::Statement& select)
+{
+    CustomerRecord record;
+    record.name = select.text(0);
+    for (int n = 1; n <= NumberCount; ++n)
+        record.amounts[static_cast<std::size_t>(n - 1)] = select.text(n);
+    record.total = select.text(NumberCount + 1);
+    record.slip = select.text(NumberCount + 2);
+    return record;
+}
+
+// The first row in row order with the name: the one the board loads and the journal follows.
+std::optional<CustomerRecord> firstRow(sqlite::Database& db, const Text& name)
+{
+    sqlite::Statement select(db, sql().load);
+    select.bind(1, name);
+    if (!select.step())
+        return std::nullopt;
+    return readRow(select);
+}
+
+// Sets the stored values of every row with the name.
+void writeRow(
+    sqlite::Database& db, const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip)
+{
+    sqlite::Statement update(db, sql().save);
+    for (int n = 1; n <= NumberCount; ++n)
+        update.bind(n, amounts[static_cast<std::size_t>(n - 1)]);
+    update.bind(NumberCount + 1, total);
+    update.bind(NumberCount + 2, slip);
+    update.bind(NumberCount + 3, name);
+    update.run();
+}
+
+bool holdsNothing(const CustomerRecord& row)
+{
+    return row.total.empty() && row.slip.empty()
+        && std::all_of(row.amounts.begin(), row.amounts.end(), [](const Text& t) { return t.empty(); });
+}
+
+AmountChanges changesBetween(const AmountTexts& before, const AmountTexts& after)
+{
+    AmountChanges changes{};
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        changes[i] = std::int64_t{toInteger(after[i])} - std::int64_t{toInteger(before[i])};
+    return changes;
+}
+
+// A row's 51 stored values by number: the 49 amounts (0 ... 48), the total (49), the slip (50).
+constexpr int ValueCount = NumberCount + 2;
+
+const Text& valueOf(const CustomerRecord& row, int field)
+{
+    if (field < NumberCount)
+        return row.amounts[static_cast<std::size_t>(field)];
+    return field == NumberCount ? row.total : row.slip;
+}
+
+Text& valueOf(CustomerRecord& row, int field)
+{
+    return const_cast<Text&>(valueOf(static_cast<const CustomerRecord&>(row), field));
+}
+
+// The values a change replaced, kept with its entry so that an undo can put them back exactly as
+// they were; those it left as they were need no keeping. For each value it changed, in order, its
+// number, ":", and the old value as a netstring ("<length>:<bytes>,"), which holds any bytes and
+// reads back without guessing.
+std::string encodeReplaced(const CustomerRecord& before, const CustomerRecord& after)
+{
+    std::string out;
+    for (int field = 0; field < ValueCount; ++field) {
+        const Text& old = valueOf(before, field);
+        if (old == valueOf(after, field))
+            continue;
+        out += std::to_string(field);
+        out += ':';
+        out += std::to_string(old.size());
+        out += ':';
+        out += old;
+        out += ',';
+    }
+    return out;
+}
+
+using ReplacedValues = std::vector<std::pair<int, Text>>;
+
+// Nothing when the bytes are not what encodeReplaced writes.
+std::optional<ReplacedValues> decodeReplaced(std::string_view bytes)
+{
+    std::size_t at = 0;
+    // A run of at most 12 digits ended by ':', so no sum overflows.
+    auto number = [&](std::size_t& value) {
+        const std::size_t colon = bytes.find(':', at);
+        if (colon == std::string_view::npos || colon == at || colon - at > 12)
+            return false;
+        value = 0;
+        for (std::size_t i = at; i < colon; ++i) {
+            if (bytes[i] < '0' || bytes[i] > '9')
+                return false;
+            value = value * 10 + static_cast<std::size_t>(bytes[i] - '0');
+        }
+        at = colon + 1;
+        return true;
+    };
+    ReplacedValues values;
+    while (at < bytes.size()) {
+        std::size_t field = 0;
+        std::size_t size = 0;
+        if (!number(field) || field >= static_cast<std::size_t>(ValueCount) || !number(size))
+            return std::nullopt;
+        if (at + size >= bytes.size() || bytes[at + size] != ',')
+            return std::nullopt;
+        values.emplace_back(static_cast<int>(field), Text(bytes.substr(at, size)));
+        at += size + 1;
+    }
+    return values;
+}
+
+// One entry from a statement that reads the columns from id to the slip in journal order.
+JournalEntry readEntry(const sqlite::Statement& select)
+{
+    JournalEntry entry;
+    entry.id = select.integer(EntryId);
+    entry.time = parseTimestamp(select.text(EntryTime)).value_or(LocalTime{});
+    entry.customer = select.blob(EntryCustomer);
+    // A kind a later version writes is carried as its number.
+    entry.kind = static_cast<JournalKind>(select.integer(EntryKind));
+    entry.undoes = select.integer(EntryUndoes);
+    for (int n = 0; n < NumberCount; ++n)
+        entry.deltas[static_cast<std::size_t>(n)] = select.integer(EntryFirstChange + n);
+    entry.slip = select.blob(EntrySlip);
+    return entry;
+}
+
+// Writes the entry of a change from `before` to `after` and gives it its id.
+void writeEntry(
+    sqlite::Database& db, JournalEntry& entry, const CustomerRecord& before, const CustomerRecord& after)
+{
+    sqlite::Statement insert(db, sql().journalInsert);
+    insert.bind(EntryTime, formatTimestamp(entry.time));
+    insert.bindBlob(EntryCustomer, entry.customer);
+    insert.bind(EntryKind, static_cast<std::int64_t>(entry.kind));
+    insert.bind(EntryUndoes, entry.undoes);
+    for (int n = 0; n < NumberCount; ++n)
+        insert.bind(EntryFirstChange + n, entry.deltas[static_cast<std::size_t>(n)]);
+    insert.bindBlob(EntrySlip, entry.slip);
+    insert.bindBlob(EntryReplaced, encodeReplaced(before, after));
+    insert.run();
+    entry.id = db.lastInsertId();
+}
+
+// The customer's entries newest first, each that is still in effect (no undo, not undone) handed
+// to `visit(id, kind)` until it returns false. An undo always comes after what it undid, so by the
+// time the walk reaches an entry it knows whether it was undone.
+template <class Visit> void walkInEffect(sqlite::Database& db, const Text& name, Visit&& visit)
+{
+    sqlite::Statement walk(
+        db, "SELECT id, leixing, chexiao FROM Vokjournal WHERE yonghu = ?1 ORDER BY id DESC");
+    walk.bindBlob(1, name);
+    std::unordered_set<std::int64_t> undone;
+    while (walk.step()) {
+        const std::int64_t id = walk.integer(0);
+        const std::int64_t kind = walk.integer(1);
+        if (kind == static_cast<std::int64_t>(JournalKind::Undo)) {
+            undone.insert(walk.integer(2));
+            continue;
+        }
+        if (undone.count(id) != 0)
+            continue;
+        if (!visit(id, kind))
+            return;
+    }
+}
+
+std::optional<JournalEntry> entryById(
+    sqlite::Database& db, std::int64_t id, std::optional<ReplacedValues>* replaced = nullptr)
+{
+    sqlite::Statement select(db, sql().journalEntry);
+    select.bind(1, id);
+    if (!select.step())
+        return std::nullopt;
+    if (replaced)
+        *replaced = decodeReplaced(select.blob(EntryReplaced));
+    return readEntry(select);
+}
+
+// The entry an undo takes back: the newest in effect, unless that is an opening entry (what the
+// book held before its journal began is no command to take back) or a kind this version does not
+// know.
+std::optional<std::int64_t> undoableEntry(sqlite::Database& db, const Text& name)
+{
+    std::optional<std::int64_t> found;
+    walkInEffect(db, name, [&](std::int64_t id, std::int64_t kind) {
+        const std::optional<JournalKind> known = journalKindOfCode(kind);
+        if (known && *known != JournalKind::Opening)
+            found = id;
+        return false;
+    });
+    return found;
+}
+
+// The local time as SQLite reads the system clock, for the entries the book's own upgrade writes.
+LocalTime databaseNow(sqlite::Database& db)
+{
+    sqlite::Statement now(db, "SELECT strftime('%Y/%m/%d %H:%M:%S', 'now', 'localtime')");
+    return now.step() ? parseTimestamp(now.text(0)).value_or(LocalTime{}) : LocalTime{};
+}
+
+// The journal table, and an opening entry for every customer whose row holds anything: what it
+// holds counts as changed from nothing, so the customer's entries add up to the stored amounts
+// from the start. A name stored twice (by another program) follows its first row, as loading does.
+void createJournal(sqlite::Database& db)
+{
+    db.execute(sql().journalCreate.c_str());
+    db.execute(sql().journalIndex.c_str());
+    std::vector<CustomerRecord> held;
+    {
+        sqlite::Statement rows(db, sql().allRows);
+        std::unordered_set<Text> seen;
+        while (rows.step()) {
+            CustomerRecord row = readRow(rows);
+            if (seen.insert(row.name).second && !holdsNothing(row))
+                held.push_back(std::move(row));
+        }
+    }
+    if (held.empty())
+        return;
+    const LocalTime now = databaseNow(db);
+    const CustomerRecord nothing;
+    for (const CustomerRecord& row : held) {
+        JournalEntry opening;
+        opening.time = now;
+        opening.customer = row.name;
+        opening.kind = JournalKind::Opening;
+        opening.slip = row.slip;
+        opening.deltas = changesBetween(nothing.amounts, row.amounts);
+        writeEntry(db, opening, nothing, row);
+    }
+}
+
 // Why a book could not be opened: the notice to show and the short cause every later command
 // names (UTF-8).
 struct OpenFault {
@@ -213,6 +536,7 @@ constexpr OpenFault Damaged{notices::BookDamaged, "文件已损坏或不是数�
 constexpr OpenFault MissingColumns{notices::BookMissingColumns, "用户表缺少数据列"};
 constexpr OpenFault WithoutTable{notices::BookWithoutTable, "没有用户表"};
 constexpr OpenFault Locked{notices::BookLocked, "正被其他程序占用"};
+constexpr OpenFault JournalMissingColumns{notices::JournalMissingColumns, "流水表缺少数据列"};
 
 const OpenFault& faultOf(const sqlite::Error& error, const OpenFault& otherwise)
 {
@@ -287,6 +611,23 @@ template <class Operation> Status UserStore::attempt(Operation&& operation)
     }
 }
 
+template <class Operation> Status UserStore::attemptWrite(Operation&& operation)
+{
+    Status done = attempt([&](sqlite::Database& db) {
+        // The write lock from the first read on: what the command reads to work out its entry is
+        // what it changes.
+        sqlite::Transaction write(db, sqlite::Transaction::Kind::Immediate);
+        // Another program may have made it meanwhile.
+        if (!m_hasJournal && !findTable(db, JournalTableName))
+            createJournal(db);
+        operation(db);
+        write.commit();
+    });
+    if (done)
+        m_hasJournal = true;
+    return done;
+}
+
 Status UserStore::refuse(const Notice& notice, std::string_view cause, std::string_view detail)
 {
     m_db.reset();
@@ -322,16 +663,22 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
     // wait and reported; the commands after it are refused at once rather than each waiting out
     // its own (the day's copy and the list fill made a silent start-up of three waits).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_busyTimeoutMs);
+    const auto leftOfTheWait = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    };
+    bool hasJournal = false;
     try {
         db->setBusyTimeout(m_busyTimeoutMs);
         sqlite::Transaction opening(*db);
         // Opening is lazy: a file that is not a database only shows it here.
         const std::optional<std::string> table = bookTable(*db);
-        const std::string verdict = structureVerdict(*db, path);
+        const std::string verdict = structureVerdict(*db, path, readOnly ? table : std::nullopt);
         if (verdict != "ok")
             return refuse(Damaged.notice, Damaged.cause, verdict);
         if (table) {
-            const std::string missing = missingColumns(*db, *table);
+            const std::string missing = missingColumns(*db, *table, columnNames());
             if (!missing.empty())
                 return refuse(MissingColumns.notice, MissingColumns.cause, missing);
         } else {
@@ -343,10 +690,16 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
         // A read-only book still reads; it just gets no default customer.
         if (!readOnly && !db->isReadOnly() && !hasRow(*db))
             runWithName(*db, sql().insert, gbkText("张三"));
+        if (const std::optional<std::string> journal = findTable(*db, JournalTableName)) {
+            // A journal that cannot take an entry would leave every command refused; it is said
+            // now, with the file left as it is.
+            const std::string missing = missingColumns(*db, *journal, journalColumns());
+            if (!missing.empty())
+                return refuse(JournalMissingColumns.notice, JournalMissingColumns.cause, missing);
+            hasJournal = true;
+        }
         // A commit that wrote waits for readers to leave, out of what is left of the one wait.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        db->setBusyTimeout(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        db->setBusyTimeout(leftOfTheWait());
         opening.commit();
         db->setBusyTimeout(m_busyTimeoutMs);
     } catch (const sqlite::Error& e) {
@@ -359,6 +712,20 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
     const bool writable = !db->isReadOnly();
     m_db = std::move(db);
     m_cause.clear();
+    m_hasJournal = hasJournal;
+    // The journal is made apart from the rest: an earlier book that another program is writing
+    // in still opens for reading, and its first command then makes the journal in its own
+    // transaction. So does one where the journal could not be written now for any other reason;
+    // that command then fails with that reason, and nothing is stored without its entry.
+    if (!readOnly && writable && !m_hasJournal) {
+        try {
+            m_db->setBusyTimeout(leftOfTheWait());
+            static_cast<void>(attemptWrite([](sqlite::Database&) {}));
+            m_db->setBusyTimeout(m_busyTimeoutMs);
+        } catch (const sqlite::Error&) {
+            // Only the timeout could throw here, and the one set at the start stays.
+        }
+    }
     Status opened = Done{};
     if (!readOnly && !writable)
         opened.report(Report(notices::BookReadOnly, {pathText()}));
@@ -398,64 +765,257 @@ Outcome<TextList> UserStore::listNames()
 
 Status UserStore::insertCustomer(const Text& name)
 {
-    return attempt([&](sqlite::Database& db) { runWithName(db, sql().insert, name); });
+    return attemptWrite([&](sqlite::Database& db) {
+        if (!firstRow(db, name)) {
+            sqlite::Statement stale(db, sql().journalRemove);
+            stale.bindBlob(1, name);
+            stale.run();
+        }
+        runWithName(db, sql().insert, name);
+    });
 }
 
 Status UserStore::renameCustomer(const Text& oldName, const Text& newName)
 {
-    return attempt([&](sqlite::Database& db) {
+    return attemptWrite([&](sqlite::Database& db) {
         sqlite::Statement update(db, sql().rename);
         update.bind(1, newName);
         update.bind(2, oldName);
         update.run();
+        // Entries without a row are nobody's history to hand on.
+        if (db.changes() == 0)
+            return;
+        sqlite::Statement entries(db, sql().journalRename);
+        entries.bindBlob(1, newName);
+        entries.bindBlob(2, oldName);
+        entries.run();
     });
 }
 
 Status UserStore::deleteCustomer(const Text& name)
 {
-    return attempt([&](sqlite::Database& db) { runWithName(db, sql().remove, name); });
-}
-
-Status UserStore::clearCustomer(const Text& name)
-{
-    return attempt([&](sqlite::Database& db) { runWithName(db, sql().clearOne, name); });
-}
-
-Status UserStore::clearAll()
-{
-    return attempt([](sqlite::Database& db) { sqlite::Statement(db, sql().clearAll).run(); });
-}
-
-Status UserStore::saveTally(const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip)
-{
-    return attempt([&](sqlite::Database& db) {
-        sqlite::Statement update(db, sql().save);
-        for (int n = 1; n <= NumberCount; ++n)
-            update.bind(n, amounts[static_cast<std::size_t>(n - 1)]);
-        update.bind(NumberCount + 1, total);
-        update.bind(NumberCount + 2, slip);
-        update.bind(NumberCount + 3, name);
-        update.run();
+    // The entries go with the row. Kept, they would add up to amounts nobody holds, and a customer
+    // added later under the name would inherit them: the undo would reach into a stranger's
+    // figures. The day's copies of the book keep what was deleted.
+    return attemptWrite([&](sqlite::Database& db) {
+        runWithName(db, sql().remove, name);
+        sqlite::Statement entries(db, sql().journalRemove);
+        entries.bindBlob(1, name);
+        entries.run();
     });
+}
+
+namespace {
+
+// The clear entry for a row that held something; a row already empty changes nothing.
+void journalClear(sqlite::Database& db, const CustomerRecord& row, const LocalTime& time)
+{
+    if (holdsNothing(row))
+        return;
+    JournalEntry entry;
+    entry.time = time;
+    entry.customer = row.name;
+    entry.kind = JournalKind::Clear;
+    entry.deltas = changesBetween(row.amounts, AmountTexts());
+    writeEntry(db, entry, row, CustomerRecord{row.name, {}, {}, {}});
+}
+
+} // namespace
+
+Status UserStore::clearCustomer(const Text& name, const LocalTime& time)
+{
+    return attemptWrite([&](sqlite::Database& db) {
+        if (const std::optional<CustomerRecord> row = firstRow(db, name))
+            journalClear(db, *row, time);
+        runWithName(db, sql().clearOne, name);
+    });
+}
+
+Status UserStore::clearAll(const LocalTime& time)
+{
+    return attemptWrite([&](sqlite::Database& db) {
+        std::vector<CustomerRecord> rows;
+        {
+            sqlite::Statement select(db, sql().allRows);
+            std::unordered_set<Text> seen;
+            while (select.step()) {
+                CustomerRecord row = readRow(select);
+                if (seen.insert(row.name).second)
+                    rows.push_back(std::move(row));
+            }
+        }
+        for (const CustomerRecord& row : rows)
+            journalClear(db, row, time);
+        sqlite::Statement(db, sql().clearAll).run();
+    });
+}
+
+Outcome<std::optional<JournalEntry>> UserStore::saveTally(const Text& name, const AmountTexts& amounts,
+    const Text& total, const Text& slip, const BoardChange& change)
+{
+    std::optional<JournalEntry> written;
+    Status saved = attemptWrite([&](sqlite::Database& db) {
+        const std::optional<CustomerRecord> before = firstRow(db, name);
+        if (!before)
+            return;
+        writeRow(db, name, amounts, total, slip);
+        JournalEntry entry;
+        entry.time = change.time;
+        entry.customer = name;
+        entry.kind = change.kind;
+        entry.slip = change.countedSlip;
+        entry.deltas = changesBetween(before->amounts, amounts);
+        writeEntry(db, entry, *before, CustomerRecord{name, amounts, total, slip});
+        written = std::move(entry);
+    });
+    if (!saved)
+        written.reset();
+    return carrying(std::move(saved), std::move(written));
 }
 
 Outcome<std::optional<CustomerRecord>> UserStore::loadCustomer(const Text& name)
 {
     std::optional<CustomerRecord> found;
+    Status read = attempt([&](sqlite::Database& db) { found = firstRow(db, name); });
+    return carrying(std::move(read), std::move(found));
+}
+
+Outcome<std::optional<JournalEntry>> UserStore::lastUndoable(const Text& name)
+{
+    std::optional<JournalEntry> found;
     Status read = attempt([&](sqlite::Database& db) {
-        sqlite::Statement select(db, sql().load);
-        select.bind(1, name);
-        if (!select.step())
+        if (!m_hasJournal)
             return;
-        CustomerRecord record;
-        record.name = select.text(0);
-        for (int n = 1; n <= NumberCount; ++n)
-            record.amounts[static_cast<std::size_t>(n - 1)] = select.text(n);
-        record.total = select.text(NumberCount + 1);
-        record.slip = select.text(NumberCount + 2);
-        found = std::move(record);
+        sqlite::Transaction reading(db);
+        if (const std::optional<std::int64_t> id = undoableEntry(db, name))
+            found = entryById(db, *id);
     });
     return carrying(std::move(read), std::move(found));
+}
+
+namespace {
+
+// What the row holds once `undone` is taken back. When the numbers the entry changed still hold
+// what it left, they and the total and slip it changed get back the very texts it replaced;
+// otherwise (the row was changed behind the journal's back) each number the entry changed gets
+// that change taken off, and the rest stays as it is. What the entry did not change is never
+// touched.
+CustomerRecord valuesWithout(
+    const JournalEntry& undone, const std::optional<ReplacedValues>& replaced, const CustomerRecord& current)
+{
+    if (replaced) {
+        const bool asLeft = std::all_of(replaced->begin(), replaced->end(), [&](const auto& value) {
+            const std::size_t i = static_cast<std::size_t>(value.first);
+            return value.first >= NumberCount
+                || std::int64_t{toInteger(current.amounts[i])}
+                == std::int64_t{toInteger(value.second)} + undone.deltas[i];
+        });
+        if (asLeft) {
+            CustomerRecord back = current;
+            for (const auto& [field, text] : *replaced)
+                valueOf(back, field) = text;
+            return back;
+        }
+    }
+    BetLedger ledger;
+    for (int n = 1; n <= NumberCount; ++n) {
+        const std::size_t i = static_cast<std::size_t>(n - 1);
+        ledger.setEntry(n,
+            undone.deltas[i] == 0 ? current.amounts[i]
+                                  : numberToText(static_cast<double>(
+                                      std::int64_t{toInteger(current.amounts[i])} - undone.deltas[i])));
+    }
+    CustomerRecord back = current;
+    back.amounts = ledger.entries();
+    back.total = totalCaption(ledger);
+    return back;
+}
+
+} // namespace
+
+Outcome<std::optional<JournaledChange>> UserStore::undoLast(const Text& name, const LocalTime& time)
+{
+    std::optional<JournaledChange> written;
+    bool customerGone = false;
+    Status undone = attemptWrite([&](sqlite::Database& db) {
+        const std::optional<CustomerRecord> current = firstRow(db, name);
+        if (!current) {
+            customerGone = true;
+            return;
+        }
+        const std::optional<std::int64_t> id = undoableEntry(db, name);
+        if (!id)
+            return;
+        std::optional<ReplacedValues> replaced;
+        const std::optional<JournalEntry> target = entryById(db, *id, &replaced);
+        if (!target)
+            return;
+        CustomerRecord after = valuesWithout(*target, replaced, *current);
+        writeRow(db, name, after.amounts, after.total, after.slip);
+        JournalEntry entry;
+        entry.time = time;
+        entry.customer = name;
+        entry.kind = JournalKind::Undo;
+        entry.slip = target->slip;
+        entry.undoes = target->id;
+        entry.deltas = changesBetween(current->amounts, after.amounts);
+        writeEntry(db, entry, *current, after);
+        written = JournaledChange{std::move(entry), std::move(after)};
+    });
+    if (undone && customerGone)
+        return Report(notices::CustomerGoneNothingStored, {name});
+    if (!undone)
+        written.reset();
+    return carrying(std::move(undone), std::move(written));
+}
+
+Outcome<std::optional<CountedSlip>> UserStore::findCountedSlip(const Text& name, std::string_view slip)
+{
+    std::optional<CountedSlip> found;
+    Status read = attempt([&](sqlite::Database& db) {
+        if (!m_hasJournal)
+            return;
+        sqlite::Transaction reading(db);
+        sqlite::Statement slipOf(db, "SELECT shijian, danzineirong FROM Vokjournal WHERE id = ?1");
+        walkInEffect(db, name, [&](std::int64_t id, std::int64_t kind) {
+            // What was counted before the last clear is no longer on the customer's figures.
+            if (kind == static_cast<std::int64_t>(JournalKind::Clear))
+                return false;
+            if (kind != static_cast<std::int64_t>(JournalKind::Tally)
+                && kind != static_cast<std::int64_t>(JournalKind::Opening))
+                return true;
+            slipOf.reset();
+            slipOf.bind(1, id);
+            if (!slipOf.step())
+                return true;
+            std::optional<CountedSlip> covered = slipCoverage(slipOf.blob(1), slip);
+            // The one that covers most: a slip counted whole is counted, even if a shorter start
+            // of it was counted again later.
+            if (covered && (!found || covered->length > found->length)) {
+                covered->time = parseTimestamp(slipOf.text(0)).value_or(LocalTime{});
+                found = covered;
+            }
+            return !(found && found->whole);
+        });
+    });
+    return carrying(std::move(read), std::move(found));
+}
+
+Outcome<std::vector<JournalEntry>> UserStore::journal(const std::optional<Text>& customer)
+{
+    std::vector<JournalEntry> entries;
+    Status read = attempt([&](sqlite::Database& db) {
+        if (!m_hasJournal)
+            return;
+        sqlite::Statement select(db, customer ? sql().journalOfCustomer : sql().journalAll);
+        if (customer)
+            select.bindBlob(1, *customer);
+        while (select.step())
+            entries.push_back(readEntry(select));
+    });
+    if (!read)
+        entries.clear();
+    return carrying(std::move(read), std::move(entries));
 }
 
 Outcome<std::int32_t> UserStore::sumNumber(int number)

@@ -4,8 +4,17 @@
 // customer. Names, amounts, totals and slips go in and come out as the GBK bytes the program
 // holds, bound with their length and never converted, so books written by earlier versions read
 // back byte for byte and ours read in them.
+//
+// Beside it the table `Vokjournal` keeps the tally journal (customers/journal.h): every command
+// that changes a customer's stored amounts writes its entry in the same transaction as the row, so
+// the two never disagree and a command whose entry cannot be written changes nothing. Earlier
+// versions never look at the journal table; a book gains it on its first writable open, with an
+// opening entry for every customer whose row already held something, so that a customer's entries
+// always add up to the amounts stored for them.
 
+#include "customers/journal.h"
 #include "interaction/outcome.h"
+#include "platform/clock.h"
 #include "text/text.h"
 
 #include <array>
@@ -14,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -30,6 +40,12 @@ struct CustomerRecord {
     AmountTexts amounts;
     Text total; // heji
     Text slip; // danzineirong
+};
+
+// An entry as written, with the row as the change left it.
+struct JournaledChange {
+    JournalEntry entry;
+    CustomerRecord record;
 };
 
 // SQLite's own SUM of every amount column and of the total column, each as a whole number.
@@ -67,17 +83,44 @@ public:
 
     // Every customer name in row order.
     Outcome<TextList> listNames();
-    // The new row holds the empty text in every column after the name.
+    // The new row holds the empty text in every column after the name. Entries left under that
+    // name by a row removed behind the program's back go, so the new customer starts with no
+    // history.
     Status insertCustomer(const Text& name);
     // These change every row whose name equals the given bytes exactly; matching no row succeeds.
+    // A rename takes the customer's journal entries along; a delete removes them with the row.
     Status renameCustomer(const Text& oldName, const Text& newName);
     Status deleteCustomer(const Text& name);
-    Status clearCustomer(const Text& name);
-    Status clearAll();
-    Status saveTally(const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip);
+    // Journaled as a clear entry per customer whose row held anything.
+    Status clearCustomer(const Text& name, const LocalTime& time);
+    Status clearAll(const LocalTime& time);
+    // Replaces the stored amounts, total and slip (of every row with that name) and journals the
+    // change from what the first of them held, in one transaction that holds the write lock from
+    // the first read, so the change recorded is the change made. Nothing (and nothing written)
+    // when no row has the name.
+    Outcome<std::optional<JournalEntry>> saveTally(const Text& name, const AmountTexts& amounts,
+        const Text& total, const Text& slip, const BoardChange& change);
     // The first row in row order with that name; an empty optional when no row has it, a failure
     // when the book could not be read.
     Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name);
+
+    // The customer's latest entry that is still in effect (neither an undo nor undone), unless it
+    // is an opening entry: what an undo would take back. Nothing when there is none.
+    Outcome<std::optional<JournalEntry>> lastUndoable(const Text& name);
+    // Takes that entry back: the values it changed get back the texts it replaced (when the
+    // numbers it changed still hold what it left; else each of them gets its change taken off and
+    // the total is summed again), and an undo entry records the difference. Nothing when there
+    // is nothing to undo; a failure naming the customer when no row has the name.
+    Outcome<std::optional<JournaledChange>> undoLast(const Text& name, const LocalTime& time);
+    // Whether `slip` was counted for the customer: of the tally (and opening) entries in effect
+    // since the customer's last clear, the one whose slip covers most of it (slipCoverage), the
+    // newest of those that cover as much; when it was counted and how much of `slip` it covers.
+    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip);
+    // Every entry in the order written; of one customer only when a name is given. Empty for a
+    // book without the journal table (one only read, never written by this version).
+    Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer);
+    // Whether the book holds the journal table.
+    bool hasJournal() const { return m_hasJournal; }
 
     // Whole-number sums over all rows as SQLite's SUM counts the stored texts. A number outside
     // 1 ... 49 sums to 0.
@@ -92,6 +135,9 @@ public:
 
 private:
     template <class Operation> Status attempt(Operation&& operation);
+    // A command that writes: one immediate transaction, the journal table made first when the book
+    // has none yet.
+    template <class Operation> Status attemptWrite(Operation&& operation);
     Status openFile(const std::string& path, bool readOnly);
     // Leaves the store without a connection, commands failing for `cause` (UTF-8), and reports
     // `notice` with the path and `detail` (UTF-8).
@@ -103,6 +149,7 @@ private:
     // While there is no connection: the short cause commands report (GBK).
     Text m_cause;
     std::unique_ptr<sqlite::Database> m_db;
+    bool m_hasJournal = false;
 };
 
 // The program directory joined with "TolmUser.db".

@@ -7,6 +7,7 @@
 #include "interaction/notice.h"
 #include "text/text.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,12 @@ public:
     // Shows a modal message (title and text in GBK) and returns the button pressed.
     virtual MessageAnswer message(
         MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons = MessageButtons::Ok)
+        = 0;
+    // A question with buttons of its own (GBK captions, left to right); returns the index of the
+    // button pressed. Enter presses `defaultButton`; Escape or closing the box presses
+    // `escapeButton`, so a question whose safe answer is "no" can never be passed by accident.
+    virtual std::size_t choose(MessageIcon icon, const Text& title, const Text& text, const TextList& buttons,
+        std::size_t defaultButton, std::size_t escapeButton)
         = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace lorvane {
@@ -207,20 +208,72 @@ bool endsWithLineBreak(std::string_view s)
 
 const char* const CrLf = "\r\n";
 
-} // namespace
-
-std::optional<Text> findIniValue(
+// The line of an existing key, the names trimmed as the private-profile functions trim them;
+// nothing for an empty name or a key that is not there.
+std::optional<Location> locateKey(
     std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
 {
     section = trimBlanks(section, encoding);
     key = trimBlanks(key, encoding);
     if (section.empty() || key.empty())
         return std::nullopt;
-    const Location at = locate(content, section, key, encoding);
+    Location at = locate(content, section, key, encoding);
     if (!at.keyLine)
         return std::nullopt;
-    const std::string_view value = unquoted(at.lines[*at.keyLine].value, encoding);
+    return at;
+}
+
+} // namespace
+
+std::optional<Text> findIniValue(
+    std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
+{
+    const std::optional<Location> at = locateKey(content, section, key, encoding);
+    if (!at)
+        return std::nullopt;
+    const std::string_view value = unquoted(at->lines[*at->keyLine].value, encoding);
     return encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value);
+}
+
+std::vector<IniEntry> iniSectionEntries(
+    std::string_view content, std::string_view section, IniEncoding encoding)
+{
+    std::vector<IniEntry> entries;
+    section = trimBlanks(section, encoding);
+    if (section.empty())
+        return entries;
+    std::vector<Line> lines = splitLines(content);
+    bool inSection = false;
+    for (Line& line : lines) {
+        classify(content, line, encoding);
+        if (line.kind == LineKind::Section) {
+            // Only the first section of a name counts, as for a single key.
+            if (inSection)
+                break;
+            inSection = equalNames(line.name, section, encoding);
+        } else if (line.kind == LineKind::Key && inSection) {
+            const bool again = std::any_of(entries.begin(), entries.end(),
+                [&](const IniEntry& e) { return equalNames(e.key, line.name, encoding); });
+            if (again)
+                continue;
+            const std::string_view value = unquoted(line.value, encoding);
+            entries.push_back(
+                {Text(line.name), encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value)});
+        }
+    }
+    return entries;
+}
+
+std::optional<std::string> withoutIniKey(
+    std::string_view content, std::string_view section, std::string_view key, IniEncoding encoding)
+{
+    const std::optional<Location> at = locateKey(content, section, key, encoding);
+    if (!at)
+        return std::nullopt;
+    const Line& line = at->lines[*at->keyLine];
+    std::string result(content.substr(0, line.begin));
+    result.append(content.substr(line.end));
+    return result;
 }
 
 namespace {
@@ -338,19 +391,45 @@ Text IniDocument::read(std::string_view section, std::string_view key) const
     return find(section, key).value_or(Text());
 }
 
+std::vector<IniEntry> IniDocument::entries(std::string_view section) const
+{
+    if (m_encoding == IniEncoding::Gbk)
+        return iniSectionEntries(m_content, section);
+    std::vector<IniEntry> entries = iniSectionEntries(m_content, gbkToUtf8(section), IniEncoding::Utf8);
+    for (IniEntry& entry : entries) {
+        entry.key = utf8ToGbk(entry.key);
+        entry.value = cutToLongestValue(utf8ToGbk(entry.value));
+    }
+    return entries;
+}
+
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
 {
     if (!isWritableIniKey(section, key, value))
         return false;
+    return edit(section, key, value, withIniValue);
+}
+
+bool IniDocument::remove(std::string_view section, std::string_view key)
+{
+    return edit(section, key, {},
+        [](std::string_view content, std::string_view s, std::string_view k, std::string_view,
+            IniEncoding encoding) { return withoutIniKey(content, s, k, encoding); });
+}
+
+bool IniDocument::edit(std::string_view section, std::string_view key, std::string_view value,
+    const std::function<std::optional<std::string>(
+        std::string_view, std::string_view, std::string_view, std::string_view, IniEncoding)>& change)
+{
     std::optional<std::string> changed;
     if (m_encoding == IniEncoding::Gbk) {
-        changed = withIniValue(m_content, section, key, value);
+        changed = change(m_content, section, key, value, IniEncoding::Gbk);
     } else {
         // Turned only by a change that changes something: writing back a value the file already
         // holds leaves the file as the user wrote it.
         std::string gbk = m_byteOrderMark ? std::string() : utf8ToGbk(m_content);
         if (!m_byteOrderMark && turnsIntoGbkWhole(m_content, gbk)) {
-            changed = withIniValue(gbk, section, key, value);
+            changed = change(gbk, section, key, value, IniEncoding::Gbk);
             if (changed) {
                 m_encoding = IniEncoding::Gbk;
                 m_turnedIntoGbk = true;
@@ -363,7 +442,7 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
             if (utf8ToGbk(utf8Section) != section || utf8ToGbk(utf8Key) != key
                 || utf8ToGbk(utf8Value) != value)
                 return false;
-            changed = withIniValue(m_content, utf8Section, utf8Key, utf8Value, IniEncoding::Utf8);
+            changed = change(m_content, utf8Section, utf8Key, utf8Value, IniEncoding::Utf8);
         }
     }
     if (changed) {

@@ -9,10 +9,12 @@
 #include "platform/files.h"
 #include "text/text.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -34,6 +36,24 @@ std::optional<Text> findIniValue(std::string_view content, std::string_view sect
 // keep one).
 std::optional<std::string> withIniValue(std::string_view content, std::string_view section,
     std::string_view key, std::string_view value, IniEncoding encoding = IniEncoding::Gbk);
+
+struct IniEntry {
+    Text key; // as the file spells it
+    Text value; // as findIniValue reads it
+
+    bool operator==(const IniEntry&) const = default;
+};
+
+// The keys of a section with their values, in file order, as GetPrivateProfileSectionA lists them
+// but with the reading rules above: only the first section of the name, the first of duplicate
+// keys, values unquoted and cut. Empty when the section is missing.
+std::vector<IniEntry> iniSectionEntries(
+    std::string_view content, std::string_view section, IniEncoding encoding = IniEncoding::Gbk);
+
+// The content without the key's line, as WritePrivateProfileStringA deletes a key given no value.
+// Nothing when the key is not there.
+std::optional<std::string> withoutIniKey(std::string_view content, std::string_view section,
+    std::string_view key, IniEncoding encoding = IniEncoding::Gbk);
 
 // Whether a key may be written at all: section and key not empty, and no line break in a name or
 // the value.
@@ -72,6 +92,12 @@ public:
     // content is then as it was.
     bool set(std::string_view section, std::string_view key, std::string_view value);
 
+    // The keys and values of a section, in GBK (see iniSectionEntries).
+    std::vector<IniEntry> entries(std::string_view section) const;
+    // Deletes a key, in memory. False when refused (a name that is no valid GBK in content kept in
+    // UTF-8); a key that is not there is no change.
+    bool remove(std::string_view section, std::string_view key);
+
     // The bytes to store: the mark when the file had one, then the content.
     std::string bytes() const;
     // Whether a set changed the content.
@@ -80,6 +106,12 @@ public:
     bool turnedIntoGbk() const { return m_turnedIntoGbk; }
 
 private:
+    // Applies a change made on content in the given encoding (set's or remove's), turning UTF-8
+    // content into GBK as the class says.
+    bool edit(std::string_view section, std::string_view key, std::string_view value,
+        const std::function<std::optional<std::string>(
+            std::string_view, std::string_view, std::string_view, std::string_view, IniEncoding)>& change);
+
     std::string m_content; // after the mark, in m_encoding
     IniEncoding m_encoding = IniEncoding::Gbk;
     bool m_byteOrderMark = false;

@@ -23,6 +23,10 @@ inline constexpr Notice SettingsNotSaved{
 inline constexpr Notice SettingsStoredAsGbk{MessageIcon::Information, "设置文件",
     "设置文件“%1”原为 UTF-8 编码，已改用 GBK 编码保存，原有的设置都已保留。"};
 
+// A word the tally could not count is not taught: "%1" is the line as given (词=含义), "%2" why.
+inline constexpr Notice TaughtWordRefused{
+    MessageIcon::Warning, "类别词", "“%1”没有加入类别词：%2。\r\n设置文件没有改动。"};
+
 // The reasons "%2" names.
 namespace settings_reasons {
 inline constexpr std::string_view Missing = "文件不存在";

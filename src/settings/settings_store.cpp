@@ -36,11 +36,19 @@ const std::array<SettingKey, 6>& settingKeys()
 }
 
 // Not among the keys above: a new file is written, and an old one repaired, exactly as before the
-// zodiac year could be set, so that a file without the key keeps every result as it was.
+// zodiac year could be set. Without the key the year follows today's date, as 自动 does.
 const SettingKey& zodiacYearKey()
 {
     static const SettingKey key{gbkText("设置参数"), gbkText("生肖年份"), {}};
     return key;
+}
+
+// The section of the taught words, one key a word. Never written at creation or repair: without
+// it the tally counts with the table alone.
+const Text& taughtWordsSection()
+{
+    static const Text section = gbkText("类别词");
+    return section;
 }
 
 const Text& trueText()
@@ -66,6 +74,7 @@ const std::vector<std::string>& knownNames()
             all.push_back(gbkToUtf8(k.key));
         }
         all.push_back(gbkToUtf8(zodiacYearKey().key));
+        all.push_back(gbkToUtf8(taughtWordsSection()));
         return all;
     }();
     return names;
@@ -107,6 +116,48 @@ Report fileReport(const Notice& notice, const std::string& path, const FileStatu
     return fileReport(notice, path, reasonText(status));
 }
 
+TaughtWords taughtWordsOf(const IniDocument& document)
+{
+    TaughtWords words;
+    for (IniEntry& entry : document.entries(taughtWordsSection()))
+        words.push_back({std::move(entry.key), std::move(entry.value)});
+    return words;
+}
+
+// Gives every key its default that reads empty (all of them in a new file, in the order of the
+// table), in memory. The whole repair is one replacement of the file, with the same bytes as writing
+// the keys one by one.
+void repair(IniDocument& document, bool creating)
+{
+    const auto& keys = settingKeys();
+    if (creating) {
+        for (const SettingKey& k : keys)
+            document.set(k.section, k.key, k.defaultValue);
+    }
+    for (KeyIndex i : {Odds, Rebate, Keywords, FilterBrackets, AutoClear, SettlementOdds}) {
+        if (document.read(keys[i].section, keys[i].key).empty())
+            document.set(keys[i].section, keys[i].key, keys[i].defaultValue);
+    }
+}
+
+// The values of a repaired document: whether or not it could be stored, the defaults are in force
+// for the keys it lacked.
+SettingsValues valuesOf(const IniDocument& document)
+{
+    const auto& keys = settingKeys();
+    const auto read = [&](KeyIndex i) { return document.read(keys[i].section, keys[i].key); };
+    SettingsValues values;
+    values.odds = read(Odds);
+    values.rebate = read(Rebate);
+    values.keywords = read(Keywords);
+    values.filterBrackets = read(FilterBrackets) == trueText();
+    values.autoClear = read(AutoClear) == trueText();
+    values.settlementOdds = read(SettlementOdds);
+    values.zodiacYear = validZodiacYearValue(document.read(zodiacYearKey().section, zodiacYearKey().key));
+    values.taughtWords = taughtWordsOf(document);
+    return values;
+}
+
 } // namespace
 
 SettingsValues defaultSettings()
@@ -133,7 +184,7 @@ Text SettingsStore::readSetting(std::string_view section, std::string_view key) 
     return file.document ? file.document->read(section, key) : Text();
 }
 
-Status SettingsStore::change(const std::function<bool(IniDocument&)>& edit)
+Status SettingsStore::change(const std::function<bool(IniDocument&)>& edit, IniDocument* after)
 {
     IniFileRead file = readIniFile(m_path, knownNames());
     // A file that is there but cannot be read is never replaced: it may hold what the user wants
@@ -143,14 +194,16 @@ Status SettingsStore::change(const std::function<bool(IniDocument&)>& edit)
     IniDocument document = file.document ? std::move(*file.document) : IniDocument();
     if (!edit(document))
         return fileReport(notices::SettingsNotSaved, m_path, gbkText(notices::settings_reasons::NotWritable));
-    if (!document.changed())
-        return Done{};
-    const FileStatus stored = storeIniFile(m_path, document);
-    if (!stored)
-        return fileReport(notices::SettingsNotSaved, m_path, stored);
     Status done(Done{});
-    if (document.turnedIntoGbk())
-        done.report(Report(notices::SettingsStoredAsGbk, {utf8ToGbk(m_path)}));
+    if (document.changed()) {
+        const FileStatus stored = storeIniFile(m_path, document);
+        if (!stored)
+            return fileReport(notices::SettingsNotSaved, m_path, stored);
+        if (document.turnedIntoGbk())
+            done.report(Report(notices::SettingsStoredAsGbk, {utf8ToGbk(m_path)}));
+    }
+    if (after)
+        *after = std::move(document);
     return done;
 }
 
@@ -170,33 +223,9 @@ Outcome<SettingsValues> SettingsStore::loadSettings()
     }
     const bool creating = !file.document;
     IniDocument document = creating ? IniDocument() : std::move(*file.document);
-
-    const auto& keys = settingKeys();
-    const auto read = [&](KeyIndex i) { return document.read(keys[i].section, keys[i].key); };
-    // A key that is present but empty is as good as missing: it gets its default back. The whole
-    // repair is one replacement of the file, with the same bytes as writing the keys one by one.
-    const auto repair = [&](KeyIndex i) {
-        if (read(i).empty())
-            document.set(keys[i].section, keys[i].key, keys[i].defaultValue);
-    };
-    if (creating) {
-        for (const SettingKey& k : keys)
-            document.set(k.section, k.key, k.defaultValue);
-    }
-    for (KeyIndex i : {Odds, Rebate, Keywords, FilterBrackets, AutoClear, SettlementOdds})
-        repair(i);
-
-    // The values are those of the repaired file, so whether or not it could be stored, the
-    // defaults are in force for the keys it lacked.
-    SettingsValues values;
-    values.odds = read(Odds);
-    values.rebate = read(Rebate);
-    values.keywords = read(Keywords);
-    values.filterBrackets = read(FilterBrackets) == trueText();
-    values.autoClear = read(AutoClear) == trueText();
-    values.settlementOdds = read(SettlementOdds);
-    values.zodiacYear = validZodiacYearValue(document.read(zodiacYearKey().section, zodiacYearKey().key));
-    Outcome<SettingsValues> loaded(std::move(values));
+    // A key that is present but empty is as good as missing: it gets its default back.
+    repair(document, creating);
+    Outcome<SettingsValues> loaded(valuesOf(document));
 
     if (document.changed()) {
         const FileStatus stored = storeIniFile(m_path, document);
@@ -263,6 +292,43 @@ Text SettingsStore::zodiacYearSetting() const
 {
     const SettingKey& key = zodiacYearKey();
     return validZodiacYearValue(readSetting(key.section, key.key));
+}
+
+Outcome<TaughtWords> SettingsStore::changeTaughtWords(const std::function<bool(IniDocument&)>& edit)
+{
+    IniDocument after;
+    Status changed = change(edit, &after);
+    if (!changed)
+        return Outcome<TaughtWords>::failed(std::move(changed.reports()));
+    Outcome<TaughtWords> words(taughtWordsOf(after));
+    words.reports() = std::move(changed.reports());
+    return words;
+}
+
+Outcome<TaughtWords> SettingsStore::teachWord(std::string_view word, std::string_view meaning)
+{
+    const Text taughtWord = trimSpaces(word);
+    const Text taughtMeaning = trimSpaces(meaning);
+    const TaughtWordCheck check = checkTaughtWord(taughtWord, taughtMeaning);
+    if (!check.ok())
+        return Report(notices::TaughtWordRefused,
+            {taughtWordLine({taughtWord, taughtMeaning}), taughtWordFaultText(check)});
+    return changeTaughtWords(
+        [&](IniDocument& document) { return document.set(taughtWordsSection(), taughtWord, taughtMeaning); });
+}
+
+Outcome<TaughtWords> SettingsStore::forgetWord(std::string_view word)
+{
+    const Text forgotten = trimSpaces(word);
+    return changeTaughtWords(
+        [&](IniDocument& document) { return document.remove(taughtWordsSection(), forgotten); });
+}
+
+SettingsValues settingsOfContent(std::string content)
+{
+    IniDocument document(std::move(content), knownNames());
+    repair(document, false);
+    return valuesOf(document);
 }
 
 Text keywordPreview(std::string_view keywordText)

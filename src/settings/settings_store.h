@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interaction/outcome.h"
+#include "tally/taught_words.h"
 #include "text/text.h"
 
 #include <functional>
@@ -19,15 +20,18 @@ struct SettingsValues {
     bool filterBrackets = true; // 设置参数/过滤括号内容
     bool autoClear = true; // 设置参数/统计后自动清空单子
     Text settlementOdds; // 用户中心/结算赔率
-    // 设置参数/生肖年份: empty (the fixed year), a year from 1900 to 2100, or "自动"; an invalid
-    // value reads as empty. See settings/zodiac_year.h for the year it puts in force.
+    // 设置参数/生肖年份: empty or "自动" (the lunar year of today's date), or a year from 1900 to
+    // 2100 that pins it; an invalid value reads as empty. See settings/zodiac_year.h.
     Text zodiacYear;
+    // 类别词: every key a word, its value the meaning, in file order. Held as the file has them,
+    // also those the tally cannot count (checkTaughtWord tells which), so that the page shows them.
+    TaughtWords taughtWords;
 
     bool operator==(const SettingsValues&) const = default;
 };
 
 // The values in force when the file gives none: "40", "10", the default keywords, both switches
-// on, "40", and the fixed zodiac year.
+// on, "40", the zodiac year of today's date, and no taught words.
 SettingsValues defaultSettings();
 
 // The settings file "Voktolm.ini" with Windows private-profile semantics. Sections, keys and
@@ -50,7 +54,8 @@ public:
     // in force, which are always there. A file that cannot be read is reported and left alone,
     // and the defaults are in force; a creation or repair that cannot be written is reported, and
     // the defaults are in force for the keys it would have written.
-    // 生肖年份 is only read: a new file does not get it, and a missing or invalid one stays so.
+    // 生肖年份 and 类别词 are only read: a new file does not get them, and a missing or invalid one
+    // stays so.
     [[nodiscard]] Outcome<SettingsValues> loadSettings();
     // Writes the page's values at once: all of them or, on failure, none. 生肖年份 is written only
     // when given, and an empty (or invalid) choice is not added to a file that does not hold the
@@ -68,12 +73,27 @@ public:
     // 生肖年份 as the file says now, checked: empty, a year from 1900 to 2100, or "自动".
     Text zodiacYearSetting() const;
 
+    // Teaches the tally a word: writes 类别词/<word>=<meaning> at once, replacing the meaning of a
+    // word taught before, and returns the taught words as the file now holds them. A word the tally
+    // could not count (checkTaughtWord) is refused with the reason, and the file is left alone.
+    // Blanks around word and meaning do not count.
+    [[nodiscard]] Outcome<TaughtWords> teachWord(std::string_view word, std::string_view meaning);
+    // Deletes a taught word at once and returns the taught words as the file now holds them; a word
+    // that is not there changes nothing.
+    [[nodiscard]] Outcome<TaughtWords> forgetWord(std::string_view word);
+
 private:
     // Reads the file, lets `edit` change it in memory (false: refused), and stores it when changed.
-    Status change(const std::function<bool(IniDocument&)>& edit);
+    // With `after`, also gives the document as stored (or as it was, when nothing changed).
+    Status change(const std::function<bool(IniDocument&)>& edit, IniDocument* after = nullptr);
+    Outcome<TaughtWords> changeTaughtWords(const std::function<bool(IniDocument&)>& edit);
 
     std::string m_path;
 };
+
+// The values the content of a settings file puts in force, as loadSettings gives them after the
+// repair, without writing anything: a missing or empty key has its default.
+SettingsValues settingsOfContent(std::string content);
 
 // The preview caption for a keyword text: "效果：" then "各<piece>、" for every piece.
 Text keywordPreview(std::string_view keywordText);

@@ -43,14 +43,17 @@ Text validZodiacYearValue(std::string_view stored)
     return {};
 }
 
-int zodiacYearInForce(std::string_view stored, const Clock& clock)
+bool isAutomaticZodiacYear(std::string_view stored)
 {
     const Text value = validZodiacYearValue(stored);
-    if (value.empty())
-        return FixedZodiacYear;
-    if (value == automaticZodiacYear())
+    return value.empty() || value == automaticZodiacYear();
+}
+
+int zodiacYearInForce(std::string_view stored, const Clock& clock)
+{
+    if (isAutomaticZodiacYear(stored))
         return lunarYearOf(clock.now()).value_or(FixedZodiacYear);
-    return yearOfValue(value);
+    return yearOfValue(stored);
 }
 
 Text zodiacYearCaption(int year)
@@ -59,11 +62,11 @@ Text zodiacYearCaption(int year)
     return integerToText(year) + " " + signOfYear(year) + yearWord;
 }
 
-std::vector<ZodiacYearChoice> zodiacYearChoices(std::string_view stored)
+std::vector<ZodiacYearChoice> zodiacYearChoices(const Clock& clock, std::string_view stored)
 {
     std::vector<ZodiacYearChoice> choices;
-    choices.push_back({gbkText("默认（") + zodiacYearCaption(FixedZodiacYear) + gbkText("）"), {}});
-    choices.push_back({gbkText("自动（按农历新年）"), automaticZodiacYear()});
+    const int today = zodiacYearInForce({}, clock);
+    choices.push_back({gbkText("自动（按农历新年，今年 ") + zodiacYearCaption(today) + gbkText("）"), {}});
     const int storedYear = yearOfValue(validZodiacYearValue(stored));
     const auto add = [&](int year) { choices.push_back({zodiacYearCaption(year), integerToText(year)}); };
     if (storedYear != 0 && storedYear < FirstListedYear)
@@ -77,6 +80,8 @@ std::vector<ZodiacYearChoice> zodiacYearChoices(std::string_view stored)
 
 std::size_t zodiacYearChoiceIndex(const std::vector<ZodiacYearChoice>& choices, std::string_view stored)
 {
+    if (isAutomaticZodiacYear(stored))
+        return 0;
     const Text value = validZodiacYearValue(stored);
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (choices[i].value == value)

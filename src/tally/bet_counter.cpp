@@ -91,7 +91,7 @@ void BetCounter::feed(std::string_view text, std::size_t at)
     }
 }
 
-void BetCounter::feedNumbers(const std::vector<int>& numbers, std::size_t wordAt)
+void BetCounter::feedNumbers(const std::vector<int>& numbers, std::size_t wordAt, std::size_t wordLength)
 {
     // The leading blank ends any pair bet or amount in progress; none can start inside the list,
     // where every two digits are followed by a blank.
@@ -111,6 +111,10 @@ void BetCounter::feedNumbers(const std::vector<int>& numbers, std::size_t wordAt
         m_amount.digit(numbers.front() / 10);
         m_amount.digit(numbers.front() % 10);
         m_amountState = AmountState::Done;
+        m_amountFirst = wordAt;
+        m_amountLast = wordAt + (wordLength > 0 ? wordLength - 1 : 0);
+        m_amountFromWord = true;
+        m_amountApart = true;
     }
     m_previousDigit = -1;
     m_previousNumberCounted = false;
@@ -220,6 +224,8 @@ void BetCounter::eachCharacter(std::uint32_t c, std::size_t at)
             return;
         }
         if (!isDigit(c)) {
+            if (c == '\n' && m_firstNumberAt != Nowhere)
+                m_numbersAbove = true;
             m_previousDigit = -1;
             m_previousNumberCounted = false;
             return;
@@ -247,14 +253,21 @@ void BetCounter::eachCharacter(std::uint32_t c, std::size_t at)
             m_amount.start(m_previousMinus);
             m_amount.digit(static_cast<int>(c - '0'));
             m_amountState = AmountState::Digits;
+            m_amountFirst = at;
+            m_amountLast = at;
+            // After the keywords are cut, an amount as written follows its 各 at once, or after
+            // its minus.
+            const std::size_t written = m_eachAt + eachKeyword().size() + (m_previousMinus ? 1 : 0);
+            m_amountApart = at != written;
         } else {
             m_previousMinus = c == '-';
         }
         break;
     case AmountState::Digits:
-        if (isDigit(c))
+        if (isDigit(c)) {
             m_amount.digit(static_cast<int>(c - '0'));
-        else
+            m_amountLast = at;
+        } else
             m_amountState = AmountState::Done;
         break;
     case AmountState::Done:
@@ -290,8 +303,16 @@ void BetCounter::endSegment(std::size_t markAt)
                     if (m_counts[static_cast<std::size_t>(n)] > 0 && n >= 1 && n <= BetLedger::Size)
                         numbers |= std::uint64_t{1} << (n - 1);
             }
-            m_listener->read({kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable,
-                amount, bad ? 0 : count, numbers});
+            Record record{kind, m_firstNumberAt != Nowhere ? m_firstNumberAt : m_eachAt, markAt, readable, amount,
+                bad ? 0 : count, numbers};
+            record.eachAt = m_eachAt;
+            record.amountFound = found;
+            record.amountFirst = m_amountFirst;
+            record.amountLast = m_amountLast;
+            record.amountFromWord = found && m_amountFromWord;
+            record.amountApart = found && m_amountApart;
+            record.numbersAbove = m_numbersAbove;
+            m_listener->read(record);
         }
     }
     m_firstNumberAt = Nowhere;
@@ -300,6 +321,9 @@ void BetCounter::endSegment(std::size_t markAt)
     m_countedNumbers.clear();
     m_seenEach = false;
     m_amountState = AmountState::Seeking;
+    m_amountFromWord = false;
+    m_amountApart = false;
+    m_numbersAbove = false;
     m_previousMinus = false;
     m_previousDigit = -1;
     m_previousNumberCounted = false;

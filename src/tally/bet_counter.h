@@ -28,6 +28,17 @@ public:
         std::int32_t amount = 0;
         std::int64_t count = 0; // additions made
         std::uint64_t numbers = 0; // the numbers added to: bit n - 1 for number n
+
+        // For a segment with 各, what a reader checks when the figures look wrong: where the 各
+        // stands, where its amount was read from (digits, or the category word whose first number
+        // became the amount), and whether those parts stand apart.
+        std::size_t eachAt = 0;
+        bool amountFound = false;
+        std::size_t amountFirst = 0;
+        std::size_t amountLast = 0;
+        bool amountFromWord = false;
+        bool amountApart = false; // anything, a line break included, between the 各 and the amount
+        bool numbersAbove = false; // a line break between the first number and the 各
     };
 
     class Listener {
@@ -42,8 +53,8 @@ public:
     // `at` is where the text stands in the whole text fed.
     void feed(std::string_view text, std::size_t at = 0);
     // A category word's replacement text: a blank, the numbers each followed by a blank. The
-    // numbers stand where the word stood, at `wordAt`.
-    void feedNumbers(const std::vector<int>& numbers, std::size_t wordAt = 0);
+    // numbers stand where the word of `wordLength` bytes stood, at `wordAt`.
+    void feedNumbers(const std::vector<int>& numbers, std::size_t wordAt = 0, std::size_t wordLength = 1);
     // The end of the text; what stands after the last "元" is no segment.
     void finish();
 
@@ -114,6 +125,11 @@ private:
     std::size_t m_previousDigitAt = 0;
     std::size_t m_firstNumberAt = Nowhere;
     std::size_t m_eachAt = 0;
+    std::size_t m_amountFirst = 0;
+    std::size_t m_amountLast = 0;
+    bool m_amountFromWord = false;
+    bool m_amountApart = false;
+    bool m_numbersAbove = false;
     bool m_previousNumberCounted = false;
     int m_previousNumber = 0;
     std::array<std::uint64_t, BetLedger::Size + 1> m_counts{};

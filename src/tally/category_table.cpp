@@ -135,6 +135,15 @@ int signIndexOfYear(int year)
     return floorMod(year - kRatYear, 12);
 }
 
+// A blank, then each number's two digits followed by a blank.
+Text replacementOf(const std::vector<int>& numbers)
+{
+    Text replacement(" ");
+    for (int n : numbers)
+        replacement.append(twoDigit(n)).push_back(' ');
+    return replacement;
+}
+
 } // namespace
 
 // Number n carries the sign and the 纳音 element of the year n - 1 before the lunar year: the
@@ -163,13 +172,58 @@ CategoryTable::CategoryTable(int year)
     }
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         CategoryRow& row = m_rows[r];
-        row.replacement.push_back(' ');
-        for (int n : row.numbers)
-            row.replacement.append(twoDigit(n)).push_back(' ');
+        row.replacement = replacementOf(row.numbers);
         m_rowsByFirstByte[static_cast<unsigned char>(row.word[0])].push_back(static_cast<int>(r));
     }
     for (int k = 1; k <= 12; ++k)
         m_signCaptions[static_cast<std::size_t>(k - 1)] = signOfYear(year - k + 1);
+}
+
+// The table's order puts every word before the words inside it. A taught word T goes right after
+// the last table word that holds T: every table word inside T comes later still, since a word that
+// holds T holds them too and so stands before them. Taught words at the same place go longest
+// first, which puts one that holds another before it.
+CategoryTable::CategoryTable(int year, const TaughtWords& taught)
+{
+    const CategoryTable& table = categoryTableFor(year);
+    m_signCaptions = table.m_signCaptions;
+    struct Placed {
+        std::size_t before; // the table row it goes in front of
+        CategoryRow row;
+    };
+    std::vector<Placed> placed;
+    for (const TaughtWord& word : taught) {
+        if (!checkTaughtWord(word.word, word.meaning).ok())
+            continue;
+        const bool again = std::any_of(
+            placed.begin(), placed.end(), [&](const Placed& p) { return p.row.word == word.word; });
+        if (again)
+            continue;
+        std::size_t before = 0;
+        for (std::size_t r = 0; r < table.m_rows.size(); ++r)
+            if (findAtCharStart(table.m_rows[r].word, word.word) != std::string_view::npos)
+                before = r + 1;
+        CategoryRow row;
+        row.word = word.word;
+        row.numbers = taughtWordNumbers(word.meaning, year);
+        row.replacement = replacementOf(row.numbers);
+        row.taught = true;
+        placed.push_back({before, std::move(row)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.before != b.before ? a.before < b.before : a.row.word.size() > b.row.word.size();
+    });
+
+    m_rows.reserve(table.m_rows.size() + placed.size());
+    auto next = placed.begin();
+    for (std::size_t r = 0; r <= table.m_rows.size(); ++r) {
+        for (; next != placed.end() && next->before == r; ++next)
+            m_rows.push_back(std::move(next->row));
+        if (r < table.m_rows.size())
+            m_rows.push_back(table.m_rows[r]);
+    }
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        m_rowsByFirstByte[static_cast<unsigned char>(m_rows[r].word[0])].push_back(static_cast<int>(r));
 }
 
 const CategoryTable& categoryTableFor(int year)
@@ -181,6 +235,22 @@ const CategoryTable& categoryTableFor(int year)
     const auto slot = static_cast<std::size_t>(floorMod(year - kCycleStartYear, 60));
     std::call_once(built[slot], [&] { tables[slot] = std::make_unique<const CategoryTable>(year); });
     return *tables[slot];
+}
+
+std::shared_ptr<const CategoryTable> categoryTableFor(int year, const TaughtWords& taught)
+{
+    // Tallies run off the window's thread, one at a time but not always on the same thread.
+    static std::mutex guard;
+    static int lastYear = 0;
+    static TaughtWords lastWords;
+    static std::shared_ptr<const CategoryTable> last;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!last || lastYear != year || lastWords != taught) {
+        last = std::make_shared<const CategoryTable>(year, taught);
+        lastYear = year;
+        lastWords = taught;
+    }
+    return last;
 }
 
 Text signOfYear(int year)
@@ -233,9 +303,8 @@ std::vector<int> numbersOfSign(int row, int year)
 namespace {
 
 template <typename Position>
-std::vector<CategoryHit> hitsOf(std::string_view text, int year)
+std::vector<CategoryHit> hitsOf(std::string_view text, const CategoryTable& t)
 {
-    const CategoryTable& t = categoryTableFor(year);
     const std::vector<CategoryRow>& rows = t.rows();
     const std::size_t rowCount = rows.size();
 
@@ -302,17 +371,27 @@ std::vector<CategoryHit> hitsOf(std::string_view text, int year)
 
 } // namespace
 
-std::vector<CategoryHit> categoryHits(std::string_view text, int year)
+std::vector<CategoryHit> categoryHits(std::string_view text, const CategoryTable& table)
 {
     if (text.size() < std::numeric_limits<std::int32_t>::max())
-        return hitsOf<std::uint32_t>(text, year);
-    return hitsOf<std::size_t>(text, year);
+        return hitsOf<std::uint32_t>(text, table);
+    return hitsOf<std::size_t>(text, table);
+}
+
+std::vector<CategoryHit> categoryHits(std::string_view text, int year)
+{
+    return categoryHits(text, categoryTableFor(year));
 }
 
 Text expandCategories(std::string_view text, int year)
 {
-    const std::vector<CategoryHit> hits = categoryHits(text, year);
-    const auto& rows = categoryTableFor(year).rows();
+    return expandCategories(text, categoryTableFor(year));
+}
+
+Text expandCategories(std::string_view text, const CategoryTable& table)
+{
+    const std::vector<CategoryHit> hits = categoryHits(text, table);
+    const auto& rows = table.rows();
     std::size_t grown = 0;
     for (const CategoryHit& hit : hits)
         grown += rows[hit.row].replacement.size() - rows[hit.row].word.size();

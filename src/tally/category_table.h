@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tally/taught_words.h"
 #include "text/text.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace lorvane {
@@ -11,6 +13,7 @@ struct CategoryRow {
     Text word; // GBK
     std::vector<int> numbers;
     Text replacement; // " 05 17 29 41 "
+    bool taught = false; // a word the user taught, not one of the table's own
 };
 
 // The lunar year whose signs and elements this version counts with unless told otherwise: the
@@ -25,6 +28,12 @@ inline constexpr int FixedZodiacYear = 2024;
 class CategoryTable {
 public:
     explicit CategoryTable(int year);
+    // The year's table with the taught words that check placed among its rows, so that the rule of
+    // the order holds for all of them: a word that contains another comes first. Each taught word
+    // comes as early as that allows, before every table word it does not stand inside: "红肖"
+    // before "红", "家禽" before everything. A taught word that does not check, or stands a second
+    // time, is left out.
+    CategoryTable(int year, const TaughtWords& taught);
 
     const std::vector<CategoryRow>& rows() const { return m_rows; }
     // Captions of the twelve board rows, in board order, GBK: row k has the sign of year - k + 1.
@@ -41,12 +50,19 @@ private:
 // The table of a lunar year, built on first use and kept for the life of the program.
 const CategoryTable& categoryTableFor(int year);
 
+// The table of a lunar year with taught words. The one for the last words and year asked for is
+// kept, so the tallies of an evening, which all ask for the same, build it once.
+std::shared_ptr<const CategoryTable> categoryTableFor(int year, const TaughtWords& taught);
+
 // The rows of the fixed year's table.
 const std::vector<CategoryRow>& categoryTable();
 
 // Rewrites every category word into its numbers in the table of the year, exactly as 88 ordered
 // replaceAll passes would.
 Text expandCategories(std::string_view working, int year = FixedZodiacYear);
+
+// The same with the words of a table of one's own (one with taught words), in its order.
+Text expandCategories(std::string_view working, const CategoryTable& table);
 
 // Where expandCategories replaces a word: the word's first byte and its row, in text order. The
 // tally reads the expanded text from these without writing it out.
@@ -55,6 +71,8 @@ struct CategoryHit {
     std::size_t row;
 };
 std::vector<CategoryHit> categoryHits(std::string_view working, int year = FixedZodiacYear);
+// The rows are those of `table`.
+std::vector<CategoryHit> categoryHits(std::string_view working, const CategoryTable& table);
 
 // The numbers of board row `row` (1 = 龙 ... 12 = 蛇): row, row + 12, row + 24, row + 36, and 49 on row 1.
 std::vector<int> numbersOfSign(int row);

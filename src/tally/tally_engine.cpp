@@ -14,6 +14,12 @@ namespace lorvane {
 Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
     BetLedger& ledger, int zodiacYear, TallyAudit* audit)
 {
+    return run(slip, keywordText, filterBracketsOn, ledger, zodiacYear, TaughtWords(), audit);
+}
+
+Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn,
+    BetLedger& ledger, int zodiacYear, const TaughtWords& taughtWords, TallyAudit* audit)
+{
     // The audit follows every byte of the working text back to the slip as the steps rewrite it.
     std::optional<SlipTrace> trace;
     if (audit)
@@ -32,13 +38,18 @@ Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bo
         collector.emplace(slip, *trace);
     BetCounter counter(BetCounter::PairBets::Counted, collector ? &*collector : nullptr);
     {
-        const std::vector<CategoryHit> hits = categoryHits(working, zodiacYear);
-        const auto& rows = categoryTableFor(zodiacYear).rows();
+        // Without taught words the year's table serves, exactly as before there were any.
+        std::shared_ptr<const CategoryTable> taughtTable;
+        if (!taughtWords.empty())
+            taughtTable = categoryTableFor(zodiacYear, taughtWords);
+        const CategoryTable& table = taughtTable ? *taughtTable : categoryTableFor(zodiacYear);
+        const std::vector<CategoryHit> hits = categoryHits(working, table);
+        const auto& rows = table.rows();
         const std::string_view text(working);
         std::size_t pos = 0;
         for (const CategoryHit& hit : hits) {
             counter.feed(text.substr(pos, hit.pos - pos), pos);
-            counter.feedNumbers(rows[hit.row].numbers, hit.pos);
+            counter.feedNumbers(rows[hit.row].numbers, hit.pos, rows[hit.row].word.size());
             pos = hit.pos + rows[hit.row].word.size();
         }
         counter.feed(text.substr(pos), pos);
@@ -55,7 +66,9 @@ Reports TallyEngine::run(std::string_view slip, std::string_view keywordText, bo
 
     if (audit) {
         audit->slip = Text(slip);
-        audit->rows = collector->finish();
+        AuditCollector::Result read = collector->finish();
+        audit->rows = std::move(read.rows);
+        audit->notes = std::move(read.notes);
     }
     return found;
 }
@@ -77,6 +90,35 @@ Text tallyStamp(const LocalTime& time)
     static const Text open = gbkText("\r\n\r\n【此单已统计 ");
     static const Text close = gbkText("】\r\n");
     return open + formatTimestamp(time) + close;
+}
+
+std::optional<SlipStamp> lastTallyStamp(std::string_view slip)
+{
+    static const Text open = gbkText("【此单已统计 ");
+    static const Text close = gbkText("】");
+    // The last one: whatever stands before it was counted by an earlier tally too.
+    std::optional<SlipStamp> found;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = findAtCharStart(slip, open, from);
+        if (at == std::string_view::npos)
+            break;
+        const std::size_t closing = findAtCharStart(slip, close, at + open.size());
+        if (closing == std::string_view::npos)
+            break;
+        SlipStamp stamp;
+        stamp.time = trimSpaces(slip.substr(at + open.size(), closing - at - open.size()));
+        stamp.begin = at;
+        // The blank line the tally wrote before it, and its own line break, belong to it.
+        for (int breaks = 0; breaks < 2 && stamp.begin >= 2 && slip.substr(stamp.begin - 2, 2) == "\r\n"; ++breaks)
+            stamp.begin -= 2;
+        stamp.end = closing + close.size();
+        if (slip.substr(stamp.end, 2) == "\r\n")
+            stamp.end += 2;
+        from = stamp.end;
+        found = std::move(stamp);
+    }
+    return found;
 }
 
 Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time)

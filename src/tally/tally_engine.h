@@ -4,8 +4,11 @@
 #include "platform/clock.h"
 #include "board/bet_ledger.h"
 #include "tally/category_table.h"
+#include "tally/taught_words.h"
 #include "tally/audit/tally_audit.h"
 #include "text/text.h"
+
+#include <optional>
 
 namespace lorvane {
 
@@ -48,10 +51,24 @@ public:
     // every bad each-format segment.
     Reports run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
         int zodiacYear = FixedZodiacYear, TallyAudit* audit = nullptr);
+    // The same, with the words the user taught read beside the table's (see CategoryTable). An
+    // empty list counts exactly as the run above.
+    Reports run(std::string_view slip, std::string_view keywordText, bool filterBracketsOn, BetLedger& ledger,
+        int zodiacYear, const TaughtWords& taughtWords, TallyAudit* audit = nullptr);
 };
 
 // The text the tally appends to an uncleared slip: "\r\n\r\n【此单已统计 2024/02/10 09:05:03】\r\n".
 Text tallyStamp(const LocalTime& time);
+
+// The last tally stamp in a slip box's text: the bytes [begin, end) it takes, from the blank line
+// tallyStamp writes before it to the line break after it, and the time it names
+// ("2024/02/10 09:05:03", GBK).
+struct SlipStamp {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    Text time;
+};
+std::optional<SlipStamp> lastTallyStamp(std::string_view slip);
 
 // The slip box after a tally: empty with auto-clear, otherwise the slip with the stamp appended.
 Text slipAfterTally(std::string_view slip, bool autoClear, const LocalTime& time);

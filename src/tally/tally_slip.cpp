@@ -5,10 +5,8 @@
 
 namespace lorvane {
 
-namespace {
-
 // Blanks, line breaks and the full-width space (GBK A1 A1) that chat programs pad with.
-bool isBlank(std::string_view slip)
+bool isBlankSlip(std::string_view slip)
 {
     for (std::size_t i = 0; i < slip.size();) {
         const char c = slip[i];
@@ -24,17 +22,18 @@ bool isBlank(std::string_view slip)
     return true;
 }
 
-} // namespace
-
 Outcome<TallyResult> tallySlip(const TallyInput& input)
 {
-    if (isBlank(input.slip))
+    if (isBlankSlip(input.slip))
         return notices::EmptySlip;
 
     TallyResult result;
     result.ledger = input.ledger;
+    const bool audit = input.audit || input.doubts;
     Reports reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, result.ledger,
-        input.zodiacYear, input.audit ? &result.audit : nullptr);
+        input.zodiacYear, input.taughtWords, audit ? &result.audit : nullptr);
+    if (input.doubts)
+        result.doubts = findDoubts(result.audit, tableWords(input.zodiacYear, input.keywordText, input.taughtWords));
 
     // The total slip stands for every customer at once, and a board that failed to load belongs to
     // nobody: a tally on either is counted and shown, never stored.

@@ -3,12 +3,16 @@
 #include "ui/gbk_bridge.h"
 
 #include <QAbstractTableModel>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextBlock>
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_map>
 
 namespace lorvane::ui {
 
@@ -49,6 +54,16 @@ QColor backgroundOf(AuditKind kind)
     }
     return {};
 }
+
+// A doubt is neither right nor wrong yet: violet, apart from the green, amber, red and grey of the
+// kinds, and light enough for black text.
+QColor doubtBackground()
+{
+    return QColor(0xe2, 0xc8, 0xf4);
+}
+
+// Where a row's text is painted with the doubt colour rather than its kind's.
+constexpr int DoubtColour = KindCount;
 
 QColor foregroundOf(AuditKind kind)
 {
@@ -124,6 +139,13 @@ QString describe(const AuditRow& row)
 // A cell shows the start of a long remark or chatter run; the slip above holds all of it.
 constexpr int SourceCellLength = 200;
 
+QString linesOf(const Doubt& doubt)
+{
+    return doubt.firstLine == doubt.lastLine
+        ? QString::number(doubt.firstLine)
+        : QStringLiteral("%1-%2").arg(doubt.firstLine).arg(doubt.lastLine);
+}
+
 } // namespace
 
 // One audit as the window shows it: the slip in the window's text, and every row's range in it.
@@ -138,10 +160,21 @@ struct ShownAudit {
     std::vector<Span> spans; // per row
     std::vector<int> byBegin; // row indexes in order of their span's begin
     std::vector<int> reach; // reach[i]: the furthest end among byBegin[0..i]
+    std::vector<Doubt> doubts;
+    std::vector<QString> doubtTexts; // per doubt: "第 1-2 行：reason"
+    std::unordered_map<int, QStringList> reasons; // the doubts' reasons by row; few rows have any
 
-    explicit ShownAudit(const TallyAudit& audit)
+    ShownAudit(const TallyAudit& audit, const std::vector<Doubt>& found)
         : rows(audit.rows)
+        , doubts(found)
     {
+        doubtTexts.reserve(doubts.size());
+        for (const Doubt& doubt : doubts) {
+            const QString reason = fromGbk(doubt.reason);
+            doubtTexts.push_back(QStringLiteral("第 ") + linesOf(doubt) + QStringLiteral(" 行：") + reason);
+            if (doubt.row < rows.size())
+                reasons[static_cast<int>(doubt.row)].append(reason);
+        }
         MappedText mapped = mappedMultiLineFromGbk(audit.slip);
         const std::size_t size = audit.slip.size();
         spans.reserve(rows.size());
@@ -178,6 +211,23 @@ struct ShownAudit {
         }
     }
 
+    const QStringList* reasonsOf(int row) const
+    {
+        const auto found = reasons.find(row);
+        return found == reasons.end() ? nullptr : &found->second;
+    }
+
+    // The row as one line, and the reasons of its doubts under it.
+    QString describeRow(int row) const
+    {
+        QString text = describe(rows[static_cast<std::size_t>(row)]);
+        if (const QStringList* doubtful = reasonsOf(row)) {
+            for (const QString& reason : *doubtful)
+                text += QStringLiteral("\n疑问：") + reason;
+        }
+        return text;
+    }
+
     QString sourceOf(int row) const
     {
         const Span span = spans[row];
@@ -191,7 +241,7 @@ struct ShownAudit {
 
 class AuditRowModel : public QAbstractTableModel {
 public:
-    enum Column { Lines, Kind, Source, Amount, Count, Sum, ColumnCount };
+    enum Column { Lines, Kind, Source, Amount, Count, Sum, Doubts, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -222,11 +272,13 @@ public:
                     : index.column() == Source               ? Qt::AlignLeft | Qt::AlignVCenter
                                                              : Qt::AlignCenter);
         case Qt::BackgroundRole:
-            return index.column() == Kind ? QVariant(backgroundOf(row.kind)) : QVariant();
+            if (index.column() == Kind)
+                return backgroundOf(row.kind);
+            return m_audit->reasonsOf(index.row()) != nullptr ? QVariant(doubtBackground()) : QVariant();
         case Qt::ForegroundRole:
             return index.column() == Kind ? QVariant(foregroundOf(row.kind)) : QVariant();
         case Qt::ToolTipRole:
-            return describe(row);
+            return m_audit->describeRow(index.row());
         default:
             return {};
         }
@@ -235,7 +287,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         static const QString titles[ColumnCount] = {QStringLiteral("行"), QStringLiteral("类型"),
-            QStringLiteral("原文"), QStringLiteral("金额"), QStringLiteral("个数"), QStringLiteral("合计")};
+            QStringLiteral("原文"), QStringLiteral("金额"), QStringLiteral("个数"), QStringLiteral("合计"),
+            QStringLiteral("疑问")};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
             return titles[section];
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -257,6 +310,10 @@ private:
             return hasFigures(row.kind) ? QString::number(row.count) : QString();
         case Sum:
             return hasFigures(row.kind) ? QString::number(row.sum()) : QString();
+        case Doubts: {
+            const QStringList* doubtful = m_audit->reasonsOf(rowIndex);
+            return doubtful != nullptr ? doubtful->join(QStringLiteral("；")) : QString();
+        }
         default:
             return {};
         }
@@ -274,10 +331,10 @@ struct PreparedAudit {
 // The slip goes into the document already coloured, so that the view has nothing left to work out
 // when it is shown: each character takes the colour of the last row over it in paint order, and
 // each run of one colour is written in one go. No undo history is kept: nobody edits it.
-std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont& font)
+std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont& font, const std::vector<Doubt>& doubts)
 {
     auto prepared = std::make_shared<PreparedAudit>();
-    auto shown = std::make_shared<const ShownAudit>(audit);
+    auto shown = std::make_shared<const ShownAudit>(audit, doubts);
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(font);
@@ -293,11 +350,18 @@ std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont
         std::fill(colourAt.begin() + span.begin, colourAt.begin() + span.end,
             static_cast<std::int8_t>(indexOf(shown->rows[row].kind)));
     }
-    std::array<QTextCharFormat, KindCount> formats;
+    // A doubtful row is what the bookmaker must see first, over whatever it gave.
+    for (const auto& [row, reasons] : shown->reasons) {
+        const ShownAudit::Span span = shown->spans[static_cast<std::size_t>(row)];
+        std::fill(colourAt.begin() + span.begin, colourAt.begin() + span.end, static_cast<std::int8_t>(DoubtColour));
+    }
+    std::array<QTextCharFormat, KindCount + 1> formats;
     for (int k = 0; k < KindCount; ++k) {
         formats[k].setBackground(backgroundOf(static_cast<AuditKind>(k)));
         formats[k].setForeground(foregroundOf(static_cast<AuditKind>(k)));
     }
+    formats[DoubtColour].setBackground(doubtBackground());
+    formats[DoubtColour].setForeground(QColor(Qt::black));
     const QTextCharFormat plain;
     QTextCursor cursor(document.get());
     const auto size = static_cast<qsizetype>(colourAt.size());
@@ -315,6 +379,8 @@ std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont
         document->moveToThread(QCoreApplication::instance()->thread());
 
     prepared->summary = fromGbk(summaryText(summarise(audit)));
+    if (!doubts.empty())
+        prepared->summary += QStringLiteral("；疑问 %1 处").arg(doubts.size());
     prepared->shown = std::move(shown);
     prepared->document = std::move(document);
     return prepared;
@@ -362,6 +428,7 @@ AuditWindow::AuditWindow(QWidget* parent)
     m_table->setColumnWidth(AuditRowModel::Amount, digit * 12);
     m_table->setColumnWidth(AuditRowModel::Count, digit * 8);
     m_table->setColumnWidth(AuditRowModel::Sum, digit * 14);
+    m_table->setColumnWidth(AuditRowModel::Doubts, wide * 4);
 
     connect(m_table, &QTableView::clicked, this, &AuditWindow::selectRow);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -386,7 +453,35 @@ AuditWindow::AuditWindow(QWidget* parent)
     swatch(AuditKind::NoNumber, QStringLiteral("无号 忽略 未计入"));
     swatch(AuditKind::BadAmount, QStringLiteral("错 金额有错"));
     swatch(AuditKind::Bracket, QStringLiteral("括号 已滤掉"));
+    legendText += QStringLiteral("<span style=\"background-color:%1; color:#000000\">&nbsp;%2&nbsp;</span>")
+                      .arg(doubtBackground().name(), QStringLiteral("疑问 可能读错"));
     legend->setText(legendText);
+
+    m_doubts = new QListWidget(this);
+    m_doubts->setObjectName(QStringLiteral("A列表框_明细疑问"));
+    m_doubts->setMaximumHeight(m_doubts->fontMetrics().height() * 5 + 12);
+    m_doubts->setWordWrap(false);
+    m_doubts->hide();
+    connect(m_doubts, &QListWidget::currentRowChanged, this, &AuditWindow::showDoubt);
+    connect(m_doubts, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { showDoubt(m_doubts->row(item)); });
+
+    // While a tally is held, the bookmaker decides here after reading its doubts.
+    m_heldStrip = new QWidget(this);
+    m_heldStrip->setObjectName(QStringLiteral("A分组_明细待定"));
+    auto* heldText = new QLabel(QStringLiteral("这张单子还没有计入：看过下面的疑问后，选择计入或不计入。"), m_heldStrip);
+    heldText->setObjectName(QStringLiteral("A标签_明细待定"));
+    m_countButton = new QPushButton(QStringLiteral("计入"), m_heldStrip);
+    m_countButton->setObjectName(QStringLiteral("A按钮_明细计入"));
+    m_dropButton = new QPushButton(QStringLiteral("不计入"), m_heldStrip);
+    m_dropButton->setObjectName(QStringLiteral("A按钮_明细不计入"));
+    auto* heldLayout = new QHBoxLayout(m_heldStrip);
+    heldLayout->setContentsMargins(0, 0, 0, 0);
+    heldLayout->addWidget(heldText, 1);
+    heldLayout->addWidget(m_countButton);
+    heldLayout->addWidget(m_dropButton);
+    m_heldStrip->hide();
+    connect(m_countButton, &QPushButton::clicked, this, [this] { endHold(true); });
+    connect(m_dropButton, &QPushButton::clicked, this, [this] { endHold(false); });
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_slip);
@@ -395,6 +490,8 @@ AuditWindow::AuditWindow(QWidget* parent)
     split->setSizes({260, 300});
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_heldStrip);
+    layout->addWidget(m_doubts);
     layout->addWidget(split, 1);
     layout->addWidget(m_summary);
     layout->addWidget(legend);
@@ -402,13 +499,30 @@ AuditWindow::AuditWindow(QWidget* parent)
 
 AuditWindow::~AuditWindow() = default;
 
-void AuditWindow::showAudit(const TallyAudit& audit)
+void AuditWindow::showAudit(const TallyAudit& audit, const std::vector<Doubt>& doubts)
 {
-    showPrepared(prepareAudit(audit, slipFont()));
+    present(prepareAudit(audit, slipFont(), doubts), false);
 }
 
 void AuditWindow::showPrepared(const std::shared_ptr<PreparedAudit>& prepared)
 {
+    present(prepared, false);
+}
+
+void AuditWindow::showHeldTally(const TallyAudit& audit, const std::vector<Doubt>& doubts)
+{
+    present(prepareAudit(audit, slipFont(), doubts), true);
+}
+
+void AuditWindow::showHeldPrepared(const std::shared_ptr<PreparedAudit>& prepared)
+{
+    present(prepared, true);
+}
+
+void AuditWindow::present(const std::shared_ptr<PreparedAudit>& prepared, bool held)
+{
+    // A tally still held when another is shown was never counted.
+    endHold(false);
     // The view owns the document from now on, and lets go of the one before.
     QTextDocument* document = prepared->document.release();
     document->setParent(m_slip);
@@ -416,6 +530,57 @@ void AuditWindow::showPrepared(const std::shared_ptr<PreparedAudit>& prepared)
     m_model->setAudit(prepared->shown);
     m_summary->setText(prepared->summary);
     m_audit = prepared->shown;
+
+    {
+        const QSignalBlocker quiet(m_doubts);
+        m_doubts->clear();
+        for (const QString& text : m_audit->doubtTexts) {
+            auto* item = new QListWidgetItem(text, m_doubts);
+            item->setBackground(doubtBackground());
+            item->setForeground(QColor(Qt::black));
+            item->setToolTip(text);
+        }
+    }
+    m_doubts->setVisible(!m_audit->doubts.empty());
+    m_holding = held;
+    m_heldStrip->setVisible(held);
+    if (held && !m_audit->doubts.empty())
+        showDoubt(0);
+}
+
+void AuditWindow::endHold(bool count)
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_heldStrip->hide();
+    if (count)
+        emit countHeld();
+    else
+        emit dropHeld();
+}
+
+void AuditWindow::showDoubt(int index)
+{
+    if (!m_audit || index < 0 || static_cast<std::size_t>(index) >= m_audit->doubts.size())
+        return;
+    if (m_doubts->currentRow() != index) {
+        const QSignalBlocker quiet(m_doubts);
+        m_doubts->setCurrentRow(index);
+    }
+    const std::size_t row = m_audit->doubts[static_cast<std::size_t>(index)].row;
+    if (row >= m_audit->rows.size())
+        return;
+    const QModelIndex cell = m_model->index(static_cast<int>(row), AuditRowModel::Source);
+    m_table->scrollTo(cell);
+    m_table->setCurrentIndex(cell);
+    selectRow(cell);
+}
+
+void AuditWindow::closeEvent(QCloseEvent* event)
+{
+    endHold(false);
+    QWidget::closeEvent(event);
 }
 
 QFont AuditWindow::slipFont() const
@@ -460,7 +625,7 @@ QString AuditWindow::rowsAt(int position) const
     QString rows;
     if (m_audit) {
         m_audit->forEachOverlapping(position, position + 1, [&](int row) {
-            rows += (rows.isEmpty() ? QString() : QStringLiteral("\n")) + describe(m_audit->rows[row]);
+            rows += (rows.isEmpty() ? QString() : QStringLiteral("\n")) + m_audit->describeRow(row);
         });
     }
     return rows;

@@ -6,10 +6,11 @@
 
 namespace lorvane::ui {
 
-BookModel::BookModel(UserStore& store, CustomerDesk& desk, QObject* parent)
+BookModel::BookModel(UserStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_desk(desk)
+    , m_clock(clock)
 {
 }
 
@@ -56,14 +57,22 @@ Board BookModel::totalSlip()
     return m_desk.showTotalSlip();
 }
 
-Status BookModel::saveBoard(const Board& board)
+Outcome<std::optional<JournalEntry>> BookModel::saveBoard(const Board& board, const BoardChange& change)
 {
     if (!board.owner.isCustomer())
-        return Done{};
-    Status saved = m_desk.saveBoardToCustomer(board);
+        return std::optional<JournalEntry>();
+    Outcome<std::optional<JournalEntry>> saved = m_desk.saveBoardToCustomer(board, change);
     if (saved)
         emit customerChanged(board.owner.name());
     return saved;
+}
+
+Outcome<Board> BookModel::undoLast(const Text& name)
+{
+    Outcome<Board> undone = m_desk.undoLast(name, m_clock.now());
+    if (undone)
+        emit customerChanged(name);
+    return undone;
 }
 
 void BookModel::customerStored(const Text& name)

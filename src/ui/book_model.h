@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "customers/customer_desk.h"
 #include "interaction/outcome.h"
+#include "platform/clock.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,7 +17,7 @@ class BookModel : public QObject {
     Q_OBJECT
 
 public:
-    BookModel(UserStore& store, CustomerDesk& desk, QObject* parent = nullptr);
+    BookModel(UserStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent = nullptr);
 
     CustomerDesk& desk() { return m_desk; }
     // The entries of both lists: the total entry, then every name in row order.
@@ -36,8 +37,11 @@ public:
     // be saved over them.
     Outcome<Board> loadBoard(int position);
     Board totalSlip();
-    // Stores the board's figures and slip for its owner, when the owner is a customer.
-    Status saveBoard(const Board& board);
+    // Stores the board's figures and slip for its owner, when the owner is a customer, with the
+    // journal entry `change` describes; the entry written, or none for a board no customer owns.
+    Outcome<std::optional<JournalEntry>> saveBoard(const Board& board, const BoardChange& change);
+    // 撤销上次统计, confirmed: the customer's board as stored after the undo.
+    Outcome<Board> undoLast(const Text& name);
 
     // A customer command changed what is stored for this customer, or (empty name) for all.
     void customerStored(const Text& name);
@@ -52,6 +56,7 @@ signals:
 private:
     UserStore& m_store;
     CustomerDesk& m_desk;
+    const Clock& m_clock;
     void setEntries(TextList entries);
 
     TextList m_entries;

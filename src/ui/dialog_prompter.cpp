@@ -6,6 +6,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace lorvane::ui {
 
@@ -62,6 +66,24 @@ MessageAnswer DialogPrompter::message(
     QMessageBox box(boxIcon(icon), fromGbk(title), multiLineFromGbk(text), boxButtons(buttons),
         QApplication::activeWindow());
     return answerOf(box.exec(), buttons);
+}
+
+std::size_t DialogPrompter::choose(MessageIcon icon, const Text& title, const Text& text, const TextList& buttons,
+    std::size_t defaultButton, std::size_t escapeButton)
+{
+    QMessageBox box(boxIcon(icon), fromGbk(title), multiLineFromGbk(text), QMessageBox::NoButton,
+        QApplication::activeWindow());
+    std::vector<QPushButton*> pushed;
+    pushed.reserve(buttons.size());
+    for (const Text& caption : buttons)
+        pushed.push_back(box.addButton(fromGbk(caption), QMessageBox::ActionRole));
+    if (defaultButton < pushed.size())
+        box.setDefaultButton(pushed[defaultButton]);
+    if (escapeButton < pushed.size())
+        box.setEscapeButton(pushed[escapeButton]);
+    box.exec();
+    const auto clicked = std::find(pushed.begin(), pushed.end(), box.clickedButton());
+    return clicked == pushed.end() ? escapeButton : static_cast<std::size_t>(clicked - pushed.begin());
 }
 
 } // namespace lorvane::ui

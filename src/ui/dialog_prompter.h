@@ -9,6 +9,8 @@ class DialogPrompter : public Prompter {
 public:
     MessageAnswer message(MessageIcon icon, const Text& title, const Text& text,
         MessageButtons buttons = MessageButtons::Ok) override;
+    std::size_t choose(MessageIcon icon, const Text& title, const Text& text, const TextList& buttons,
+        std::size_t defaultButton, std::size_t escapeButton) override;
 };
 
 // The modal input dialog of the running program.

@@ -63,9 +63,12 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // One board, one book and one set of settings in force for every page; page 1 shows the board.
     m_settingsInForce = new SettingsModel(this);
     m_board = new BoardModel(this);
-    m_book = new BookModel(m_store, m_desk, this);
+    m_book = new BookModel(m_store, m_desk, services.clock, this);
     m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock, services.prompter);
     m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
+    // A word the tally doubted is taught where every taught word is: on the settings page.
+    m_tallyPage->setTeacher(
+        [this](const Text& word, const Text& meaning) { return m_settingsPage->teach(TaughtWord{word, meaning}); });
     m_riskPage = new RiskPage(services, *m_board, m_settings);
     m_customersPage = new CustomersPage(services, m_settings);
     m_updatePage = new UpdatePage(m_updater, services.prompter);
@@ -104,7 +107,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     });
     connect(m_customersPage, &CustomersPage::clearCustomerDataClicked, this, [this](int row) {
         if (confirmed(m_desk.clearQuestion(row)))
-            apply(m_desk.clearCustomerData(row));
+            apply(m_desk.clearCustomerData(row, m_services.clock.now()));
     });
 
     openWithinScreen(clientSize);

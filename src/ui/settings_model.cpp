@@ -25,6 +25,14 @@ void SettingsModel::setTypedTallyOptions(Text keywords, bool autoClear)
     emit changed();
 }
 
+void SettingsModel::setTaughtWords(TaughtWords words)
+{
+    if (m_values.taughtWords == words)
+        return;
+    m_values.taughtWords = std::move(words);
+    emit changed();
+}
+
 int SettingsModel::zodiacYearInForce(const Clock& clock) const
 {
     return lorvane::zodiacYearInForce(m_values.zodiacYear, clock);

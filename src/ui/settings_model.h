@@ -21,6 +21,10 @@ public:
     // The keywords and auto-clear count as the user leaves their boxes, saved or not.
     void setTypedTallyOptions(Text keywords, bool autoClear);
 
+    // The taught words as the settings file holds them after teaching or forgetting one (see
+    // SettingsStore::teachWord): they are written at once, so they are in force at once.
+    void setTaughtWords(TaughtWords words);
+
     // The lunar year whose signs and elements count now.
     int zodiacYearInForce(const Clock& clock) const;
 

@@ -10,7 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace lorvane::ui {
 
@@ -28,6 +31,10 @@ const QString AutoClearNote = QStringLiteral(
 const QString KeywordsNote = QStringLiteral(
     "　　支持自定义为：各80、各号100、各数150……。关键字之间使用小数点“.”隔开，如“号.数.码.买.下.压”，"
     "默认支持这些关键字。");
+
+const QString TaughtWordsNote = QStringLiteral(
+    "　　教过的词统计时换成号码，如“家禽各20”即家禽六个生肖的每个号码各 20，生肖按上面的年份对应号码。"
+    "自带的类别词（如“红”“单”）不能再教。添加、删除立即保存并生效。");
 
 // Controls inside the group box are placed relative to the group box, as designed.
 template <typename Control>
@@ -84,8 +91,37 @@ SettingsPage::SettingsPage(
 
     // The zodiac year stands beside the designed group box, which keeps its place.
     place(new QLabel(QStringLiteral("生肖年份"), canvas()), QStringLiteral("D标签_生肖年份"), 480, 64, 200, 28);
-    m_zodiacYear = place(new QComboBox(canvas()), QStringLiteral("D组合框_生肖年份"), 480, 96, 200, 36);
+    m_zodiacYear = place(new QComboBox(canvas()), QStringLiteral("D组合框_生肖年份"), 480, 96, 320, 36);
     m_zodiacNote = place(note(QString(), canvas()), QStringLiteral("D标签_生肖年份说明"), 480, 140, 420, 72);
+
+    // The taught words stand below the zodiac year: the list as the file holds it, a line to teach
+    // one more, and the words of the trade at one click each.
+    place(new QLabel(QStringLiteral("类别词（一行一个：词=生肖、类别词或号码，用“.”隔开）"), canvas()),
+        QStringLiteral("D标签_类别词"), 480, 224, 420, 28);
+    m_taughtWords = place(new QListWidget(canvas()), QStringLiteral("D列表框_类别词"), 480, 256, 420, 168);
+    m_taughtLine = place(new QLineEdit(canvas()), QStringLiteral("D编辑框_类别词"), 480, 432, 300, 36);
+    m_taughtLine->setPlaceholderText(QStringLiteral("如：前三=01.02.03"));
+    auto* teachButton = place(new QPushButton(QStringLiteral("添加"), canvas()),
+        QStringLiteral("D超级按钮_添加类别词"), 788, 432, 112, 36);
+    place(new QLabel(QStringLiteral("常用词，点一下加入："), canvas()), QStringLiteral("D标签_常用类别词"),
+        480, 476, 300, 36);
+    auto* forgetButton = place(new QPushButton(QStringLiteral("删除选中"), canvas()),
+        QStringLiteral("D超级按钮_删除类别词"), 788, 476, 112, 36);
+    const TaughtWords& common = commonTaughtWords();
+    for (std::size_t i = 0; i < common.size(); ++i) {
+        const QString word = fromGbk(common[i].word);
+        auto* button = place(new QPushButton(word, canvas()), QStringLiteral("D超级按钮_类别词_") + word,
+            480 + 70 * static_cast<int>(i), 520, 64, 36);
+        button->setToolTip(fromGbk(taughtWordLine(common[i])));
+        connect(button, &QPushButton::clicked, this, [this, i] { teach(commonTaughtWords()[i]); });
+        m_commonWords.push_back(button);
+    }
+    place(note(TaughtWordsNote, canvas()), QStringLiteral("D标签_类别词说明"), 480, 564, 420, 84);
+
+    connect(teachButton, &QPushButton::clicked, this, &SettingsPage::teachTypedWord);
+    connect(m_taughtLine, &QLineEdit::returnPressed, this, &SettingsPage::teachTypedWord);
+    connect(forgetButton, &QPushButton::clicked, this, &SettingsPage::forgetSelectedWord);
+    connect(&m_settings, &SettingsModel::changed, this, &SettingsPage::showTaughtWords);
 
     connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::updateKeywordPreview);
     connect(m_keywords, &QLineEdit::textChanged, this, &SettingsPage::announceTallyOptions);
@@ -105,11 +141,22 @@ void SettingsPage::showSettings()
     announceTallyOptions();
     showZodiacChoices(values.zodiacYear);
     announceZodiacYear();
+    showTaughtWords();
+}
+
+void SettingsPage::showEvent(QShowEvent* event)
+{
+    DesignedPage::showEvent(event);
+    // Only the automatic entry's caption changes, so a choice not yet saved stays chosen.
+    const std::vector<ZodiacYearChoice> choices = zodiacYearChoices(m_clock);
+    if (m_zodiacYear->count() > 0)
+        m_zodiacYear->setItemText(0, fromGbk(choices.front().caption));
+    announceZodiacYear();
 }
 
 void SettingsPage::showZodiacChoices(const Text& stored)
 {
-    const std::vector<ZodiacYearChoice> choices = zodiacYearChoices(stored);
+    const std::vector<ZodiacYearChoice> choices = zodiacYearChoices(m_clock, stored);
     m_zodiacYear->clear();
     for (const ZodiacYearChoice& choice : choices)
         m_zodiacYear->addItem(fromGbk(choice.caption), fromGbk(choice.value));
@@ -119,9 +166,79 @@ void SettingsPage::showZodiacChoices(const Text& stored)
 void SettingsPage::announceZodiacYear()
 {
     const int year = m_settings.zodiacYearInForce(m_clock);
-    m_zodiacNote->setText(QStringLiteral("　　当前统计按 ") + fromGbk(zodiacYearCaption(year))
+    const QString how = isAutomaticZodiacYear(m_settings.values().zodiacYear)
+        ? QStringLiteral("（自动按今天的农历年）")
+        : QStringLiteral("（固定年份）");
+    m_zodiacNote->setText(QStringLiteral("　　当前统计按 ") + fromGbk(zodiacYearCaption(year)) + how
         + QStringLiteral(" 计算：01 号属") + fromGbk(signOfYear(year))
         + QStringLiteral("，生肖与五行的号码随之而定。选择后须“保存设置”才生效。"));
+}
+
+void SettingsPage::showTaughtWords()
+{
+    const TaughtWords& words = m_settings.values().taughtWords;
+    const int year = m_settings.zodiacYearInForce(m_clock);
+    // The model changes with every key typed into the keyword box; the list, and the row the user
+    // selected in it, stay as they are until the words or the year change.
+    if (m_shownWords && m_shownWords->first == words && m_shownWords->second == year)
+        return;
+    m_shownWords.emplace(words, year);
+    m_taughtWords->clear();
+    for (const TaughtWord& word : words) {
+        QString line = fromGbk(taughtWordLine(word));
+        const TaughtWordCheck check = checkTaughtWord(word.word, word.meaning);
+        if (check.ok()) {
+            QString numbers;
+            for (int n : taughtWordNumbers(word.meaning, year))
+                numbers += fromGbk(twoDigit(n)) + QLatin1Char(' ');
+            auto* item = new QListWidgetItem(line, m_taughtWords);
+            item->setToolTip(fromGbk(zodiacYearCaption(year)) + QStringLiteral("：") + numbers.trimmed());
+            item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));
+        } else {
+            auto* item = new QListWidgetItem(line + QStringLiteral("　（不计入：")
+                    + fromGbk(taughtWordFaultText(check)) + QStringLiteral("）"),
+                m_taughtWords);
+            item->setForeground(Qt::gray);
+            item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));
+        }
+    }
+    // A word of the trade already taught is not offered again: one click must not overwrite a
+    // meaning the user chose. One the tally cannot count is offered, to mend it.
+    const TaughtWords& common = commonTaughtWords();
+    for (std::size_t i = 0; i < common.size(); ++i) {
+        const bool taught = std::any_of(words.begin(), words.end(), [&](const TaughtWord& w) {
+            return w.word == common[i].word && checkTaughtWord(w.word, w.meaning).ok();
+        });
+        m_commonWords[i]->setEnabled(!taught);
+    }
+}
+
+void SettingsPage::teachTypedWord()
+{
+    // A refused line stays in the box to be mended.
+    if (teach(taughtWordOfLine(toGbk(m_taughtLine->text()))))
+        m_taughtLine->clear();
+}
+
+bool SettingsPage::teach(const TaughtWord& word)
+{
+    Outcome<TaughtWords> taught = m_store.teachWord(word.word, word.meaning);
+    lorvane::showReports(m_prompter, taught.reports());
+    if (taught)
+        m_settings.setTaughtWords(std::move(*taught));
+    return taught.ok();
+}
+
+void SettingsPage::forgetSelectedWord()
+{
+    const QListWidgetItem* item = m_taughtWords->currentItem();
+    if (item == nullptr)
+        return;
+    // The word's own bytes: a word written by hand may hold bytes no conversion gives back.
+    Outcome<TaughtWords> left = m_store.forgetWord(item->data(Qt::UserRole).toByteArray().toStdString());
+    lorvane::showReports(m_prompter, left.reports());
+    if (left)
+        m_settings.setTaughtWords(std::move(*left));
 }
 
 Text SettingsPage::keywordText() const

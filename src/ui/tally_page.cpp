@@ -3,7 +3,10 @@
 #include "board/board_notices.h"
 #include "board/board_operations.h"
 #include "customers/customer_desk.h"
+#include "customers/customer_notices.h"
+#include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
+#include "text/gbk.h"
 #include "ui/audit_window.h"
 #include "ui/board_model.h"
 #include "ui/board_panel.h"
@@ -90,11 +93,13 @@ TallyPage::TallyPage(
     m_auditButton = place(new QPushButton(QStringLiteral("查看明细"), canvas()),
         QStringLiteral("A按钮_查看明细"), 816, 634, 96, 24);
     m_auditButton->setEnabled(false);
+    auto* undo = place(new QPushButton(QStringLiteral("撤销上次统计"), canvas()),
+        QStringLiteral("A按钮_撤销上次统计"), 710, 634, 96, 24);
 
     // A tally applies its outcome to the board and saves it for the entry selected when it ends:
     // loading another customer or changing the board meanwhile would be overwritten by it, or
     // would have one customer's board stored under another's name.
-    m_boardWriters = {m_customers, clearAll, subtract, add, totalSlip, paste, clearSlipButton};
+    m_boardWriters = {m_customers, clearAll, subtract, add, totalSlip, paste, clearSlipButton, undo};
 
     connect(m_customers, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedCustomerRow() >= 0)
@@ -109,6 +114,7 @@ TallyPage::TallyPage(
     connect(paste, &QPushButton::clicked, this, &TallyPage::pasteSlip);
     connect(m_tallyButton, &QPushButton::clicked, this, &TallyPage::tally);
     connect(m_auditButton, &QPushButton::clicked, this, &TallyPage::showAudit);
+    connect(undo, &QPushButton::clicked, this, &TallyPage::undoLastChange);
     connect(&m_tallyRun, &QFutureWatcher<std::optional<Outcome<TallyResult>>>::finished, this, &TallyPage::applyTally);
     connect(&m_auditPreparation, &QFutureWatcher<std::shared_ptr<PreparedAudit>>::finished, this,
         &TallyPage::auditPrepared);
@@ -177,13 +183,14 @@ Text TallyPage::slipText() const
     return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-void TallyPage::saveBoard(const Board& board)
+bool TallyPage::saveBoard(const Board& board, JournalKind kind, const Text& countedSlip)
 {
-    Status saved = [&] {
+    Outcome<std::optional<JournalEntry>> saved = [&] {
         const QScopedValueRollback<bool> saving(m_saving, true);
-        return m_book.saveBoard(board);
+        return m_book.saveBoard(board, BoardChange{kind, countedSlip, m_services.clock.now()});
     }();
     lorvane::showReports(m_services.prompter, saved.reports());
+    return saved.ok();
 }
 
 void TallyPage::followBook(const Text& name)
@@ -218,23 +225,82 @@ void TallyPage::showCustomerNames(bool afterChange)
     }
 }
 
+std::optional<TallyPage::CountedPart> TallyPage::countedPart(const Text& slip)
+{
+    std::optional<CountedPart> counted;
+    // A stamp left in the box says for itself when everything before it was counted.
+    if (const std::optional<SlipStamp> stamp = lastTallyStamp(slip)) {
+        const Text& when = stamp->time;
+        counted = CountedPart{when.size() > 8 ? when.substr(when.size() - 8) : when, stamp->end};
+    }
+    // The customer's journal knows the slips counted for them, stamp or no stamp: the one a
+    // selection put back into the box, with lines pasted below it.
+    const BoardOwner& owner = m_board.owner();
+    if (owner.isCustomer()) {
+        const Outcome<std::optional<CountedSlip>> found = m_book.desk().findCountedSlip(owner.name(), slip);
+        if (found.ok() && *found && (!counted || (*found)->length > counted->length)) {
+            const LocalTime& t = (*found)->time;
+            counted = CountedPart{twoDigit(t.hour) + ':' + twoDigit(t.minute) + ':' + twoDigit(t.second),
+                (*found)->length};
+        }
+    }
+    return counted;
+}
+
+std::optional<Text> TallyPage::slipToCount(const Text& slip)
+{
+    const std::optional<CountedPart> counted = countedPart(slip);
+    if (!counted)
+        return slip;
+    const std::string_view rest = std::string_view(slip).substr(counted->length);
+    TextList buttons;
+    const bool hasRest = !isBlankSlip(rest);
+    if (hasRest)
+        buttons.push_back(utf8ToGbk(notices::CountOnlyTheRest));
+    buttons.push_back(utf8ToGbk(notices::CountAgain));
+    buttons.push_back(utf8ToGbk(notices::DoNotCount));
+    // Cancel is what Enter and Escape press: counting twice must be chosen, never slipped into.
+    const std::size_t cancel = buttons.size() - 1;
+    const Report question(notices::CountedBefore, {counted->time});
+    const std::size_t answer = m_services.prompter.choose(
+        question.icon(), question.title(), question.text(), buttons, cancel, cancel);
+    if (answer == cancel)
+        return std::nullopt;
+    if (hasRest && answer == 0)
+        return Text(rest);
+    return slip;
+}
+
 void TallyPage::tally()
 {
-    // One tally at a time: a second press while one runs, or while its messages are open, would
-    // count the slip twice over the same board.
+    // One tally at a time: a second press while one runs, or while its questions and messages
+    // are open, would count the slip twice over the same board.
     if (m_tallying)
         return;
     m_tallying = true;
-    setBusy(true);
 
-    // With "自动" the lunar new year may have passed since the board last showed its signs.
+    takeSlipFromBox();
+    std::optional<Text> toCount = slipToCount(m_board.slip());
+    if (!toCount) {
+        m_tallying = false;
+        emit tallyFinished();
+        return;
+    }
+    holdBoard(true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+
+    // Following today's date, the lunar new year may have passed since the board last showed its
+    // signs.
     const SettingsValues& settings = m_settings.values();
     const int zodiacYear = m_settings.zodiacYearInForce(m_services.clock);
     m_panel->showZodiacYear(zodiacYear);
-    takeSlipFromBox();
-    m_tallyInput = TallyInput{m_board.slip(), settings.keywords, settings.autoClear, settings.filterBrackets,
+    // The box as it stands is what is stored and stamped, even when only its new part is counted.
+    m_boxSlip = m_board.slip();
+    m_tallyInput = TallyInput{std::move(*toCount), settings.keywords, settings.autoClear, settings.filterBrackets,
         m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
     m_tallyInput.audit = true;
+    m_tallyInput.taughtWords = settings.taughtWords;
+    m_tallyInput.doubts = true;
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
     m_tallyRun.setFuture(QtConcurrent::run(
         [compute = m_compute, input = m_tallyInput]() -> std::optional<Outcome<TallyResult>> {
@@ -249,39 +315,165 @@ void TallyPage::tally()
 void TallyPage::applyTally()
 {
     std::optional<Outcome<TallyResult>> outcome = m_tallyRun.result();
-    setBusy(false);
+    QGuiApplication::restoreOverrideCursor();
     bool openAudit = false;
     if (!outcome) {
         // The board and the slip box keep what they had: nothing of a failed tally is applied.
         showNotice(m_services.prompter, notices::TallyFailed);
     } else if (!outcome->ok()) {
         showReports(outcome->reports(), openAudit);
-    } else {
-        TallyResult& result = outcome->value();
-        // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
-        // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
-        m_board.load(Board{result.ledger, std::move(result.slip), m_tallyInput.owner});
-        m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
-        ++m_auditNumber;
-        m_auditButton->setEnabled(true);
-        // An audit window left open would otherwise explain a board that is no longer there.
-        // It follows without raising itself: the board it explains must stay in view.
-        if (m_auditWindow != nullptr && m_auditWindow->isVisible())
-            refreshAudit(false);
-        showReports(outcome->reports(), openAudit);
-        // Stored as tallied, without the stamp, for the owner the tally started with.
-        if (result.save)
-            saveBoard(Board{result.ledger, m_tallyInput.slip, m_tallyInput.owner});
-        if (!m_slipInPart) {
-            m_slip->moveCursor(QTextCursor::End);
-            m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
+    } else if (!outcome->value().doubts.empty()) {
+        // Nothing is written before the bookmaker has read what the tally doubts.
+        m_held = std::move(*outcome);
+        switch (askAboutDoubts()) {
+        case DoubtAnswer::Count:
+            commitTally(takeHeld(), openAudit);
+            break;
+        case DoubtAnswer::Drop:
+            takeHeld();
+            break;
+        case DoubtAnswer::Look:
+            // The audit window ends the hold with 计入 or 不计入; the tally goes on until then.
+            holdInAuditWindow();
+            return;
+        case DoubtAnswer::Teach:
+            takeHeld();
+            if (teachUnknownWord()) {
+                // Counted afresh with the word it now knows; nothing of the held tally was written.
+                endTally(false);
+                tally();
+                return;
+            }
+            break;
         }
+    } else {
+        commitTally(std::move(*outcome), openAudit);
     }
+    endTally(openAudit);
+}
+
+void TallyPage::endTally(bool openAudit)
+{
     m_tallyInput = TallyInput();
+    m_boxSlip.clear();
+    holdBoard(false);
     m_tallying = false;
     if (openAudit)
         showAudit();
     emit tallyFinished();
+}
+
+Outcome<TallyResult> TallyPage::takeHeld()
+{
+    Outcome<TallyResult> held = std::move(*m_held);
+    m_held.reset();
+    return held;
+}
+
+const Doubt* TallyPage::unknownWordDoubt() const
+{
+    const std::vector<Doubt>& doubts = m_held->value().doubts;
+    const auto found = std::find_if(doubts.begin(), doubts.end(),
+        [](const Doubt& d) { return d.kind == DoubtKind::UnknownWord && !d.word.empty(); });
+    return found == doubts.end() ? nullptr : &*found;
+}
+
+TallyPage::DoubtAnswer TallyPage::askAboutDoubts()
+{
+    const std::vector<Doubt>& doubts = m_held->value().doubts;
+    const Report question(notices::SlipDoubted, {integerToText(static_cast<std::int64_t>(doubts.size())),
+        doubts.front().reason});
+    TextList buttons{utf8ToGbk(notices::CountAsRead), utf8ToGbk(notices::LookAtDoubts),
+        utf8ToGbk(notices::DoNotCountDoubted)};
+    const Doubt* unknown = unknownWordDoubt();
+    if (unknown != nullptr)
+        buttons.push_back(utf8ToGbk("教会“") + unknown->word + utf8ToGbk("”"));
+    // Enter looks, Escape leaves everything as it was: counting a doubted slip must be chosen.
+    const std::size_t answer = m_services.prompter.choose(question.icon(), question.title(), question.text(),
+        buttons, 1, 2);
+    switch (answer) {
+    case 0:
+        return DoubtAnswer::Count;
+    case 1:
+        return DoubtAnswer::Look;
+    case 3:
+        m_wordToTeach = unknown->word;
+        return DoubtAnswer::Teach;
+    default:
+        return DoubtAnswer::Drop;
+    }
+}
+
+bool TallyPage::teachUnknownWord()
+{
+    // Asked while the held outcome is still there to name the word.
+    if (!m_wordToTeach)
+        return false;
+    const Text word = *m_wordToTeach;
+    m_wordToTeach.reset();
+    const Report prompt(notices::TeachWordPrompt, {word});
+    const std::optional<Text> meaning
+        = m_services.input.askText(prompt.title(), prompt.text(), Text());
+    if (!meaning || trimSpaces(*meaning).empty())
+        return false;
+    // The settings page teaches it: written to the file and in force at once, or refused with why.
+    return m_teach && m_teach(word, trimSpaces(*meaning));
+}
+
+void TallyPage::holdInAuditWindow()
+{
+    ensureAuditWindow();
+    const TallyResult& held = m_held->value();
+    m_heldAudit = std::make_shared<const TallyAudit>(held.audit);
+    m_heldDoubts = held.doubts;
+    m_auditWindow->showHeldTally(*m_heldAudit, m_heldDoubts);
+    m_shownAudit = -1;
+    m_auditToFront = true;
+    raiseAuditWindow();
+    emit tallyHeld();
+}
+
+void TallyPage::heldAnswered(bool count)
+{
+    if (!m_held)
+        return;
+    bool openAudit = false;
+    if (count)
+        commitTally(takeHeld(), openAudit);
+    else
+        takeHeld();
+    m_heldAudit.reset();
+    m_heldDoubts.clear();
+    endTally(openAudit);
+}
+
+void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
+{
+    TallyResult& result = outcome.value();
+    // Stored first, as tallied and without the stamp, for the owner the tally started with: a
+    // tally the book did not take leaves the board and the slip box as they were, so counting it
+    // again once the book works counts it once.
+    // The journal keeps the whole box as counted, so that the slip a selection puts back, with
+    // lines pasted below it, is found again whichever part of it this tally counted.
+    if (result.save && !saveBoard(Board{result.ledger, m_boxSlip, m_tallyInput.owner}, JournalKind::Tally, m_boxSlip))
+        return;
+    // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
+    // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
+    m_board.load(Board{
+        result.ledger, slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time), m_tallyInput.owner});
+    m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
+    m_auditDoubts = std::move(result.doubts);
+    ++m_auditNumber;
+    m_auditButton->setEnabled(true);
+    // An audit window left open would otherwise explain a board that is no longer there.
+    // It follows without raising itself: the board it explains must stay in view.
+    if (m_auditWindow != nullptr && m_auditWindow->isVisible())
+        refreshAudit(false);
+    showReports(outcome.reports(), openAudit);
+    if (!m_slipInPart) {
+        m_slip->moveCursor(QTextCursor::End);
+        m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
+    }
 }
 
 void TallyPage::showReports(const Reports& reports, bool& openAudit)
@@ -317,15 +509,15 @@ void TallyPage::refreshAudit(bool toFront)
 {
     if (!m_audit)
         return;
+    // While a tally is held the window shows that one, with its 计入 and 不计入.
+    if (m_held)
+        return;
     m_auditToFront = m_auditToFront || toFront;
-    if (m_auditWindow == nullptr) {
-        // A window of its own, but a child of the page: it goes when the main window goes.
-        m_auditWindow = new AuditWindow(this);
-    }
+    ensureAuditWindow();
     if (m_shownAudit == m_auditNumber) {
         raiseAuditWindow();
     } else if (m_audit->slip.size() < AuditLaidOutAtOnce) {
-        m_auditWindow->showAudit(*m_audit);
+        m_auditWindow->showAudit(*m_audit, m_auditDoubts);
         m_shownAudit = m_auditNumber;
         raiseAuditWindow();
     } else if (!m_auditPreparation.isRunning()) {
@@ -333,13 +525,24 @@ void TallyPage::refreshAudit(bool toFront)
     }
 }
 
+void TallyPage::ensureAuditWindow()
+{
+    if (m_auditWindow != nullptr)
+        return;
+    // A window of its own, but a child of the page: it goes when the main window goes.
+    m_auditWindow = new AuditWindow(this);
+    connect(m_auditWindow, &AuditWindow::countHeld, this, [this] { heldAnswered(true); });
+    connect(m_auditWindow, &AuditWindow::dropHeld, this, [this] { heldAnswered(false); });
+}
+
 void TallyPage::startAuditPreparation()
 {
     m_preparedAudit = m_auditNumber;
     m_auditPreparation.setFuture(QtConcurrent::run(
-        [audit = m_audit, font = m_auditWindow->slipFont()]() -> std::shared_ptr<PreparedAudit> {
+        [audit = m_audit, doubts = m_auditDoubts, font = m_auditWindow->slipFont()]()
+            -> std::shared_ptr<PreparedAudit> {
             try {
-                return prepareAudit(*audit, font);
+                return prepareAudit(*audit, font, doubts);
             } catch (const std::exception&) {
                 return nullptr; // out of memory: the board stands, only its explanation is missing
             }
@@ -354,7 +557,7 @@ void TallyPage::auditPrepared()
         startAuditPreparation();
         return;
     }
-    if (!prepared)
+    if (!prepared || m_held)
         return;
     m_auditWindow->showPrepared(prepared);
     m_shownAudit = m_preparedAudit;
@@ -371,17 +574,39 @@ void TallyPage::raiseAuditWindow()
     m_auditToFront = false;
 }
 
-void TallyPage::setBusy(bool busy)
+void TallyPage::holdBoard(bool held)
 {
-    m_tallyButton->setEnabled(!busy);
-    m_panel->setEnabled(!busy);
+    m_tallyButton->setEnabled(!held);
+    m_panel->setEnabled(!held);
     for (QWidget* writer : m_boardWriters)
-        writer->setEnabled(!busy);
-    m_slip->setReadOnly(busy || m_slipInPart);
-    if (busy)
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
+        writer->setEnabled(!held);
+    m_slip->setReadOnly(held || m_slipInPart);
+}
+
+void TallyPage::undoLastChange()
+{
+    const BoardOwner owner = m_board.owner();
+    if (!owner.isCustomer()) {
+        showNotice(m_services.prompter, notices::UndoNeedsCustomer);
+        return;
+    }
+    const std::optional<Report> question = m_book.desk().undoQuestion(owner.name());
+    if (!question) {
+        showReport(m_services.prompter, Report(notices::NothingToUndo, {owner.name()}));
+        return;
+    }
+    if (showReport(m_services.prompter, *question, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    Outcome<Board> undone = [&] {
+        const QScopedValueRollback<bool> saving(m_saving, true);
+        return m_book.undoLast(owner.name());
+    }();
+    if (!undone) {
+        lorvane::showReports(m_services.prompter, undone.reports());
+        return;
+    }
+    m_panel->clearSelection();
+    m_board.load(std::move(*undone));
 }
 
 void TallyPage::adjust(bool upward)
@@ -392,11 +617,14 @@ void TallyPage::adjust(bool upward)
         lorvane::showReports(m_services.prompter, done.reports());
         return;
     }
-    m_board.setLedger(after);
     m_panel->clearSelection();
-    // The slip box of this moment is stored with the figures.
+    // The slip box of this moment is stored with the figures; the board changes only once the
+    // book has them, so a failed save can be repeated without adding twice.
     takeSlipFromBox();
-    saveBoard(m_board.board());
+    if (m_board.owner().isCustomer()
+        && !saveBoard(Board{after, m_board.slip(), m_board.owner()}, JournalKind::Adjust, m_board.slip()))
+        return;
+    m_board.setLedger(after);
 }
 
 void TallyPage::takeSlipFromBox()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "customers/journal.h"
 #include "tally/tally_slip.h"
 #include "ui/designed_page.h"
 #include "ui/window_services.h"
@@ -53,9 +54,15 @@ public:
     using TallyFunction = std::function<Outcome<TallyResult>(const TallyInput&)>;
     void setTallyFunction(TallyFunction compute) { m_compute = std::move(compute); }
 
+    // Teaches the tally a word (GBK word and meaning), saying why when it cannot; true when taught.
+    using Teacher = std::function<bool(const Text& word, const Text& meaning)>;
+    void setTeacher(Teacher teach) { m_teach = std::move(teach); }
+
 signals:
     // A tally's outcome has been applied and its messages shown (or its failure reported).
     void tallyFinished();
+    // A tally with doubts waits in the audit window for 计入 or 不计入.
+    void tallyHeld();
 
 private:
     void showCustomerNames(bool afterChange);
@@ -64,17 +71,41 @@ private:
     void showTotalSlip();
     void showSlip();
     void takeSlipFromBox();
-    void saveBoard(const Board& board);
+    // Stores the board for its owner with the journal entry of the change; says why when the book
+    // did not take it, and then nothing of the change may be applied.
+    bool saveBoard(const Board& board, JournalKind kind, const Text& countedSlip);
     void followBook(const Text& name);
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
     // The window shows the last tally; brought to the front only when the user asked for it.
     void refreshAudit(bool toFront);
+    // What of a slip was counted before, and when (HH:MM:SS, GBK).
+    struct CountedPart {
+        Text time;
+        std::size_t length = 0; // the bytes of the slip it covers, from its start
+    };
+    std::optional<CountedPart> countedPart(const Text& slip);
+    // The slip to count: the box's slip, or after asking, only its new part; nothing when the user
+    // declines to count a slip again.
+    std::optional<Text> slipToCount(const Text& slip);
     void tally();
     void applyTally();
+    void commitTally(Outcome<TallyResult> outcome, bool& openAudit);
+    void endTally(bool openAudit);
+    // A tally with doubts is held, nothing of it written, until the bookmaker answers.
+    enum class DoubtAnswer { Count, Look, Drop, Teach };
+    DoubtAnswer askAboutDoubts();
+    Outcome<TallyResult> takeHeld();
+    const Doubt* unknownWordDoubt() const;
+    bool teachUnknownWord();
+    void holdInAuditWindow();
+    void heldAnswered(bool count);
+    void ensureAuditWindow();
+    void undoLastChange();
     void showReports(const Reports& reports, bool& openAudit);
-    void setBusy(bool busy);
+    // Holds still whatever writes the board or says whose it is.
+    void holdBoard(bool held);
     void adjust(bool upward);
     void clearBoard();
     void clearSlip();
@@ -90,8 +121,11 @@ private:
     BoardPanel* m_panel;
     bool m_tallying = false;
     TallyFunction m_compute = tallySlip;
+    Teacher m_teach;
     // The tally under way: what it was given, and its outcome (empty when it threw).
     TallyInput m_tallyInput;
+    // The slip box when the tally began: stored and stamped whole, whatever part of it is counted.
+    Text m_boxSlip;
     QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
     // A slip with lines too long to lay out shows only in part, read-only; the board holds it whole.
     bool m_slipInPart = false;
@@ -109,6 +143,13 @@ private:
     // are numbered, so that the window knows which one it holds and a preparation which one it
     // made.
     std::shared_ptr<const TallyAudit> m_audit;
+    std::vector<Doubt> m_auditDoubts;
+    // A tally held for its doubts, with what the audit window shows of it, and the word the
+    // bookmaker chose to teach.
+    std::optional<Outcome<TallyResult>> m_held;
+    std::shared_ptr<const TallyAudit> m_heldAudit;
+    std::vector<Doubt> m_heldDoubts;
+    std::optional<Text> m_wordToTeach;
     int m_auditNumber = 0;
     int m_shownAudit = -1;
     int m_preparedAudit = -1;

@@ -1,5 +1,7 @@
 #include "update/help_source.h"
 
+#include "tally/taught_words.h"
+#include "text/gbk.h"
 #include "update/update_settings.h"
 
 namespace lorvane {
@@ -35,6 +37,7 @@ constexpr std::string_view HelpHtml = R"html(<!DOCTYPE html>
 <li>金额必须是半角数字，如“各80”，不支持“各十五块”；金额是负数（如“各-90”）表示每个号码各减 90；</li>
 <li>类别词出现在任何地方都会被替换成号码，例如“单子”里的“单”、“金额”里的“金”，写报单时请避免多余的文字。</li>
 </ol>
+<p>　　客人常写而程序本来不认识的词（如“家禽各20”“前肖各10”），可以在“设置”页的“类别词”里教给程序，见“四、设置”。没有教过的词不会计入。</p>
 
 <h3>格式二：“号码=金额”</h3>
 <p>　　每一注写成“号码=金额”，例如“01=58 02=68发03=88财”。</p>
@@ -72,14 +75,18 @@ constexpr std::string_view HelpHtml = R"html(<!DOCTYPE html>
 <li>“过滤括号内容”：统计前去掉括号里的文字，如“【龙王】”“（金爷）”里的“龙”“金”不参与统计；注意像“01.02（各80块）”这样写在括号里的下注也会被过滤掉。保存后才生效；</li>
 <li>“统计后自动清空单子”：勾选时每次统计后清空单子框；不勾选时单子留在框里并加上统计时间，再按“统计”会重复统计；</li>
 <li>关键字：格式一中“各”后面可以跟的字，用小数点“.”隔开，默认“号.数.码.买.下.压”；“恢复默认关键字”立即恢复并保存；</li>
-<li>生肖年份：在“设置”页右边的“生肖年份”中选择（设置 → 生肖年份），决定 01 号属哪个生肖，十二生肖和五行（金 木 水 火 土）各包含哪些号码都随之而定，“报单统计”页的生肖按钮也按这一年显示。“默认（2024 龙年）”时 01 号属龙；“自动（按农历新年）”时每到农历新年自动换成新的一年；也可以直接选某一年。过年前后请确认这里的年份与客人下注的年份一致；</li>
+<li>生肖年份：在“设置”页右边的“生肖年份”中选择（设置 → 生肖年份），决定 01 号属哪个生肖，十二生肖和五行（金 木 水 火 土）各包含哪些号码都随之而定，“报单统计”页的生肖按钮也按这一年显示。第一项“自动（按农历新年，今年……）”按今天所在的农历年计算，每到农历新年自动换成新的一年，新装的程序就是这一项；也可以直接选某一年，固定按那一年计算（如选“2024 龙年”，01 号属龙）。过年前后请确认这里的年份与客人下注的年份一致；</li>
 <li>按“保存设置”保存以上设置。</li>
 </ul>
+<p>　　类别词：在“设置”页右下方的“类别词”里，可以教程序认识新的词。一行教一个词，写成“词=含义”，含义是生肖、自带的类别词或号码，用小数点“.”隔开，例如“家禽=牛.马.羊.鸡.狗.猪”“前三=01.02.03”。教过的词统计时换成各项号码合在一起（同一个号码只算一次），例如“家禽各20”就是家禽六个生肖的每个号码各 20；生肖按上面的生肖年份对应号码。词只能由汉字组成，不能含“各”“元”，自带的类别词（如“红”“单”）不能再教。按“添加”或下面常用词的按钮，立即保存并生效；选中一行按“删除选中”即删除。常用词（点一下即可加入）：</p>
+<ul>
+@COMMON_TAUGHT_WORDS@</ul>
 <p>　　所有设置保存在程序目录下的设置文件 Voktolm.ini 中：</p>
 <ul>
 <li>[风险参数] 赔率、回水：风险评估使用的赔率和回水百分比，默认 40 和 10；</li>
 <li>[设置参数] 关键字、过滤括号内容、统计后自动清空单子：见上；“真”表示开，其它任何值都表示关；</li>
-<li>[设置参数] 生肖年份：见上；留空为默认的 2024 年，“自动”按农历新年，或写四位年份（1900～2100）；</li>
+<li>[设置参数] 生肖年份：见上；留空或“自动”按今天所在的农历年，写四位年份（1900～2100）则固定按那一年；</li>
+<li>[类别词] 教过的词，每行一个“词=含义”，见上；没有这一节时只用自带的类别词；</li>
 <li>[用户中心] 结算赔率：用户中心结算使用的赔率，默认 40；</li>
 <li>[升级] 服务器：升级服务器的地址，必须以 https:// 开头；留空则不检查更新，帮助页显示本页；</li>
 <li>[升级] 公钥：软件发布者的签名公钥（64 位十六进制数字）。没有公钥时，下载的新版本一律不会安装。</li>
@@ -95,11 +102,29 @@ constexpr std::string_view HelpHtml = R"html(<!DOCTYPE html>
 </html>
 )html";
 
+// The words of the trade are listed from the list the settings page offers, so the two never part.
+std::string helpWithCommonWords()
+{
+    std::string items;
+    for (const TaughtWord& word : commonTaughtWords()) {
+        std::string meaning = gbkToUtf8(word.meaning);
+        for (std::size_t at = meaning.find('.'); at != std::string::npos; at = meaning.find('.', at + 1))
+            meaning.replace(at, 1, " ");
+        items += "<li>" + gbkToUtf8(word.word) + "：" + meaning + "</li>\n";
+    }
+    std::string page(HelpHtml);
+    const std::string_view marker = "@COMMON_TAUGHT_WORDS@";
+    if (const std::size_t at = page.find(marker); at != std::string::npos)
+        page.replace(at, marker.size(), items);
+    return page;
+}
+
 } // namespace
 
 std::string_view builtInHelpPage()
 {
-    return HelpHtml;
+    static const std::string page = helpWithCommonWords();
+    return page;
 }
 
 HelpPageSource loadHelpPage(UpdateNetwork& network, const SettingsStore& settings)
@@ -110,7 +135,7 @@ HelpPageSource loadHelpPage(UpdateNetwork& network, const SettingsStore& setting
         if (page && !page->empty())
             return {std::move(*page), false};
     }
-    return {std::string(HelpHtml), true};
+    return {std::string(builtInHelpPage()), true};
 }
 
 } // namespace lorvane

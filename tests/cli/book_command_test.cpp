@@ -1,9 +1,13 @@
+#include "customers/customer_desk.h"
 #include "customers/foreign_client.h"
 #include "support/fakes.h"
+#include "support/outcomes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 
 namespace lorvane {
 namespace {
@@ -174,7 +178,9 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
         {"book count", 2, "lorvane book: unknown action 'count'"},
         {"book list total", 2, "lorvane book: more than one action"},
         {"book settle --number 18", 2, "lorvane book: settle needs --number and --odds"},
-        {"book list --customer 张三", 2, "lorvane book: --number, --odds and --customer belong to settle"},
+        {"book list --customer 张三", 2, "lorvane book: --customer belongs to settle and journal"},
+        {"book journal --number 18", 2, "lorvane book: --number and --odds belong to settle"},
+        {"book journal --customer 王五", 1, "lorvane book: no customer named '王五'"},
         {"book --db", 2, "lorvane book: option '--db' needs a value"},
         {"book --frobnicate list", 2, "lorvane book: unknown option '--frobnicate'"},
     };
@@ -192,6 +198,78 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("lorvane book [--db FILE] settle --number N --odds K [--customer NAME]"),
         std::string::npos);
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(BookCliTest, JournalListsEveryChangeOneLineEach)
+{
+    const std::string path = m_folder.file("TolmUser.db");
+    // A book no journaling version has opened lists nothing, and stays as it is.
+    const std::string earlier = readBytes(path);
+    const ToolRun none = run("book journal");
+    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(readBytes(path), earlier);
+
+    {
+        // The window opens it (the journal begins with what 张三 and O'Neil 李 hold), then
+        // tallies, adjusts, undoes and clears.
+        UserStore store;
+        ASSERT_TRUE(test::succeeded(store.open(m_folder.path())));
+        CustomerDesk desk(store);
+        desk.fillCustomerLists();
+        Board board = test::valueOf(desk.loadCustomerToBoard(1));
+        board.ledger.setEntry(18, "150");
+        board.ledger.setEntry(1, "5");
+        board.slip = gbk("18=50 01=5\r\n谢谢");
+        ASSERT_TRUE(desk.saveBoardToCustomer(
+            board, BoardChange{JournalKind::Tally, board.slip, {2026, 3, 1, 20, 15, 3}}));
+        board.ledger.setEntry(1, "8");
+        ASSERT_TRUE(desk.saveBoardToCustomer(
+            board, BoardChange{JournalKind::Adjust, Text(), {2026, 3, 1, 20, 16, 0}}));
+        ASSERT_TRUE(desk.undoLast(gbk("张三"), {2026, 3, 1, 20, 17, 0}));
+        ASSERT_TRUE(desk.clearCustomerData(2, {2026, 3, 1, 20, 18, 0}).page);
+    }
+    const std::string written = readBytes(path);
+    const ToolRun all = run("book journal");
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    std::vector<std::string> lines = linesOf(all.out);
+    ASSERT_EQ(lines.size(), 6u) << all.out;
+    // The opening entries carry the time the book gained its journal.
+    const std::regex stamp("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\t");
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(std::regex_search(lines[i], stamp)) << lines[i];
+        lines[i] = lines[i].substr(lines[i].find('\t') + 1);
+    }
+    EXPECT_EQ(lines,
+        (std::vector<std::string>{
+            "张三\t期初\t101\t18=100",
+            "O'Neil 李\t期初\t2\t",
+            "2026/03/01 20:15:03\t张三\t统计\t55\t18=50 01=5",
+            "2026/03/01 20:16:00\t张三\t增减\t3\t",
+            "2026/03/01 20:17:00\t张三\t撤销\t-3\t",
+            "2026/03/01 20:18:00\tO'Neil 李\t清除\t-2\t",
+        }));
+
+    const ToolRun one = run(std::vector<std::string>{"book", "journal", "--customer", "O'Neil 李"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    const std::vector<std::string> hers = linesOf(one.out);
+    ASSERT_EQ(hers.size(), 2u) << one.out;
+    EXPECT_NE(hers[0].find("\tO'Neil 李\t期初\t2\t"), std::string::npos);
+    EXPECT_EQ(hers[1], "2026/03/01 20:18:00\tO'Neil 李\t清除\t-2\t");
+
+    for (const test::StandardOutput output : {test::StandardOutput::Full, test::StandardOutput::Closed})
+        EXPECT_EQ(run(words("book journal"), output).exitCode, 1);
+    EXPECT_EQ(readBytes(path), written) << "the tool only reads";
 }
 
 } // namespace

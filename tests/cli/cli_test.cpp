@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -50,7 +51,7 @@ std::string board(const std::string& touched, const std::string& total)
 
 TEST_F(CliTest, TalliesStandardInputAndPrintsTheWholeBoard)
 {
-    const ToolRun r = run({"tally"}, "龙马各88，18=99发财\n01各0，");
+    const ToolRun r = run({"tally", "--zodiac-year", "2024"}, "龙马各88，18=99发财\n01各0，");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, board("01=88;11=88;13=88;18=99;23=88;25=88;35=88;37=88;47=88;49=88", "891"));
     EXPECT_EQ(r.err, "错误：下注金额有错，请重新核对。\n错误：下注金额有错，请重新核对。\n");
@@ -69,21 +70,75 @@ TEST_F(CliTest, AuditTellsWhatEachPartOfTheSlipGave)
               "明细\t括号\t3-3\t\t\t\t【备注】\n"
               "明细\t对\t3-3\t99\t1\t99\t18=99\n"
               "明细\t错\t4-4\t0\t0\t0\t01各0，\n"
-              "明细\t忽略\t4-4\t\t\t\t谢谢\n");
+              "明细\t忽略\t4-4\t\t\t\t谢谢\n"
+              "疑问\t1-2\t金额“五十”不是数字，这一注取了第 2 行的 02 作金额，第 2 行的下注没有计入\n");
     EXPECT_EQ(r.err, plain.err);
+}
+
+// After the 明细 lines come the doubts, at the lines they are about; the board and the messages stay
+// as they are without --audit, and slips written the usual way raise none.
+TEST_F(CliTest, AuditEndsWithTheDoubts)
+{
+    struct Case {
+        std::string slip;
+        std::vector<std::string> options;
+        std::string doubts;
+    } cases[] = {
+        {"陈小姐：老板，帮我下\n蛇各号100 兔各码50\n大单各20\n48=500\n谢谢", {},
+            "疑问\t1-2\t“陈小姐：”里的“小”按 01–24 计入了下一注\n"},
+        {"马上到\r\n01各10", {}, "疑问\t1-2\t“马上到”里的“马”按 11 23 35 47 计入了下一注\n"},
+        {"马上到\r\n02各10", {"--zodiac-year", "2026"}, "疑问\t1-2\t“马上到”里的“马”按 01 13 25 37 49 计入了下一注\n"},
+        {"今天的单\n01各五十\n02各5，", {},
+            "疑问\t1-2\t“今天的单”里的“单”按 25 个号码计入了下一注\n"
+            "疑问\t2-3\t金额“五十”不是数字，这一注取了第 3 行的 02 作金额，第 3 行的下注没有计入\n"},
+        {"03.04各五十\n０５=１００\n鼠牛各号30", {},
+            "疑问\t1-3\t金额“五十”不是数字，这一注取了第 3 行的 05 作金额，第 3 行的下注没有计入\n"
+            "疑问\t2-2\t“０５=１００”是全角写的，这一注没有计入\n"},
+        {"家禽各20 野兽各5", {},
+            "疑问\t1-1\t“家禽”不是统计认识的词，这一注没有计入\n疑问\t1-1\t“野兽”不是统计认识的词，这一注没有计入\n"},
+        {"龙各５０\n01＝58 02＝68", {},
+            "疑问\t1-1\t金额“５０”不是数字，这一注没有计入\n疑问\t2-2\t“01＝58”是全角写的，这一注没有计入\n"
+            "疑问\t2-2\t“02＝68”是全角写的，这一注没有计入\n"},
+        {"01各块五十", {"--keywords", "块"}, "疑问\t1-1\t金额“五十”不是数字，这一注没有计入\n"},
+        {"【陈小姐】\n01各10", {"--filter-brackets", "假"}, "疑问\t1-2\t“陈小姐”里的“小”按 01–24 计入了下一注\n"},
+        {"01各10 02各20\n合计50", {}, "疑问\t2-2\t客户写的合计 50，统计出 30\n"},
+        {"01各10 02各20\n龙马各50\n18=99 20=50", {}, ""},
+        {"老板好\n01各10 02各20\n合计30\n谢谢", {}, ""},
+        {"【陈小姐】\n01各10", {}, ""},
+    };
+    for (const Case& c : cases) {
+        // The signs the reasons name are those of one year, whatever today is.
+        std::vector<std::string> args{"tally", "--zodiac-year", "2024"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun plain = run(args, c.slip);
+        args.push_back("--audit");
+        const ToolRun r = run(args, c.slip);
+        EXPECT_EQ(r.exitCode, 0) << c.slip;
+        EXPECT_EQ(r.err, plain.err) << c.slip;
+        ASSERT_EQ(r.out.substr(0, plain.out.size()), plain.out) << c.slip;
+        // Every line after the board is a 明细 line until the first 疑问 line, and a 疑问 line after.
+        const std::string tail = r.out.substr(plain.out.size());
+        const std::size_t doubts = tail.find("疑问\t");
+        const std::string rows = tail.substr(0, doubts == std::string::npos ? tail.size() : doubts);
+        std::istringstream lines(rows);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.substr(0, 7), "明细\t") << c.slip;
+        EXPECT_EQ(doubts == std::string::npos ? std::string() : tail.substr(doubts), c.doubts) << c.slip;
+    }
 }
 
 TEST_F(CliTest, OptionsBoardAndGbkInput)
 {
     write("slip.gbk", "\xC1\xFA\xB8\xF7\xBF\xE9\x31\x30\xA3\xAC"); // 龙各块10， in GBK
     write("board.txt", "01=-90\r\n13=12abc\n合计：0\nnoise\n50=1\n");
-    const ToolRun r
-        = run({"tally", "--input-encoding", "gbk", "--keywords", "号.块", "--board", path("board.txt"), path("slip.gbk")});
+    const ToolRun r = run({"tally", "--zodiac-year", "2024", "--input-encoding", "gbk", "--keywords", "号.块",
+        "--board", path("board.txt"), path("slip.gbk")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, board("01=-80;13=22;25=10;37=10;49=10", "-28"));
     EXPECT_EQ(r.err, "");
 
-    const ToolRun kept = run({"tally", "--filter-brackets=假", "-"}, "【龙各1，】01=1");
+    const ToolRun kept
+        = run({"tally", "--zodiac-year", "2024", "--filter-brackets=假", "-"}, "【龙各1，】01=1");
     EXPECT_EQ(kept.out, board("01=2;13=1;25=1;37=1;49=1", "6"));
     write("previous.txt", kept.out);
     const ToolRun output = run({"tally", "--board", path("previous.txt")}, "01=1");
@@ -100,7 +155,8 @@ TEST_F(CliTest, BytesPassThroughAndChineseNamesArriveWhole)
 
     write("客人 单子.txt", "马各10，");
     write("上期.txt", "01=1\r\n");
-    const ToolRun named = run({"tally", "--keywords", "号.块", "--board", path("上期.txt"), path("客人 单子.txt")});
+    const ToolRun named = run({"tally", "--zodiac-year", "2024", "--keywords", "号.块", "--board",
+        path("上期.txt"), path("客人 单子.txt")});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(named.out, board("01=1;11=10;23=10;35=10;47=10", "41"));
     EXPECT_EQ(named.err, "");
@@ -161,10 +217,10 @@ TEST_F(CliTest, ASlipThatIsNotUtf8IsRefusedUnlessSaidToBeGbk)
             "lorvane tally: the slip is not valid UTF-8 (byte 1); if it is GBK, give --input-encoding gbk\n")
             << args.size();
     }
-    const ToolRun gbk = run({"tally", "--input-encoding", "gbk"}, gbkSlip);
+    const ToolRun gbk = run({"tally", "--zodiac-year", "2024", "--input-encoding", "gbk"}, gbkSlip);
     EXPECT_EQ(gbk.exitCode, 0);
     EXPECT_EQ(gbk.out, tallied);
-    const ToolRun utf8 = run({"tally"}, "龙马各88，18=99发财");
+    const ToolRun utf8 = run({"tally", "--zodiac-year", "2024"}, "龙马各88，18=99发财");
     EXPECT_EQ(utf8.exitCode, 0);
     EXPECT_EQ(utf8.out, tallied);
 
@@ -219,7 +275,7 @@ TEST_F(CliTest, LostOutputFailsTheRun)
 
 TEST_F(CliTest, ZodiacYearMovesTheSignsAndElements)
 {
-    const ToolRun fixed = run({"tally"}, "马各10");
+    const ToolRun fixed = run({"tally", "--zodiac-year", "2024"}, "马各10");
     EXPECT_EQ(fixed.out, board("11=10;23=10;35=10;47=10", "40"));
     const ToolRun horse = run({"tally", "--zodiac-year", "2026"}, "马各10");
     EXPECT_EQ(horse.exitCode, 0);
@@ -235,6 +291,71 @@ TEST_F(CliTest, ZodiacYearMovesTheSignsAndElements)
     EXPECT_EQ(automatic.out, run({"tally", "--zodiac-year", std::to_string(today)}, "马各10 金各1").out);
 }
 
+// Every listed number with the amount, as board() takes them.
+std::string entries(const char* numbers, const std::string& amount)
+{
+    std::string out;
+    for (std::string_view rest = numbers; !rest.empty();) {
+        out += std::string(rest.substr(0, 2)) + "=" + amount + ";";
+        rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
+    }
+    return out;
+}
+
+// Without a year given, the tally follows the lunar year of today's date, as a new window does.
+TEST_F(CliTest, WithoutAYearTheTallyFollowsToday)
+{
+    const int today = lorvane::lunarYearOf(lorvane::SystemClock().now()).value_or(lorvane::FixedZodiacYear);
+    const ToolRun plain = run({"tally"}, "马各10 金各1");
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.out, run({"tally", "--zodiac-year", std::to_string(today)}, "马各10 金各1").out);
+}
+
+// A script that names the window's settings file counts as the window does: keywords, bracket
+// setting, zodiac year and taught words come from the file, and an option given wins over it.
+TEST_F(CliTest, SettingsFileGivesWhatTheWindowCountsWith)
+{
+    write("Voktolm.ini",
+        lorvane::utf8ToGbk("[设置参数]\r\n关键字=号.块\r\n过滤括号内容=假\r\n生肖年份=2024\r\n"
+                           "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
+    const char* const poultry2024 = "04 06 07 08 10 11 16 18 19 20 22 23 28 30 31 32 34 35 40 42 43 44 46 47";
+    const char* const poultry2026
+        = "01 06 08 09 10 12 13 18 20 21 22 24 25 30 32 33 34 36 37 42 44 45 46 48 49";
+    const std::string slip = "家禽各块20，【龙各1，】";
+    const std::string settings = path("Voktolm.ini");
+
+    const ToolRun fromFile = run({"tally", "--settings", settings}, slip);
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, board(entries(poultry2024, "20") + "01=1;13=1;25=1;37=1;49=1", "485"));
+    EXPECT_EQ(fromFile.err, "");
+
+    const ToolRun filtered = run({"tally", "--settings=" + settings, "--filter-brackets", "真"}, slip);
+    EXPECT_EQ(filtered.out, board(entries(poultry2024, "20"), "480"));
+    const ToolRun year
+        = run({"tally", "--zodiac-year", "2026", "--filter-brackets", "真", "--settings", settings}, slip);
+    EXPECT_EQ(year.out, board(entries(poultry2026, "20"), "500"));
+    // Without 块 among the keywords the amount is not read.
+    const ToolRun keywords = run({"tally", "--settings", settings, "--keywords", "号"}, "家禽各块20，");
+    EXPECT_EQ(keywords.exitCode, 0);
+    EXPECT_EQ(keywords.out, board("", "0"));
+    // The same slip without the file knows no 家禽.
+    EXPECT_EQ(
+        run({"tally", "--zodiac-year", "2024", "--keywords", "号.块"}, "家禽各块20，").out, board("", "0"));
+
+    // A file that does not name a year follows today's; the settings may come from standard input
+    // when the slip does not.
+    write("today.ini", lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n"));
+    write("slip.txt", "马各10 前三各1");
+    const int today = lorvane::lunarYearOf(lorvane::SystemClock().now()).value_or(lorvane::FixedZodiacYear);
+    const ToolRun todays = run({"tally", "--settings", path("today.ini"), path("slip.txt")});
+    EXPECT_EQ(todays.exitCode, 0);
+    EXPECT_EQ(todays.out,
+        run({"tally", "--settings", "-", "--zodiac-year", std::to_string(today), path("slip.txt")},
+            lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n"))
+            .out);
+    EXPECT_NE(todays.out, run({"tally", path("slip.txt")}).out);
+}
+
 TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
 {
     struct Case {
@@ -246,7 +367,8 @@ TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
         {{"count"}, 2, "unknown command 'count'"},
         {{"tally", "--filter-brackets", "yes"}, 2, "--filter-brackets takes 真 or 假"},
         {{"tally", "--input-encoding", "latin1"}, 2, "--input-encoding takes utf-8 or gbk"},
-        {{"tally", "--zodiac-year", "2101"}, 2, "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
+        {{"tally", "--zodiac-year", "2101"}, 2,
+            "--zodiac-year takes a year from 1900 to 2100 or 自动, not '2101'"},
         {{"tally", "--zodiac-year", "马"}, 2, "--zodiac-year takes a year"},
         {{"tally", "--zodiac-year", ""}, 2, "--zodiac-year takes a year"},
         {{"tally", "--zodiac-year"}, 2, "needs a value"},
@@ -255,6 +377,12 @@ TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
         {{"tally", "a", "b"}, 2, "more than one slip file"},
         {{"tally", "/nonexistent/slip.txt"}, 1, "cannot read slip file '/nonexistent/slip.txt'"},
         {{"tally", "--board", "/nonexistent/board.txt"}, 1, "cannot read board file"},
+        {{"tally", "--settings", "/nonexistent/Voktolm.ini"}, 1,
+            "cannot read settings file '/nonexistent/Voktolm.ini'"},
+        {{"tally", "--settings"}, 2, "needs a value"},
+        {{"tally", "--settings="}, 2, "--settings takes a file"},
+        {{"tally", "--settings", "-"}, 2, "the settings and the slip cannot both come from standard input"},
+        {{"tally", "--settings", "-", "-"}, 2, "cannot both come from standard input"},
     };
     for (const Case& c : cases) {
         const ToolRun r = run(c.args);
@@ -269,6 +397,7 @@ TEST_F(CliTest, BadArgumentsAndUnreadableFiles)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--board FILE"), std::string::npos);
     EXPECT_NE(help.out.find("--zodiac-year YEAR|自动"), std::string::npos);
+    EXPECT_NE(help.out.find("--settings FILE"), std::string::npos);
 }
 
 } // namespace

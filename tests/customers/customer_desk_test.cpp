@@ -1,3 +1,4 @@
+#include "customers/book_steps.h"
 #include "customers/customer_desk.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
@@ -15,6 +16,7 @@ namespace lorvane {
 namespace {
 
 using test::DeskSteps;
+using test::evening;
 using test::FileStamp;
 using test::ForeignClient;
 using test::gbk;
@@ -22,6 +24,7 @@ using test::readBytes;
 using test::RecordedMessage;
 using test::ScriptedInput;
 using test::ScriptedPrompter;
+using test::tallied;
 using test::TempFolder;
 using test::valueOf;
 
@@ -144,7 +147,7 @@ TEST_F(DeskTest, RenameCustomer)
     EXPECT_FALSE(m_steps.renameCustomer(-1).notice);
     EXPECT_EQ(m_input.asked.size(), asked);
 
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "50"}}), "50", "s"));
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "50"}}), "50", "s", tallied()));
     m_input.answers = {gbk("张三'")};
     const PageCommandOutcome renamed = m_steps.renameCustomer(1);
     EXPECT_NOTICE(renamed.notice, notices::RenameDone);
@@ -188,8 +191,8 @@ TEST_F(DeskTest, DeleteCustomer)
 TEST_F(DeskTest, ClearOneCustomerOrAll)
 {
     add({"李四"});
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "10"}}), "10", "a"));
-    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{2, "20"}}), "20", "b"));
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "10"}}), "10", "a", tallied()));
+    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{2, "20"}}), "20", "b", tallied()));
 
     m_prompter.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
     EXPECT_FALSE(m_steps.clearCustomerData(1).page);
@@ -224,8 +227,9 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
 TEST_F(DeskTest, CustomerPageShowsStoredTextsAndTheTotalEntrySums)
 {
     add({"李四"});
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{18, "100"}, {7, "1e3"}}), "1000", gbk("龙各100")));
-    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{18, "-30"}}), " 12", ""));
+    ASSERT_TRUE(m_store.saveTally(
+        gbk("张三"), amounts({{18, "100"}, {7, "1e3"}}), "1000", gbk("龙各100"), tallied()));
+    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{18, "-30"}}), " 12", "", tallied()));
 
     const CustomerPageView customer = m_desk.showCustomerPage(1);
     EXPECT_TRUE(customer.customerButtonsEnabled);
@@ -270,8 +274,9 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
     board.slip = gbk("01=88 它's \"ok\"\r\n49=-5\r\n");
     board.owner = BoardOwner::customer(gbk("李四"));
 
-    const Status saved = m_desk.saveBoardToCustomer(board);
-    EXPECT_TRUE(saved.ok());
+    const Outcome<std::optional<JournalEntry>> saved = m_desk.saveBoardToCustomer(board, tallied(board.slip));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(*saved) << "the entry written";
     EXPECT_TRUE(saved.reports().empty());
     const Outcome<Board> loaded = m_desk.loadCustomerToBoard(2);
     ASSERT_TRUE(loaded);
@@ -291,8 +296,9 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
     const auto before = ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser");
     for (const BoardOwner& owner : {BoardOwner::total(), BoardOwner::nobody()}) {
         board.owner = owner;
-        const Status skipped = m_desk.saveBoardToCustomer(board);
-        EXPECT_TRUE(skipped.ok());
+        const Outcome<std::optional<JournalEntry>> skipped = m_desk.saveBoardToCustomer(board, tallied());
+        ASSERT_TRUE(skipped.ok());
+        EXPECT_FALSE(*skipped);
         EXPECT_TRUE(skipped.reports().empty());
     }
     EXPECT_EQ(ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser"), before);
@@ -303,7 +309,7 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
 // would be saved over them by the next tally.
 TEST_F(DeskTest, LoadThatFailsGivesNoBoard)
 {
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "105"}}), "105", gbk("01=105")));
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "105"}}), "105", gbk("01=105"), tallied()));
     ForeignClient other(m_store.filePath());
     other.execute("BEGIN EXCLUSIVE");
     const Outcome<Board> locked = m_desk.loadCustomerToBoard(1);
@@ -330,8 +336,8 @@ TEST_F(DeskTest, TotalSlip)
     EXPECT_EQ(empty->ledger.total(), 0);
 
     add({"李四"});
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{7, "100"}}), "100", "a"));
-    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{7, "-30"}}), "-30", "b"));
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{7, "100"}}), "100", "a", tallied()));
+    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{7, "-30"}}), "-30", "b", tallied()));
     const Board total = m_desk.showTotalSlip();
     EXPECT_TRUE(total.owner.isTotal());
     EXPECT_EQ(total.slip, "");
@@ -352,10 +358,10 @@ void expectCommandsReportFailures(CustomerDesk& desk, DeskSteps& steps, Scripted
     board.slip = "slip";
     board.owner = BoardOwner::customer(gbk("甲"));
     if (customers > 0) {
-        const Status saved = desk.saveBoardToCustomer(board);
+        const Outcome<std::optional<JournalEntry>> saved = desk.saveBoardToCustomer(board, tallied());
         EXPECT_FALSE(saved.ok());
         ASSERT_EQ(saved.reports().size(), 1u);
-        EXPECT_TRUE(saved.reports()[0].is(notices::SaveFailed));
+        EXPECT_TRUE(saved.reports()[0].is(notices::TallyNotStored));
         input.answers = {gbk("新名字")};
         EXPECT_NOTICE(steps.renameCustomer(1).notice, notices::RenameFailed);
         EXPECT_NOTICE(steps.deleteCustomer(1).notice, notices::DeleteFailed);

@@ -1,3 +1,4 @@
+#include "customers/book_steps.h"
 #include "customers/daily_backup.h"
 #include "customers/foreign_client.h"
 #include "support/fakes.h"
@@ -14,12 +15,14 @@
 namespace lorvane {
 namespace {
 
+using test::evening;
 using test::FileStamp;
 using test::FixedClock;
 using test::ForeignClient;
 using test::gbk;
 using test::readBytes;
 using test::succeeded;
+using test::tallied;
 using test::TempFolder;
 using test::valueOf;
 using test::writeBytes;
@@ -45,7 +48,8 @@ protected:
         ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
         AmountTexts amounts;
         amounts[17] = "100";
-        ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts, "100", gbk("18=100\r\n"))));
+        ASSERT_TRUE(succeeded(
+            m_store.saveTally(gbk("张三"), amounts, "100", gbk("18=100\r\n"), tallied(gbk("18=100\r\n")))));
     }
     std::string backups() const { return m_folder.file("备份"); }
 
@@ -67,7 +71,19 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
     {
         ForeignClient copy(made.path);
         EXPECT_EQ(copy.rows("SELECT * FROM Vokuser"), ForeignClient(live).rows("SELECT * FROM Vokuser"));
+        // The journal goes with the customers, so a restored book undoes and sums as the live one.
+        const auto entries = copy.rows("SELECT * FROM Vokjournal");
+        EXPECT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries, ForeignClient(live).rows("SELECT * FROM Vokjournal"));
         EXPECT_EQ(copy.value("PRAGMA integrity_check"), "ok");
+    }
+    {
+        UserStore restored;
+        ASSERT_TRUE(succeeded(restored.openReadOnly(made.path)));
+        const std::vector<JournalEntry> entries = valueOf(restored.journal(gbk("张三")));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].deltas[17], 100);
+        EXPECT_EQ(entries[0].slip, gbk("18=100\r\n"));
     }
     EXPECT_EQ(readBytes(live), liveBytes);
     EXPECT_TRUE(FileStamp::of(live) == liveStamp);
@@ -75,7 +91,7 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
     // Later the same day the copy of the first start stands.
     AmountTexts changed;
     changed[0] = "1";
-    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), changed, "1", "")));
+    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), changed, "1", "", tallied())));
     const FileStamp copyStamp = FileStamp::of(made.path);
     EXPECT_EQ(backupDaily(m_store, day(2024, 2, 10)).result, BackupResult::AlreadyMade);
     EXPECT_TRUE(FileStamp::of(made.path) == copyStamp);

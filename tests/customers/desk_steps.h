@@ -27,9 +27,10 @@ public:
     {
         return confirmed(m_desk.deleteQuestion(position)) ? m_desk.deleteCustomer(position) : PageCommandOutcome();
     }
-    PageCommandOutcome clearCustomerData(int position)
+    PageCommandOutcome clearCustomerData(
+        int position, const LocalTime& time = LocalTime{2024, 2, 10, 20, 0, 0})
     {
-        return confirmed(m_desk.clearQuestion(position)) ? m_desk.clearCustomerData(position)
+        return confirmed(m_desk.clearQuestion(position)) ? m_desk.clearCustomerData(position, time)
                                                          : PageCommandOutcome();
     }
 

@@ -1,3 +1,4 @@
+#include "customers/book_steps.h"
 #include "customers/customer_notices.h"
 #include "customers/foreign_client.h"
 #include "customers/user_store.h"
@@ -18,12 +19,14 @@
 namespace lorvane {
 namespace {
 
+using test::evening;
 using test::FileStamp;
 using test::ForeignClient;
 using test::gbk;
 using test::readBytes;
 using test::reportTexts;
 using test::succeeded;
+using test::tallied;
 using test::TempFolder;
 using test::valueOf;
 using test::writeBytes;
@@ -104,11 +107,13 @@ TEST(UserStoreTest, StartUpOnAnExistingBook)
         ASSERT_TRUE(succeeded(store.open(folder.path())));
         EXPECT_EQ(valueOf(store.listNames()), c.namesAfter);
         // Every value lands in its own column, wherever the table keeps it.
-        ASSERT_TRUE(succeeded(store.saveTally(c.namesAfter[0], amounts({{18, "18"}}), "36", "s")));
+        ASSERT_TRUE(succeeded(store.saveTally(c.namesAfter[0], amounts({{18, "18"}}), "36", "s", tallied())));
         EXPECT_EQ(valueOf(store.loadCustomer(c.namesAfter[0]))->amounts, amounts({{18, "18"}}));
         store.close();
         ForeignClient other(folder.file("TolmUser.db"));
-        EXPECT_EQ(other.value("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "1");
+        EXPECT_EQ(other.value(
+                      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = 'vokuser'"),
+            "1");
         EXPECT_EQ(other.value("SELECT H17 || '|' || H18 || '|' || heji || '|' || danzineirong FROM Vokuser "
                               "WHERE rowid = 1"),
             "|18|36|s");
@@ -124,7 +129,7 @@ TEST(UserStoreTest, ProgramDirectoryWithNonAsciiCharacters)
     std::filesystem::create_directory(test::fsPath(dir));
     UserStore store;
     ASSERT_TRUE(succeeded(store.open(dir)));
-    ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "5"}}), "5", "")));
+    ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "5"}}), "5", "", tallied())));
     store.close();
     ForeignClient other(dir + "/TolmUser.db");
     EXPECT_EQ(other.value("SELECT H01 FROM Vokuser"), "5");
@@ -178,8 +183,8 @@ TEST_F(StoreFixture, EveryOperationOnTheRowsItNames)
     ASSERT_EQ(valueOf(m_store.listNames()), (TextList{a, b}));
 
     const Text slip = gbk("龙马各88，18=99发财\r\n'引号' \"双\"");
-    ASSERT_TRUE(
-        succeeded(m_store.saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip)));
+    ASSERT_TRUE(succeeded(
+        m_store.saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip, tallied())));
     std::optional<CustomerRecord> loaded = valueOf(m_store.loadCustomer(b));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->name, b);
@@ -187,11 +192,11 @@ TEST_F(StoreFixture, EveryOperationOnTheRowsItNames)
     EXPECT_EQ(loaded->total, "70");
     EXPECT_EQ(loaded->slip, slip);
     // Saving replaces everything, nothing is added to what was stored.
-    ASSERT_TRUE(succeeded(m_store.saveTally(b, amounts({{2, "1"}}), "1", "x")));
+    ASSERT_TRUE(succeeded(m_store.saveTally(b, amounts({{2, "1"}}), "1", "x", tallied())));
     EXPECT_EQ(valueOf(m_store.loadCustomer(b))->amounts, amounts({{2, "1"}}));
     EXPECT_EQ(valueOf(m_store.loadCustomer(a))->amounts, AmountTexts());
 
-    ASSERT_TRUE(succeeded(m_store.clearCustomer(b)));
+    ASSERT_TRUE(succeeded(m_store.clearCustomer(b, evening())));
     loaded = valueOf(m_store.loadCustomer(b));
     EXPECT_EQ(loaded->amounts, AmountTexts());
     EXPECT_EQ(loaded->total, "");
@@ -205,9 +210,9 @@ TEST_F(StoreFixture, EveryOperationOnTheRowsItNames)
     ASSERT_TRUE(succeeded(gone)) << "a name nobody has is no failure";
     EXPECT_FALSE(*gone);
 
-    ASSERT_TRUE(succeeded(m_store.saveTally(a, amounts({{3, "3"}}), "3", "s")));
-    ASSERT_TRUE(succeeded(m_store.saveTally(c, amounts({{4, "4"}}), "4", "t")));
-    ASSERT_TRUE(succeeded(m_store.clearAll()));
+    ASSERT_TRUE(succeeded(m_store.saveTally(a, amounts({{3, "3"}}), "3", "s", tallied())));
+    ASSERT_TRUE(succeeded(m_store.saveTally(c, amounts({{4, "4"}}), "4", "t", tallied())));
+    ASSERT_TRUE(succeeded(m_store.clearAll(evening())));
     for (const Text& name : {a, c}) {
         EXPECT_EQ(valueOf(m_store.loadCustomer(name))->amounts, AmountTexts());
         EXPECT_EQ(valueOf(m_store.loadCustomer(name))->slip, "");
@@ -219,12 +224,12 @@ TEST_F(StoreFixture, EveryOperationOnTheRowsItNames)
 
 TEST_F(StoreFixture, NamesNobodyHasSucceedWithoutChange)
 {
-    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip")));
+    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip", tallied())));
     const auto before = ForeignClient(path()).rows("SELECT * FROM Vokuser");
     const Text nobody = gbk("无名");
-    EXPECT_TRUE(succeeded(m_store.saveTally(nobody, amounts({{1, "1"}}), "1", "")));
+    EXPECT_TRUE(succeeded(m_store.saveTally(nobody, amounts({{1, "1"}}), "1", "", tallied())));
     EXPECT_TRUE(succeeded(m_store.renameCustomer(nobody, gbk("新"))));
-    EXPECT_TRUE(succeeded(m_store.clearCustomer(nobody)));
+    EXPECT_TRUE(succeeded(m_store.clearCustomer(nobody, evening())));
     EXPECT_TRUE(succeeded(m_store.deleteCustomer(nobody)));
     EXPECT_EQ(ForeignClient(path()).rows("SELECT * FROM Vokuser"), before);
 }
@@ -234,7 +239,7 @@ TEST_F(StoreFixture, DuplicateRowsWrittenElsewhere)
     // The table enforces nothing: another program may have stored one name twice.
     ForeignClient other(path());
     other.insertCustomer(gbk("张三"), {{1, "second"}});
-    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{2, "both"}}), "", "")));
+    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts, amounts({{2, "both"}}))
         << "first row in row order";
     EXPECT_EQ(other.value("SELECT count(*) FROM Vokuser WHERE H02 = 'both'"), "2");
@@ -272,18 +277,18 @@ TEST_F(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
     names.push_back(longName());
 
     const Text neighbour = gbk("张三");
-    ASSERT_TRUE(succeeded(m_store.saveTally(neighbour, amounts({{9, "9"}}), "9", "n")));
+    ASSERT_TRUE(succeeded(m_store.saveTally(neighbour, amounts({{9, "9"}}), "9", "n", tallied())));
     for (const Text& name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(succeeded(m_store.insertCustomer(name)));
         ASSERT_EQ(valueOf(m_store.listNames()), (TextList{neighbour, name}));
-        ASSERT_TRUE(succeeded(m_store.saveTally(name, amounts({{1, name}}), "1", name)));
+        ASSERT_TRUE(succeeded(m_store.saveTally(name, amounts({{1, name}}), "1", name, tallied())));
         ASSERT_EQ(valueOf(m_store.loadCustomer(name))->slip, name);
         const Text renamed = name + "'2";
         ASSERT_TRUE(succeeded(m_store.renameCustomer(name, renamed)));
         ASSERT_EQ(valueOf(m_store.listNames()), (TextList{neighbour, renamed}));
         ASSERT_EQ(valueOf(m_store.loadCustomer(renamed))->amounts[0], name);
-        ASSERT_TRUE(succeeded(m_store.clearCustomer(renamed)));
+        ASSERT_TRUE(succeeded(m_store.clearCustomer(renamed, evening())));
         ASSERT_EQ(valueOf(m_store.loadCustomer(renamed))->slip, "");
         ASSERT_TRUE(succeeded(m_store.deleteCustomer(renamed)));
         ASSERT_EQ(valueOf(m_store.listNames()), TextList{neighbour});
@@ -315,7 +320,8 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
 
     // What we write, the other program reads back byte for byte, as text.
     const Text slip = gbk("鼠各5元\r\n") + broken;
-    ASSERT_TRUE(succeeded(store.saveTally(chinese, amounts({{18, "150"}, {2, chinese}}), "150", slip)));
+    ASSERT_TRUE(
+        succeeded(store.saveTally(chinese, amounts({{18, "150"}, {2, chinese}}), "150", slip, tallied())));
     ASSERT_TRUE(succeeded(store.renameCustomer(broken, broken + chinese)));
     store.close();
     ForeignClient other(folder.file("TolmUser.db"));
@@ -447,9 +453,9 @@ void expectEveryCommandRefused(UserStore& store, const std::string& cause, const
     refused(store.insertCustomer(name), "insertCustomer");
     refused(store.renameCustomer(name, "x"), "renameCustomer");
     refused(store.deleteCustomer(name), "deleteCustomer");
-    refused(store.clearCustomer(name), "clearCustomer");
-    refused(store.clearAll(), "clearAll");
-    refused(store.saveTally(name, AmountTexts(), "", ""), "saveTally");
+    refused(store.clearCustomer(name, evening()), "clearCustomer");
+    refused(store.clearAll(evening()), "clearAll");
+    refused(store.saveTally(name, AmountTexts(), "", "", tallied()), "saveTally");
     refused(store.loadCustomer(name), "loadCustomer");
     refused(store.sumNumber(1), "sumNumber");
     refused(store.sumTotal(), "sumTotal");
@@ -690,9 +696,12 @@ void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable
         EXPECT_EQ(valueOf(store.loadCustomer(gbk("客户1")))->amounts[17], "100");
         EXPECT_EQ(valueOf(store.sumNumber(18)), 200);
         const Text name = gbk("客户1");
-        for (const Status& refused : {store.saveTally(name, AmountTexts(), "", ""), store.insertCustomer("x"),
-                 store.renameCustomer(name, "x"), store.deleteCustomer(name), store.clearCustomer(name),
-                 store.clearAll()}) {
+        const Outcome<std::optional<JournalEntry>> saved
+            = store.saveTally(name, AmountTexts(), "", "", tallied());
+        EXPECT_TRUE(saved.has(notices::BookWriteRefused)) << reportTexts(saved);
+        for (const Status& refused :
+            {store.insertCustomer("x"), store.renameCustomer(name, "x"), store.deleteCustomer(name),
+                store.clearCustomer(name, evening()), store.clearAll(evening())}) {
             EXPECT_TRUE(refused.has(notices::BookWriteRefused)) << reportTexts(refused);
             EXPECT_NE(reportTexts(refused).find("readonly"), std::string::npos) << reportTexts(refused);
         }
@@ -764,14 +773,14 @@ TEST(UserStoreFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
         const std::string book = folder.file("TolmUser.db");
         UserStore store(50);
         ASSERT_TRUE(succeeded(store.open(folder.path())));
-        ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "mine")));
+        ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "mine", tallied())));
 
         ForeignClient other(book);
         const std::string bytes = readBytes(book);
         const FileStamp stamp = FileStamp::of(book);
         other.execute(c.begin);
         other.execute("UPDATE Vokuser SET danzineirong = 'theirs'");
-        const Status saved = store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "lost?");
+        const auto saved = store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "lost?", tallied());
         EXPECT_FALSE(saved);
         EXPECT_TRUE(saved.has(notices::BookBusy)) << reportTexts(saved);
         EXPECT_NE(reportTexts(saved).find("database is locked"), std::string::npos) << reportTexts(saved);
@@ -787,7 +796,8 @@ TEST(UserStoreFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
         // Nothing of either side was lost: their change stands, and ours can be made again.
         EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->slip, "theirs");
         EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->amounts[0], "1");
-        ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "mine again")));
+        ASSERT_TRUE(
+            succeeded(store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "mine again", tallied())));
         EXPECT_EQ(other.value("SELECT danzineirong FROM Vokuser"), "mine again");
     }
 }
@@ -803,7 +813,7 @@ TEST(UserStoreFaultTest, ShortLockIsWaitedOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         other.execute("COMMIT");
     });
-    const Status saved = store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "");
+    const auto saved = store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "", tallied());
     release.join();
     EXPECT_TRUE(succeeded(saved));
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include <random>
@@ -448,6 +450,77 @@ TEST(IniFileTest, anyBytesReadAndWriteConsistently)
         EXPECT_EQ(readIniValue(path, freshSection, "k"), "v2");
         EXPECT_EQ(readIniValue(path, "a", "k"), "v1");
     }
+}
+
+// The section read whole agrees with every single read of its keys, under all the reading rules.
+TEST(IniSectionTest, entriesReadAsSingleKeysDo)
+{
+    for (const ReadCase& c : readCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<IniEntry> entries = iniSectionEntries(c.content, c.section);
+        for (const IniEntry& entry : entries)
+            EXPECT_EQ(findIniValue(c.content, c.section, entry.key), entry.value) << entry.key;
+        const std::optional<Text> value = findIniValue(c.content, c.section, c.key);
+        const auto named = std::count_if(entries.begin(), entries.end(),
+            [&](const IniEntry& e) { return findIniValue("[s]\r\n" + e.key + "=x\r\n", "s", c.key); });
+        EXPECT_EQ(named, value ? 1 : 0);
+    }
+}
+
+TEST(IniSectionTest, entriesInFileOrderFirstOfEachNameAndNoOtherSection)
+{
+    const std::string content = "k=0\r\n[a]\r\nx=1\r\n; y=9\r\nodd\r\n Y = \" 2 \"\r\nX=3\r\n[b]\r\nz=4\r\n"
+                                "[A]\r\nw=5\r\n";
+    EXPECT_EQ(iniSectionEntries(content, "A"), (std::vector<IniEntry>{{"x", "1"}, {"Y", " 2 "}}));
+    EXPECT_EQ(iniSectionEntries(content, "b"), (std::vector<IniEntry>{{"z", "4"}}));
+    EXPECT_TRUE(iniSectionEntries(content, "c").empty());
+    EXPECT_TRUE(iniSectionEntries(content, "").empty());
+    EXPECT_TRUE(iniSectionEntries("", "a").empty());
+}
+
+TEST(IniSectionTest, removingAKeyTakesItsWholeLineAndNothingElse)
+{
+    const std::tuple<std::string, std::string, std::string, std::optional<std::string>> cases[] = {
+        {"[a]\r\nx=1\r\n k =2\r\ny=3\r\n", "A", "K", "[a]\r\nx=1\r\ny=3\r\n"},
+        {"[a]\r\nk=2", "a", "k", "[a]\r\n"},
+        {"[a]\nk=1\nk=2\n", "a", "k", "[a]\nk=2\n"},
+        {"[a]\r\nx=1\r\n[b]\r\nk=2\r\n", "a", "k", std::nullopt},
+        {"[a]\r\n;k=1\r\n", "a", "k", std::nullopt},
+        {"", "a", "k", std::nullopt},
+        {"[a]\r\nk=1\r\n", "", "k", std::nullopt},
+    };
+    for (const auto& [content, section, key, expected] : cases) {
+        SCOPED_TRACE(content);
+        EXPECT_EQ(withoutIniKey(content, section, key), expected);
+    }
+}
+
+TEST(IniSectionTest, documentListsAndRemovesInEitherEncoding)
+{
+    IniDocument gbk(gbkText("[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n"), {});
+    EXPECT_EQ(gbk.entries(gbkText("类别词")),
+        (std::vector<IniEntry>{{gbkText("家禽"), gbkText("牛.马")}, {gbkText("前三"), "01.02.03"}}));
+    ASSERT_TRUE(gbk.remove(gbkText("类别词"), gbkText("野兽")));
+    EXPECT_FALSE(gbk.changed());
+    ASSERT_TRUE(gbk.remove(gbkText("类别词"), gbkText("家禽")));
+    EXPECT_TRUE(gbk.changed());
+    EXPECT_EQ(gbk.bytes(), gbkText("[类别词]\r\n前三=01.02.03\r\n"));
+
+    // A file written by hand in UTF-8 lists in GBK, and keeps its mark and encoding on removal.
+    IniDocument marked(ByteOrderMark + "[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n", {});
+    EXPECT_EQ(marked.entries(gbkText("类别词")),
+        (std::vector<IniEntry>{{gbkText("家禽"), gbkText("牛.马")}, {gbkText("前三"), "01.02.03"}}));
+    ASSERT_TRUE(marked.remove(gbkText("类别词"), gbkText("前三")));
+    EXPECT_EQ(marked.bytes(), ByteOrderMark + "[类别词]\r\n家禽=牛.马\r\n");
+    EXPECT_FALSE(marked.turnedIntoGbk());
+
+    // Without the mark it turns into GBK at the removal, as at any other change.
+    const std::string sectionName[] = {"类别词"};
+    IniDocument plain("[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n", sectionName);
+    ASSERT_EQ(plain.encoding(), IniEncoding::Utf8);
+    ASSERT_TRUE(plain.remove(gbkText("类别词"), gbkText("前三")));
+    EXPECT_TRUE(plain.turnedIntoGbk());
+    EXPECT_EQ(plain.bytes(), gbkText("[类别词]\r\n家禽=牛.马\r\n"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "settings/settings_notices.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
 #include "text/gbk.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 namespace lorvane {
 namespace {
@@ -240,6 +242,114 @@ TEST(SettingsStoreTest, settingsFilePathJoinsProgramFolder)
     };
     for (const auto& [folder, path] : cases)
         EXPECT_EQ(settingsFilePath(folder), path);
+}
+
+TEST(TaughtWordsSetting, TaughtAtOnceReplacedInPlaceAndForgotten)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    ASSERT_TRUE(store.loadSettings().reports().empty());
+    EXPECT_TRUE(store.loadSettings()->taughtWords.empty());
+    const auto words = [](std::initializer_list<std::pair<const char*, const char*>> lines) {
+        TaughtWords list;
+        for (const auto& [word, meaning] : lines)
+            list.push_back({gbkText(word), gbkText(meaning)});
+        return list;
+    };
+
+    Outcome<TaughtWords> taught = store.teachWord(gbkText("家禽"), gbkText("牛.马.羊.鸡.狗.猪"));
+    ASSERT_TRUE(taught);
+    EXPECT_TRUE(taught.reports().empty());
+    EXPECT_EQ(*taught, words({{"家禽", "牛.马.羊.鸡.狗.猪"}}));
+    EXPECT_EQ(readBytes(store.filePath()),
+        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
+
+    taught = store.teachWord(gbkText(" 前三 "), gbkText(" 01.02.03 "));
+    EXPECT_EQ(*taught, words({{"家禽", "牛.马.羊.鸡.狗.猪"}, {"前三", "01.02.03"}}));
+    taught = store.teachWord(gbkText("家禽"), gbkText("牛.马"));
+    EXPECT_EQ(*taught, words({{"家禽", "牛.马"}, {"前三", "01.02.03"}}));
+    EXPECT_EQ(readBytes(store.filePath()),
+        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n"));
+
+    // Teaching what is taught already changes nothing, the file's time included.
+    const FileStamp taughtStamp = FileStamp::of(store.filePath());
+    EXPECT_EQ(*store.teachWord(gbkText("前三"), gbkText("01.02.03")),
+        words({{"家禽", "牛.马"}, {"前三", "01.02.03"}}));
+    EXPECT_EQ(FileStamp::of(store.filePath()), taughtStamp);
+
+    // A word the tally could not count is refused with the reason; the file stays as it was.
+    const std::tuple<const char*, const char*, const char*> refusals[] = {
+        {"红", "01", "“红=01”没有加入类别词：这是统计自带的类别词，它的号码不能改。\r\n设置文件没有改动。"},
+        {"野兽", "鼠.猫",
+            "“野兽=鼠.猫”没有加入类别词：“猫”不是生肖、类别词，也不是 01～49 的号码。\r\n设置文件没有改动。"},
+        {"家禽", "", "“家禽=”没有加入类别词：等号后面没有写生肖、类别词或号码。\r\n设置文件没有改动。"},
+        {"前3", "01",
+            "“前3="
+            "01”没有加入类别词：词里只能有汉字，不能有数字、字母、空格或半角符号。\r\n设置文件没有改动。"},
+    };
+    for (const auto& [word, meaning, message] : refusals) {
+        SCOPED_TRACE(word);
+        const Outcome<TaughtWords> refused = store.teachWord(gbkText(word), gbkText(meaning));
+        EXPECT_FALSE(refused);
+        ASSERT_EQ(refused.reports().size(), 1u);
+        EXPECT_TRUE(refused.reports()[0].is(notices::TaughtWordRefused));
+        EXPECT_EQ(gbkToUtf8(refused.reports()[0].text()), message);
+        EXPECT_EQ(FileStamp::of(store.filePath()), taughtStamp);
+    }
+
+    EXPECT_EQ(*store.forgetWord(gbkText("家禽")), words({{"前三", "01.02.03"}}));
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(std::string(NewFile) + "[类别词]\r\n前三=01.02.03\r\n"));
+    const FileStamp forgotten = FileStamp::of(store.filePath());
+    EXPECT_EQ(*store.forgetWord(gbkText("猫")), words({{"前三", "01.02.03"}}));
+    EXPECT_EQ(FileStamp::of(store.filePath()), forgotten);
+    EXPECT_EQ(store.loadSettings()->taughtWords, words({{"前三", "01.02.03"}}));
+}
+
+TEST(TaughtWordsSetting, AFileThatCannotBeWrittenTeachesNothing)
+{
+    TempFolder folder;
+    // A folder under the file's name is never replaced.
+    const std::string path = folder.file("Voktolm.ini");
+    ASSERT_TRUE(makeDirectory(path));
+    SettingsStore store(path);
+    const Outcome<TaughtWords> taught = store.teachWord(gbkText("家禽"), gbkText("牛"));
+    EXPECT_FALSE(taught);
+    ASSERT_EQ(taught.reports().size(), 1u);
+    EXPECT_TRUE(taught.reports()[0].is(notices::SettingsNotSaved));
+    EXPECT_FALSE(store.forgetWord(gbkText("家禽")));
+}
+
+// What a script reads from a settings file is what the window has in force after its start-up
+// with the same file, the repair's defaults included.
+TEST(TaughtWordsSetting, TheContentOfAFileGivesTheValuesTheWindowLoads)
+{
+    const std::string contents[] = {
+        "",
+        NewFile,
+        "[设置参数]\r\n关键字=\r\n过滤括号内容=假\r\n生肖年份=2024\r\n[类别词]\r\n家禽=牛.马\r\n红=01\r\n",
+        "[类别词]\r\n 前三 = 01.02.03 \r\n前三=04\r\n[设置参数]\r\n关键字=号.块\r\n生肖年份=自动\r\n",
+        "\xEF\xBB\xBF[设置参数]\r\n关键字=块\r\n[类别词]\r\n野兽=鼠.虎\r\n",
+    };
+    for (const std::string& utf8 : contents) {
+        SCOPED_TRACE(utf8);
+        // The one with a byte order mark stays UTF-8, as a hand-edited file would be.
+        const std::string bytes = utf8.starts_with("\xEF\xBB\xBF") ? utf8 : gbkText(utf8);
+        TempFolder folder;
+        SettingsStore store(settingsFilePath(folder.path()));
+        writeBytes(store.filePath(), bytes);
+        EXPECT_EQ(settingsOfContent(bytes), store.loadSettings().value());
+    }
+    const SettingsValues values = settingsOfContent(gbkText(contents[2]));
+    EXPECT_EQ(values.keywords, defaultKeywords());
+    EXPECT_FALSE(values.filterBrackets);
+    EXPECT_EQ(values.zodiacYear, "2024");
+    ASSERT_EQ(values.taughtWords.size(), 2u);
+    EXPECT_EQ(values.taughtWords[1], (TaughtWord{gbkText("红"), "01"}));
+    EXPECT_EQ(
+        settingsOfContent(gbkText(contents[3])).taughtWords, (TaughtWords{{gbkText("前三"), "01.02.03"}}));
+    EXPECT_EQ(settingsOfContent(contents[4]).taughtWords, (TaughtWords{{gbkText("野兽"), gbkText("鼠.虎")}}));
+    EXPECT_EQ(settingsOfContent("").taughtWords, TaughtWords{});
+    EXPECT_TRUE(settingsOfContent("").filterBrackets);
 }
 
 } // namespace

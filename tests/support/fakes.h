@@ -30,6 +30,7 @@ struct RecordedMessage {
     Text title; // GBK, as shown
     Text text;
     MessageButtons buttons;
+    TextList choices; // the captions of a question with buttons of its own
 };
 
 // Records every message and answers from a queue; with the queue empty it answers OK, or Yes to a
@@ -39,7 +40,7 @@ public:
     MessageAnswer message(
         MessageIcon icon, const Text& title, const Text& text, MessageButtons buttons) override
     {
-        messages.push_back({icon, title, text, buttons});
+        messages.push_back({icon, title, text, buttons, {}});
         if (whileShown)
             whileShown();
         if (answers.empty())
@@ -49,8 +50,24 @@ public:
         return answer;
     }
 
+    // A question with buttons of its own takes its answer (a button's index) from `chosen`; with
+    // that queue empty, the default button.
+    std::size_t choose(MessageIcon icon, const Text& title, const Text& text, const TextList& buttons,
+        std::size_t defaultButton, std::size_t) override
+    {
+        messages.push_back({icon, title, text, MessageButtons::Ok, buttons});
+        if (whileShown)
+            whileShown();
+        if (chosen.empty())
+            return defaultButton;
+        const std::size_t answer = chosen.front();
+        chosen.pop_front();
+        return answer;
+    }
+
     std::vector<RecordedMessage> messages;
     std::deque<MessageAnswer> answers;
+    std::deque<std::size_t> chosen;
     // Runs while a box is "open", as the user could act while a modal box spins its own loop.
     std::function<void()> whileShown;
 };

@@ -10,13 +10,17 @@
 // after the opening one, a segment without "各" adds nothing and reports nothing, and an amount
 // outside the 32-bit range counts as mistyped.
 
-#include "interaction/prompter.h"
 #include "board/bet_ledger.h"
+#include "interaction/prompter.h"
 #include "tally/category_table.h"
 #include "tally/tally_notices.h"
+#include "tally/taught_words.h"
 #include "text/gbk.h"
 #include "text/regex_pattern.h"
 #include "text/text.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace lorvane::literal {
 
@@ -72,6 +76,70 @@ inline Text expandByPasses(Text text)
 {
     for (const CategoryRow& r : categoryTable())
         text = replaceAll(text, r.word, r.replacement);
+    return text;
+}
+
+// The replacement text of a taught word in the year: the numbers of its parts, ascending, once each.
+inline Text taughtReplacementByRule(const TaughtWord& taught, int year)
+{
+    bool chosen[50] = {};
+    for (const Text& piece : splitText(taught.meaning, ".")) {
+        Text part = piece;
+        while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
+            part.erase(0, 1);
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
+            part.pop_back();
+        if (part.empty())
+            continue;
+        bool tableWord = false;
+        for (const CategoryRow& r : categoryTableFor(year).rows()) {
+            if (r.word == part) {
+                for (int n : r.numbers)
+                    chosen[n] = true;
+                tableWord = true;
+            }
+        }
+        if (!tableWord)
+            chosen[toInteger(part)] = true;
+    }
+    Text replacement = " ";
+    for (int n = 1; n <= 49; ++n)
+        if (chosen[n])
+            replacement += twoDigit(n) + " ";
+    return replacement;
+}
+
+// The table's passes with the taught words among them, by the rule of the order: a table word
+// that holds a taught word is applied before it, and otherwise the taught words come first, the
+// longer before the shorter. Words that do not check, and second ones of a word, are passed over.
+inline Text expandByPasses(Text text, int year, const TaughtWords& taught)
+{
+    std::vector<TaughtWord> waiting;
+    for (const TaughtWord& t : taught) {
+        bool again = false;
+        for (const TaughtWord& w : waiting)
+            again = again || w.word == t.word;
+        if (checkTaughtWord(t.word, t.meaning).ok() && !again)
+            waiting.push_back(t);
+    }
+    std::stable_sort(waiting.begin(), waiting.end(),
+        [](const TaughtWord& a, const TaughtWord& b) { return a.word.size() > b.word.size(); });
+    const std::vector<CategoryRow>& rows = categoryTableFor(year).rows();
+    for (std::size_t r = 0; r <= rows.size(); ++r) {
+        for (auto t = waiting.begin(); t != waiting.end();) {
+            bool heldLater = false;
+            for (std::size_t later = r; later < rows.size(); ++later)
+                heldLater = heldLater || findText(rows[later].word, t->word) > 0;
+            if (heldLater) {
+                ++t;
+                continue;
+            }
+            text = replaceAll(text, t->word, taughtReplacementByRule(*t, year));
+            t = waiting.erase(t);
+        }
+        if (r < rows.size())
+            text = replaceAll(text, rows[r].word, rows[r].replacement);
+    }
     return text;
 }
 
@@ -144,10 +212,10 @@ inline void addEachBetsByPasses(const Text& working, BetLedger& ledger, Prompter
     }
 }
 
-inline void tallyByPasses(
-    const Text& slip, const Text& keywordText, bool filterBracketsOn, BetLedger& ledger, Prompter& prompter)
+inline void tallyByPasses(const Text& slip, const Text& keywordText, bool filterBracketsOn, BetLedger& ledger,
+    Prompter& prompter, int year = FixedZodiacYear, const TaughtWords& taught = {})
 {
-    Text working = expandByPasses(preprocessByPasses(slip, keywordText, filterBracketsOn));
+    Text working = expandByPasses(preprocessByPasses(slip, keywordText, filterBracketsOn), year, taught);
     RegexPattern pair("\\d\\d=[0-9]+", RegexPattern::MultiLine);
     if (addPairBetsByPasses(pair.allMatchTexts(working), ledger) > 0)
         showNotice(prompter, notices::BadAmount);

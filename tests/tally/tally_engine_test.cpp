@@ -153,6 +153,42 @@ TEST(Tally, StampAndClearing)
     EXPECT_EQ(touched(ledger), "01=10");
 }
 
+// The window finds the last stamp to tell that a slip was counted and what was added after it.
+TEST(Tally, LastStampIsFoundWithWhatFollowsIt)
+{
+    const LocalTime first{2024, 2, 10, 9, 5, 3};
+    const LocalTime second{2024, 2, 10, 21, 40, 0};
+    const Text once = slipAfterTally(g("01=5"), false, first);
+    const Text twice = slipAfterTally(once + g("02=6"), false, second);
+    struct Case {
+        Text slip;
+        bool found;
+        std::string time;
+        std::string before; // the slip before the stamp
+        std::string after; // and after it
+    };
+    const std::vector<Case> cases = {
+        {once, true, "2024/02/10 09:05:03", "01=5", ""},
+        {once + g("龙各5"), true, "2024/02/10 09:05:03", "01=5", "龙各5"},
+        {twice + g("\r\n03=7"), true, "2024/02/10 21:40:00", gbkToUtf8(once) + "02=6", "\r\n03=7"},
+        // Typed by hand, without the blank line, or cut short: still a stamp only when closed.
+        {g("01=5【此单已统计 2024/02/10 09:05:03】03=7"), true, "2024/02/10 09:05:03", "01=5", "03=7"},
+        {g("01=5\r\n【此单已统计 2024/02/10"), false, "", "", ""},
+        {g("01=5 此单已统计"), false, "", "", ""},
+        {g(""), false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gbkToUtf8(c.slip));
+        const std::optional<SlipStamp> stamp = lastTallyStamp(c.slip);
+        ASSERT_EQ(stamp.has_value(), c.found);
+        if (!stamp)
+            continue;
+        EXPECT_EQ(gbkToUtf8(stamp->time), c.time);
+        EXPECT_EQ(gbkToUtf8(c.slip.substr(0, stamp->begin)), c.before);
+        EXPECT_EQ(gbkToUtf8(c.slip.substr(stamp->end)), c.after);
+    }
+}
+
 // A slip of pieces drawn from `pieces`, many of them repeated: equal amount texts and equal
 // remarks are what the fast passes must count exactly as the literal ones.
 Text slipOf(std::mt19937& random, const std::vector<Text>& pieces, int maxPieces)

@@ -2,6 +2,7 @@
 // and the way to it from page 1 and from the last 下注金额有错 box.
 
 #include "tally/tally_notices.h"
+#include "tally/tally_slip.h"
 #include "ui/audit_window.h"
 #include "ui/gbk_bridge.h"
 #include "ui/tally_page.h"
@@ -11,9 +12,11 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
@@ -167,7 +170,7 @@ TEST_F(AuditWindowTest, ShowsTheSlipTheRowsAndTheirSummary)
     EXPECT_TRUE(m_slip->isReadOnly());
 
     const QStringList header{QStringLiteral("行"), QStringLiteral("类型"), QStringLiteral("原文"),
-        QStringLiteral("金额"), QStringLiteral("个数"), QStringLiteral("合计")};
+        QStringLiteral("金额"), QStringLiteral("个数"), QStringLiteral("合计"), QStringLiteral("疑问")};
     QAbstractItemModel* model = m_table->model();
     ASSERT_EQ(model->columnCount(), header.size());
     for (int c = 0; c < header.size(); ++c)
@@ -175,15 +178,15 @@ TEST_F(AuditWindowTest, ShowsTheSlipTheRowsAndTheirSummary)
 
     const std::vector<QStringList> rows{
         {QStringLiteral("1-2"), QStringLiteral("各"), QStringLiteral("01各五十⏎02"), QStringLiteral("2"),
-            QStringLiteral("1"), QStringLiteral("2")},
+            QStringLiteral("1"), QStringLiteral("2"), QString()},
         {QStringLiteral("2"), QStringLiteral("无号"), QStringLiteral("各5"), QStringLiteral("5"),
-            QStringLiteral("0"), QStringLiteral("0")},
+            QStringLiteral("0"), QStringLiteral("0"), QString()},
         {QStringLiteral("3"), QStringLiteral("括号"), QStringLiteral("（老客户）"), QString(), QString(),
-            QString()},
+            QString(), QString()},
         {QStringLiteral("3"), QStringLiteral("忽略"), QStringLiteral("谢谢"), QString(), QString(),
-            QString()},
+            QString(), QString()},
         {QStringLiteral("84"), QStringLiteral("错"), QStringLiteral("龙各0"), QStringLiteral("0"),
-            QStringLiteral("0"), QStringLiteral("0")},
+            QStringLiteral("0"), QStringLiteral("0"), QString()},
     };
     ASSERT_EQ(model->rowCount(), static_cast<int>(rows.size()));
     for (int r = 0; r < model->rowCount(); ++r) {
@@ -192,6 +195,9 @@ TEST_F(AuditWindowTest, ShowsTheSlipTheRowsAndTheirSummary)
     }
     EXPECT_EQ(m_window.findChild<QLabel*>(QStringLiteral("A标签_明细合计"))->text(),
         QStringLiteral("共 1 注，合计 2；错 1 处；未计入 2 处"));
+    // Without doubts there is no list of them and nothing to decide.
+    EXPECT_FALSE(m_window.findChild<QListWidget*>(QStringLiteral("A列表框_明细疑问"))->isVisible());
+    EXPECT_FALSE(m_window.findChild<QWidget*>(QStringLiteral("A分组_明细待定"))->isVisible());
 
     // A bad amount that does not read as a number shows none.
     TallyAudit noDigits = handMadeAudit();
@@ -249,6 +255,148 @@ TEST_F(AuditWindowTest, ARowClickSelectsItsTextInTheSlip)
     EXPECT_EQ(m_slip->textCursor().selectedText(),
         QStringLiteral("01各五十") + QChar(QChar::ParagraphSeparator) + QStringLiteral("02"));
     EXPECT_EQ(scroll->value(), 0);
+}
+
+// Doubts over the hand-made audit: the amount of line 1 read from line 2, the bad amount far below,
+// and a stated total that belongs to no row.
+std::vector<Doubt> handMadeDoubts()
+{
+    const auto doubt = [](DoubtKind kind, int first, int last, std::size_t row, const char* reason) {
+        Doubt d;
+        d.kind = kind;
+        d.firstLine = first;
+        d.lastLine = last;
+        d.row = row;
+        d.reason = gbk(reason);
+        return d;
+    };
+    return {doubt(DoubtKind::AmountElsewhere, 1, 2, 0, "金额“五十”不是数字，这一注取了第 2 行的 02 作金额"),
+        doubt(DoubtKind::StatedTotal, 3, 3, Doubt::NoRow, "客户写的合计 50，统计出 2"),
+        doubt(DoubtKind::NotADigit, 84, 84, 4, "金额“０”不是数字，这一注没有计入")};
+}
+
+TEST_F(AuditWindowTest, DoubtRowsStandOutWithTheirReasons)
+{
+    const QColor red = backgroundAt(HandMadeSlip.indexOf(QStringLiteral("龙各0")));
+    const QColor green = backgroundAt(HandMadeSlip.indexOf(QStringLiteral("01")));
+    m_window.showAudit(handMadeAudit(), handMadeDoubts());
+
+    auto* list = m_window.findChild<QListWidget*>(QStringLiteral("A列表框_明细疑问"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    const QStringList listed{QStringLiteral("第 1-2 行：金额“五十”不是数字，这一注取了第 2 行的 02 作金额"),
+        QStringLiteral("第 3 行：客户写的合计 50，统计出 2"), QStringLiteral("第 84 行：金额“０”不是数字，这一注没有计入")};
+    ASSERT_EQ(list->count(), listed.size());
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_EQ(list->item(i)->text(), listed[i]) << i;
+    EXPECT_FALSE(m_window.findChild<QWidget*>(QStringLiteral("A分组_明细待定"))->isVisible());
+    EXPECT_EQ(m_window.findChild<QLabel*>(QStringLiteral("A标签_明细合计"))->text(),
+        QStringLiteral("共 1 注，合计 2；错 1 处；未计入 2 处；疑问 3 处"));
+
+    // The reason stands in the 疑问 column and in the tooltips of the row and of its slip text.
+    EXPECT_EQ(cell(0, 6), QStringLiteral("金额“五十”不是数字，这一注取了第 2 行的 02 作金额"));
+    EXPECT_EQ(cell(1, 6), QString());
+    EXPECT_EQ(cell(4, 6), QStringLiteral("金额“０”不是数字，这一注没有计入"));
+    QAbstractItemModel* model = m_table->model();
+    EXPECT_EQ(model->index(0, 6).data(Qt::ToolTipRole).toString(),
+        QStringLiteral("各 第1-2行 金额 2 × 1 = 2\n号码：01\n疑问：金额“五十”不是数字，这一注取了第 2 行的 02 作金额"));
+    EXPECT_EQ(toolTipAt(HandMadeSlip.indexOf(QStringLiteral("五"))),
+        QStringLiteral("各 第1-2行 金额 2 × 1 = 2\n号码：01\n疑问：金额“五十”不是数字，这一注取了第 2 行的 02 作金额"));
+
+    // Their own colour, in the table beside the kind and in the slip over it, apart from every kind's.
+    const QColor violet = model->index(0, 2).data(Qt::BackgroundRole).value<QColor>();
+    ASSERT_TRUE(violet.isValid());
+    const QColor amber = model->index(1, 1).data(Qt::BackgroundRole).value<QColor>();
+    const QColor grey = model->index(2, 1).data(Qt::BackgroundRole).value<QColor>();
+    for (const QColor& kind : {red, green, amber, grey})
+        EXPECT_NE(violet, kind);
+    EXPECT_GT(violet.lightness(), 170);
+    EXPECT_EQ(model->index(4, 0).data(Qt::BackgroundRole).value<QColor>(), violet);
+    EXPECT_EQ(model->index(4, 1).data(Qt::BackgroundRole).value<QColor>(), red);
+    EXPECT_FALSE(model->index(1, 2).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("01"))), violet);
+    EXPECT_EQ(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("龙各0"))), violet);
+    EXPECT_EQ(backgroundAt(HandMadeSlip.indexOf(QStringLiteral("谢谢"))), amber);
+
+    // A click on a doubt shows its row; one without a row changes nothing.
+    list->setCurrentRow(2);
+    EXPECT_EQ(m_table->currentIndex().row(), 4);
+    EXPECT_EQ(m_slip->textCursor().selectedText(), QStringLiteral("龙各0"));
+    list->setCurrentRow(1);
+    EXPECT_EQ(m_table->currentIndex().row(), 4);
+    list->setCurrentRow(0);
+    EXPECT_EQ(m_slip->textCursor().selectedText(),
+        QStringLiteral("01各五十") + QChar(QChar::ParagraphSeparator) + QStringLiteral("02"));
+}
+
+// A held tally opens at its first doubt and waits for 计入 or 不计入; whatever else ends the hold
+// (closing the window, another audit) counts nothing.
+TEST_F(AuditWindowTest, AHeldTallyWaitsForCountOrDrop)
+{
+    QSignalSpy counted(&m_window, &ui::AuditWindow::countHeld);
+    QSignalSpy dropped(&m_window, &ui::AuditWindow::dropHeld);
+    auto* strip = m_window.findChild<QWidget*>(QStringLiteral("A分组_明细待定"));
+    auto* count = m_window.findChild<QPushButton*>(QStringLiteral("A按钮_明细计入"));
+    auto* drop = m_window.findChild<QPushButton*>(QStringLiteral("A按钮_明细不计入"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("计入"));
+    EXPECT_EQ(drop->text(), QStringLiteral("不计入"));
+
+    // The first doubt is the bad amount far down the slip: the window opens there.
+    std::vector<Doubt> doubts = handMadeDoubts();
+    std::rotate(doubts.begin(), doubts.begin() + 2, doubts.end());
+    m_window.showHeldTally(handMadeAudit(), doubts);
+    EXPECT_TRUE(m_window.isHolding());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(m_table->currentIndex().row(), 4);
+    EXPECT_EQ(m_slip->textCursor().selectedText(), QStringLiteral("龙各0"));
+    EXPECT_GT(m_slip->verticalScrollBar()->value(), 0);
+    QTest::mouseClick(count, Qt::LeftButton);
+    EXPECT_EQ(counted.count(), 1);
+    EXPECT_EQ(dropped.count(), 0);
+    EXPECT_FALSE(m_window.isHolding());
+    EXPECT_FALSE(strip->isVisible());
+    // The audit stays to be read after the decision.
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_EQ(m_slip->toPlainText(), HandMadeSlip);
+
+    m_window.showHeldTally(handMadeAudit(), handMadeDoubts());
+    QTest::mouseClick(drop, Qt::LeftButton);
+    EXPECT_EQ(counted.count(), 1);
+    EXPECT_EQ(dropped.count(), 1);
+
+    m_window.showHeldTally(handMadeAudit(), handMadeDoubts());
+    m_window.close();
+    EXPECT_EQ(dropped.count(), 2);
+    m_window.show();
+    m_window.showHeldTally(handMadeAudit(), handMadeDoubts());
+    m_window.showAudit(handMadeAudit());
+    EXPECT_EQ(dropped.count(), 3);
+    EXPECT_FALSE(strip->isVisible());
+    m_window.close();
+    EXPECT_EQ(counted.count(), 1);
+    EXPECT_EQ(dropped.count(), 3);
+}
+
+// A real tally of a slip whose customer's name rides on the first bet: the doubt the core finds
+// is the one shown, at its row.
+TEST_F(AuditWindowTest, ShowsTheDoubtsOfARealTally)
+{
+    TallyInput input;
+    input.slip = gbk("陈小姐：老板，帮我下\r\n蛇各号100 兔各码50\r\n谢谢");
+    input.keywordText = gbk("号.数.码.买.下.压");
+    input.doubts = true;
+    const Outcome<TallyResult> outcome = tallySlip(input);
+    ASSERT_TRUE(outcome.ok());
+    m_window.showHeldTally(outcome.value().audit, outcome.value().doubts);
+    auto* list = m_window.findChild<QListWidget*>(QStringLiteral("A列表框_明细疑问"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("第 1-2 行：“陈小姐：”里的“小”按 01–24 计入了下一注"));
+    EXPECT_EQ(m_slip->textCursor().selectedText(),
+        QStringLiteral("小姐：老板，帮我下") + QChar(QChar::ParagraphSeparator) + QStringLiteral("蛇各号100 "));
+    m_window.close();
 }
 
 // A tally whose outcome is made here: the board unchanged, these messages, this audit.

@@ -647,12 +647,25 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
 
     click(QStringLiteral("H01"));
     type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("3"));
+    // Nothing stored, and the book's reason given.
+    const auto expectNotStored = [&](const char* what) {
+        ASSERT_EQ(m_prompter.messages.size(), 1u);
+        const RecordedMessage& shown = m_prompter.messages[0];
+        EXPECT_EQ(shown.icon, MessageIcon::Warning);
+        EXPECT_EQ(shown.title, gbk("保存失败"));
+        EXPECT_EQ(shown.text.rfind(gbk(std::string("保存用户数据失败：") + what + "用户数据没有改动。\r\n"), 0), 0u)
+            << gbkToUtf8(shown.text);
+        EXPECT_NE(shown.text.find("no such table: Vokuser"), Text::npos) << gbkToUtf8(shown.text);
+        m_prompter.messages.clear();
+    };
     click(QStringLiteral("A超级按钮_增加"));
-    expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
+    expectNotStored("这次增加/减少没有保存到用户【李四】，");
     type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5"));
     click(QStringLiteral("A超级按钮_统计"));
-    expectOneMessage(MessageIcon::Warning, "保存失败", "保存用户数据失败，请重新进行操作。");
-    EXPECT_EQ(textOf(entryName(1)), QStringLiteral("8"));
+    expectNotStored("这张单子没有计入用户【李四】，");
+    // Neither change reached the board: doing either again, as the messages ask, adds it once.
+    EXPECT_EQ(textOf(entryName(1)), QString());
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("01=5"));
 
     choose(CustomerList, 2);
     m_input.answers = {gbk("王五")};
@@ -786,7 +799,12 @@ TEST_F(CustomersPageTest, AVeryLongStoredSlipShowsInPartAndCountsWhole)
     EXPECT_LT(box->toPlainText().size(), 2000);
     EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("【这张单子有很长的行")));
 
+    // The stored slip was counted before (the book's journal begins with it): counted again only
+    // on purpose, and then whole.
+    m_prompter.chosen = {0};
     click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_FALSE(m_prompter.messages.empty());
+    EXPECT_EQ(m_prompter.messages.front().title, gbk("重复统计"));
     EXPECT_EQ(textOf(entryName(1)), QStringLiteral("200000"));
     EXPECT_EQ(storedRows()[0].slip, slip);
     EXPECT_EQ(storedRows()[0].amounts, (std::map<int, Text>{{1, "200000"}}));

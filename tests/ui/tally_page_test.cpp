@@ -156,9 +156,17 @@ TEST_F(TallyPageTest, TallyFromSlipBoxToBoard)
 
         type(QStringLiteral("A编辑框_单子"), c.slip);
         for (int press = 0; press < c.presses; ++press) {
-            if (press > 0)
+            if (press > 0) {
+                // The stamp tells the slip was counted: counting it again must be chosen.
                 m_prompter.messages.clear();
+                m_prompter.chosen = {0};
+            }
             click(QStringLiteral("A超级按钮_统计"));
+            if (press > 0) {
+                ASSERT_FALSE(m_prompter.messages.empty());
+                EXPECT_EQ(m_prompter.messages.front().title, gbk("重复统计"));
+                m_prompter.messages.erase(m_prompter.messages.begin());
+            }
             expectOnlyNotice();
         }
 
@@ -195,10 +203,55 @@ TEST_F(TallyPageTest, NoSecondTallyWhileOneRuns)
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("10"));
 }
 
+// A stamped slip was counted: pressing 统计 again asks first, and declining is what Enter and
+// Escape do; lines added after the stamp can be counted alone.
+TEST_F(TallyPageTest, StampedSlipIsNotCountedAgainUnlessChosen)
+{
+    start();
+    if (isOn(QStringLiteral("D选择框_统计后自动清空单子")))
+        click(QStringLiteral("D选择框_统计后自动清空单子"));
+    type(QStringLiteral("A编辑框_单子"), QStringLiteral("05=10"));
+    click(QStringLiteral("A超级按钮_统计"));
+    const QString once = QStringLiteral("05=10") + Stamp;
+    ASSERT_EQ(textOf(QStringLiteral("A编辑框_单子")), once);
+
+    // A double click: the second press finds the stamp, and the default declines.
+    m_prompter.messages.clear();
+    click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    const RecordedMessage& asked = m_prompter.messages[0];
+    EXPECT_EQ(asked.icon, MessageIcon::Warning);
+    EXPECT_EQ(asked.text, gbk("这张单子 09:05:03 已经统计过，再统计会重复计算。"));
+    EXPECT_EQ(asked.choices, (TextList{gbk("再统计一次"), gbk("取消")}));
+    expectBoard({{5, QStringLiteral("10")}});
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), once);
+
+    // A line pasted below: only that line is counted; the box keeps all of it, stamped again.
+    type(QStringLiteral("A编辑框_单子"), once + QStringLiteral("06=7"));
+    m_prompter.messages.clear();
+    m_prompter.chosen = {0};
+    click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_EQ(m_prompter.messages.size(), 2u);
+    EXPECT_EQ(m_prompter.messages[0].choices, (TextList{gbk("只统计新增部分"), gbk("再统计一次"), gbk("取消")}));
+    expectBoard({{5, QStringLiteral("10")}, {6, QStringLiteral("7")}});
+    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), once + QStringLiteral("06=7") + Stamp);
+
+    // Counted again on purpose (nothing follows the last stamp now): everything in the box once more.
+    m_prompter.messages.clear();
+    m_prompter.chosen = {0};
+    click(QStringLiteral("A超级按钮_统计"));
+    expectBoard({{5, QStringLiteral("20")}, {6, QStringLiteral("14")}});
+}
+
 TEST_F(TallyPageTest, HelpTextTalliedRightAfterStart)
 {
     start();
+    // The help is no slip: the tally doubts it, and only counts it as read when told to.
+    m_prompter.chosen = {0};
     click(QStringLiteral("A超级按钮_统计"));
+    ASSERT_FALSE(m_prompter.messages.empty());
+    EXPECT_EQ(m_prompter.messages.front().title, gbk("可能读错"));
+    m_prompter.messages.erase(m_prompter.messages.begin());
 
     // The two pair examples ("01=58 02=68发03=88财" and "01=58/02=68#") stand in quotes, not brackets,
     // so they count with the filter on, and so does "18=99". The bracketed remarks are cut out. The

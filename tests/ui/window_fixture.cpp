@@ -65,11 +65,13 @@ void WindowTest::click(const QString& name)
     auto* page = m_window->findChild<ui::TallyPage*>();
     const bool wasTallying = page->isTallying();
     QSignalSpy finished(page, &ui::TallyPage::tallyFinished);
+    QSignalSpy held(page, &ui::TallyPage::tallyHeld);
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
-    // The tally runs beside the window; a click that started one is done when its outcome is shown.
-    // A click while one is already under way (from inside its messages) must not wait on itself.
+    // The tally runs beside the window; a click that started one is done when its outcome is shown,
+    // or when it waits in the audit window for 计入 or 不计入. A click while one is already under
+    // way (from inside its messages) must not wait on itself.
     if (!wasTallying && page->isTallying()) {
-        ASSERT_TRUE(finished.wait(60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty() || !held.isEmpty(); }, 60000));
     }
 }
 

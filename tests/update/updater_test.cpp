@@ -3,6 +3,8 @@
 #include "support/fakes.h"
 #include "support/release_signing.h"
 #include "support/temp_folder.h"
+#include "tally/taught_words.h"
+#include "text/gbk.h"
 #include "update/help_source.h"
 #include "update/update_info.h"
 #include "update/update_notices.h"
@@ -530,8 +532,17 @@ TEST_F(UpdaterTest, helpPageFromTheServerOrBuiltIn)
 
     // The built-in page explains what the bookmaker needs without a server.
     for (const char* topic : {"格式一", "格式二", "01=58", "各80", "Voktolm.ini", "服务器", "公钥",
-             "用户中心", "风险评估", "结算", "自定义吃码", "设置 → 生肖年份", "[设置参数] 生肖年份"})
+             "用户中心", "风险评估", "结算", "自定义吃码", "设置 → 生肖年份", "[设置参数] 生肖年份",
+             "自动（按农历新年，今年", "[类别词]", "家禽=牛.马.羊.鸡.狗.猪", "删除选中"})
         EXPECT_NE(builtInHelpPage().find(topic), std::string_view::npos) << topic;
+    // Every word the settings page offers with one click is listed with its signs.
+    for (const TaughtWord& word : commonTaughtWords()) {
+        const std::string line = gbkToUtf8(taughtWordLine(word));
+        const std::string listed
+            = "<li>" + gbkToUtf8(word.word) + "：" + gbkToUtf8(replaceAll(word.meaning, ".", " ")) + "</li>";
+        EXPECT_NE(builtInHelpPage().find(listed), std::string_view::npos) << line;
+    }
+    EXPECT_EQ(builtInHelpPage().find("@"), std::string_view::npos);
 }
 
 } // namespace

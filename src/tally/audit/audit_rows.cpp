@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
 
 namespace lorvane {
 
-namespace {
-
-// Characters that say nothing by themselves: blanks, line breaks and punctuation, half-width or
-// full-width (the symbol row of GBK and the full-width forms other than digits and letters).
 bool isFiller(std::string_view slip, std::size_t pos, std::size_t len)
 {
     const auto lead = static_cast<unsigned char>(slip[pos]);
@@ -27,6 +24,8 @@ bool isFiller(std::string_view slip, std::size_t pos, std::size_t len)
     }
     return false;
 }
+
+namespace {
 
 AuditRow rowOver(std::string_view slip, AuditKind kind, std::size_t first, std::size_t last)
 {
@@ -105,6 +104,24 @@ void AuditCollector::read(const BetCounter::Record& record)
     row.amount = record.amount;
     row.count = record.count;
     row.numbers = record.numbers;
+    // The parts of a bet that stand apart are what a doubt about it names; a bet written the usual
+    // way costs nothing more.
+    const bool riding = record.kind == AuditKind::Each && record.numbersAbove;
+    const bool amountAway = (record.kind == AuditKind::Each || record.kind == AuditKind::NoNumber)
+        && record.amountFound && (record.amountApart || record.amountFromWord);
+    std::optional<AuditNote> note;
+    if (riding || amountAway) {
+        note.emplace();
+        note->each = m_trace.originOf(record.eachAt);
+        note->numbersAbove = riding;
+        if (record.amountFound) {
+            note->amountBegin = m_trace.originOf(record.amountFirst);
+            const std::uint32_t last = m_trace.originOf(record.amountLast);
+            note->amountEnd = static_cast<std::uint32_t>(last + charLengthAt(m_slip, last));
+            note->amountApart = record.amountApart;
+            note->amountFromWord = record.amountFromWord;
+        }
+    }
     // The counter tells of a bet when it ends; only a pair bet inside an each bet ends before the
     // bet that holds it. Then the rows are put in order at the end.
     if (m_inOrder && !m_rows.empty() && inSlipOrder(row, m_rows.back()))
@@ -113,6 +130,10 @@ void AuditCollector::read(const BetCounter::Record& record)
         place(row);
     else
         m_rows.push_back(row);
+    if (note) {
+        note->row = static_cast<std::uint32_t>(m_rows.size() - 1);
+        m_notes.push_back(*note);
+    }
 }
 
 // A row in slip order, after the remarks before it and what was passed over up to it.
@@ -148,21 +169,34 @@ void AuditCollector::passOver(std::size_t to)
         m_rows.push_back(rowOver(m_slip, AuditKind::Ignored, first, last));
 }
 
-std::vector<AuditRow> AuditCollector::finish()
+AuditCollector::Result AuditCollector::finish()
 {
     if (!m_inOrder) {
-        // Placed again from the start, in order.
-        std::vector<AuditRow> bets;
+        // Placed again from the start, in order; the notes follow their rows.
+        constexpr std::uint32_t NoNote = static_cast<std::uint32_t>(-1);
+        std::vector<std::uint32_t> noteOf(m_rows.size(), NoNote);
+        for (std::size_t i = 0; i < m_notes.size(); ++i)
+            noteOf[m_notes[i].row] = static_cast<std::uint32_t>(i);
+        std::vector<std::uint32_t> bets;
         bets.reserve(m_rows.size());
-        std::copy_if(m_rows.begin(), m_rows.end(), std::back_inserter(bets), [](const AuditRow& row) {
-            return row.kind != AuditKind::Bracket && row.kind != AuditKind::Ignored;
-        });
-        std::stable_sort(bets.begin(), bets.end(), inSlipOrder);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].kind != AuditKind::Bracket && m_rows[i].kind != AuditKind::Ignored)
+                bets.push_back(static_cast<std::uint32_t>(i));
+        }
+        std::stable_sort(bets.begin(), bets.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return inSlipOrder(m_rows[a], m_rows[b]); });
+        const std::vector<AuditRow> placed = std::move(m_rows);
         m_rows.clear();
+        m_rows.reserve(placed.size());
         m_nextRemark = 0;
         m_covered = 0;
-        for (const AuditRow& row : bets)
-            place(row);
+        for (std::uint32_t i : bets) {
+            place(placed[i]);
+            if (noteOf[i] != NoNote)
+                m_notes[noteOf[i]].row = static_cast<std::uint32_t>(m_rows.size() - 1);
+        }
+        std::sort(m_notes.begin(), m_notes.end(),
+            [](const AuditNote& a, const AuditNote& b) { return a.row < b.row; });
         m_inOrder = true;
     }
     while (m_nextRemark < m_remarks.size())
@@ -170,7 +204,7 @@ std::vector<AuditRow> AuditCollector::finish()
     if (!m_slip.empty())
         passOver(m_slip.size());
     numberLines(m_slip, m_rows);
-    return std::move(m_rows);
+    return {std::move(m_rows), std::move(m_notes)};
 }
 
 } // namespace lorvane

@@ -47,9 +47,25 @@ struct AuditRow {
     bool counted() const { return kind == AuditKind::Pair || kind == AuditKind::Each; }
 };
 
+// What a row cannot hold of an each bet whose parts stand apart: its numbers begin on a line above
+// its 各, or its amount does not follow the 各 as written (it stands further on, on another line,
+// or is the first number of a category word). Such bets are few, so these are kept beside the rows
+// rather than in every row.
+struct AuditNote {
+    std::uint32_t row = 0; // index into TallyAudit::rows
+    std::uint32_t each = 0; // slip byte of the bet's 各
+    // The slip bytes the amount was read from: its digits, or the category word.
+    std::uint32_t amountBegin = 0;
+    std::uint32_t amountEnd = 0;
+    bool numbersAbove = false;
+    bool amountApart = false;
+    bool amountFromWord = false;
+};
+
 struct TallyAudit {
     Text slip; // as it was tallied
     std::vector<AuditRow> rows; // in slip order
+    std::vector<AuditNote> notes; // in row order
 
     std::string_view sourceOf(const AuditRow& row) const
     {

@@ -1,0 +1,83 @@
+#pragma once
+
+// The tally journal: every change to a customer's stored board, kept in the book beside the
+// customers as the change it made to each number's stored amount. A change is a difference, never
+// a new value, so the entries of a customer add up to the customer's stored amounts in whatever
+// order they are applied, and an entry is undone by adding its inverse.
+
+#include "platform/clock.h"
+#include "text/text.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace lorvane {
+
+// What made a change. The numbers are what the book stores: they keep their meaning for good.
+enum class JournalKind : std::uint8_t {
+    Tally = 1, // 统计: a slip counted
+    Adjust = 2, // 增减: +增加 or -减少 on the selected numbers
+    Clear = 3, // 清除: 清除数据, of this customer or of all
+    Undo = 4, // 撤销: the inverse of an earlier entry
+    Opening = 5, // 期初: what a customer's row held when the book gained its journal
+};
+
+// Per number 01 ... 49 (index 0 is 01): toInteger of the stored text after the change minus
+// toInteger of the stored text before it.
+using AmountChanges = std::array<std::int64_t, 49>;
+
+struct JournalEntry {
+    std::int64_t id = 0; // ascending in the order the entries were written; never reused
+    LocalTime time;
+    Text customer; // the name's stored bytes (GBK)
+    JournalKind kind = JournalKind::Tally;
+    // The slip as counted (GBK, CR LF); for an undo the slip of the entry it undid; for an
+    // opening entry the slip the row held.
+    Text slip;
+    AmountChanges deltas{};
+    std::int64_t undoes = 0; // for an undo: the id of the entry it undid; otherwise 0
+
+    std::int64_t totalChange() const;
+};
+
+// What a save of the board is, for its journal entry.
+struct BoardChange {
+    JournalKind kind = JournalKind::Tally;
+    // The slip text this change covers, as the slip box held it (without the tally stamp). When
+    // only the new part of a slip was counted, the whole text the board's figures now cover, so
+    // that a later look-up sees all of it as counted. For an adjustment, whatever the list should
+    // show beside it (it may be empty).
+    Text countedSlip;
+    LocalTime time;
+};
+
+// A slip found counted before: when, and how many of its bytes that count covers. `whole`: all of
+// it (what follows, if anything, is blanks and line breaks); otherwise the counted text is its
+// start and a line break follows at `length`.
+struct CountedSlip {
+    LocalTime time;
+    std::size_t length = 0;
+    bool whole = false;
+};
+
+// "统计", "增减", "清除", "撤销", "期初" (GBK).
+Text journalKindWord(JournalKind kind);
+// The kind a stored code stands for; nothing for a code this program does not write.
+std::optional<JournalKind> journalKindOfCode(std::int64_t code);
+
+// How much of `slip` the earlier counted text `counted` covers: all of it when the two are the same
+// text up to trailing blanks and line breaks, its start when `slip` continues after `counted` on a
+// new line. Nothing otherwise, and nothing for a counted text that is only blanks. A start that
+// ends inside a line is no match: "01=10" is not counted inside "01=100".
+std::optional<CountedSlip> slipCoverage(std::string_view counted, std::string_view slip);
+
+// The stored form of a time, "YYYY/MM/DD HH:MM:SS" (sorting as text sorts by time), and back.
+std::optional<LocalTime> parseTimestamp(std::string_view text);
+
+// The slip up to its first line break (GBK).
+Text firstLine(std::string_view slip);
+
+} // namespace lorvane

@@ -1,0 +1,772 @@
+#include "customers/book_steps.h"
+#include "customers/customer_desk.h"
+#include "customers/customer_notices.h"
+#include "customers/desk_steps.h"
+#include "customers/foreign_client.h"
+#include "platform/file_faults.h"
+#include "support/fakes.h"
+#include "support/outcomes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+
+namespace lorvane {
+namespace {
+
+using test::evening;
+using test::ForeignClient;
+using test::gbk;
+using test::readBytes;
+using test::reportTexts;
+using test::succeeded;
+using test::tallied;
+using test::TempFolder;
+using test::valueOf;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string hexOf(const Text& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+std::string changeColumns()
+{
+    std::string columns;
+    for (int n = 1; n <= 49; ++n)
+        columns += std::string(n > 1 ? ", " : "") + "H" + (n < 10 ? "0" : "") + std::to_string(n);
+    return columns;
+}
+
+// Whether every customer's entries add up, number by number, to what the customer's row stores,
+// read by another program: the first row of each name, each text as the program reads a number.
+// Entries of a name without a row must add up to nothing.
+testing::AssertionResult journalAddsUpToTheBook(const std::string& path)
+{
+    ForeignClient other(path);
+    std::map<std::string, std::array<std::int64_t, 49>> sums;
+    for (const auto& row : other.rows("SELECT yonghu, " + changeColumns() + " FROM Vokjournal")) {
+        auto& sum = sums[row[0]];
+        for (std::size_t i = 0; i < 49; ++i)
+            sum[i] += std::stoll(row[i + 1]);
+    }
+    std::map<std::string, std::array<std::int64_t, 49>> stored;
+    for (const auto& row : other.rows("SELECT yonghu, " + changeColumns() + " FROM Vokuser ORDER BY rowid")) {
+        if (stored.count(row[0]) != 0)
+            continue;
+        auto& amounts = stored[row[0]];
+        for (std::size_t i = 0; i < 49; ++i)
+            amounts[i] = toInteger(row[i + 1]);
+    }
+    for (auto& [name, sum] : sums) {
+        const auto found = stored.find(name);
+        const std::array<std::int64_t, 49> held
+            = found == stored.end() ? std::array<std::int64_t, 49>{} : found->second;
+        if (sum != held) {
+            for (std::size_t i = 0; i < 49; ++i)
+                if (sum[i] != held[i])
+                    return testing::AssertionFailure()
+                        << gbkToUtf8(name) << " number " << i + 1 << ": entries add up to " << sum[i]
+                        << ", the row holds " << held[i];
+        }
+    }
+    for (const auto& [name, amounts] : stored) {
+        if (sums.count(name) == 0 && amounts != std::array<std::int64_t, 49>{})
+            return testing::AssertionFailure() << gbkToUtf8(name) << " holds amounts without entries";
+    }
+    return testing::AssertionSuccess();
+}
+
+class JournalTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
+        ASSERT_TRUE(succeeded(m_store.insertCustomer(gbk("李四"))));
+        m_desk.fillCustomerLists();
+    }
+
+    std::string path() const { return m_folder.file("TolmUser.db"); }
+
+    CustomerRecord stored(const Text& name)
+    {
+        const std::optional<CustomerRecord> row = valueOf(m_store.loadCustomer(name));
+        EXPECT_TRUE(row) << gbkToUtf8(name);
+        return row.value_or(CustomerRecord());
+    }
+
+    // The customer's stored board with these entries set, as the window hands it to a save.
+    Board boardOf(const Text& name, std::initializer_list<std::pair<int, Text>> set, const Text& slip)
+    {
+        CustomerRecord row = stored(name);
+        Board board;
+        for (int n = 1; n <= 49; ++n)
+            board.ledger.setEntry(n, row.amounts[static_cast<std::size_t>(n - 1)]);
+        for (const auto& [number, text] : set)
+            board.ledger.setEntry(number, text);
+        board.slip = slip;
+        board.owner = BoardOwner::customer(name);
+        return board;
+    }
+
+    Outcome<std::optional<JournalEntry>> save(const Text& name,
+        std::initializer_list<std::pair<int, Text>> set, const Text& slip,
+        JournalKind kind = JournalKind::Tally, int minute = 0)
+    {
+        return m_desk.saveBoardToCustomer(boardOf(name, set, slip), BoardChange{kind, slip, evening(minute)});
+    }
+
+    JournalEntry saved(const Text& name, std::initializer_list<std::pair<int, Text>> set, const Text& slip,
+        JournalKind kind = JournalKind::Tally, int minute = 0)
+    {
+        std::optional<JournalEntry> entry = valueOf(save(name, set, slip, kind, minute));
+        EXPECT_TRUE(entry) << "an entry for " << gbkToUtf8(name);
+        return entry.value_or(JournalEntry());
+    }
+
+    void reopen()
+    {
+        m_store.close();
+        ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
+        m_desk.fillCustomerLists();
+    }
+
+    TempFolder m_folder;
+    UserStore m_store{50};
+    CustomerDesk m_desk{m_store};
+};
+
+AmountChanges changes(std::initializer_list<std::pair<int, std::int64_t>> set)
+{
+    AmountChanges deltas{};
+    for (const auto& [number, delta] : set)
+        deltas[static_cast<std::size_t>(number - 1)] = delta;
+    return deltas;
+}
+
+TEST_F(JournalTest, EachSaveWritesItsEntryBesideTheRowAsItStoresIt)
+{
+    const Text li = gbk("李四");
+    const JournalEntry first
+        = saved(li, {{1, "105"}, {7, "12abc"}}, gbk("01=105\r\n07=12"), JournalKind::Tally, 1);
+    // The board's texts replace the stored ones, as they always did; the entry holds the
+    // difference of what the program reads in them.
+    const JournalEntry second = saved(
+        li, {{1, "115"}, {7, ""}, {13, "\xA3\xB1\xA3\xB2"}}, gbk("01=10\r\n13=１２"), JournalKind::Tally, 2);
+    const JournalEntry third = saved(li, {{1, "-5"}}, Text(), JournalKind::Adjust, 3);
+
+    EXPECT_EQ(first.deltas, changes({{1, 105}, {7, 12}}));
+    EXPECT_EQ(second.deltas, changes({{1, 10}, {7, -12}, {13, 12}}));
+    EXPECT_EQ(third.deltas, changes({{1, -120}}));
+    EXPECT_EQ(second.totalChange(), 10);
+    EXPECT_LT(first.id, second.id);
+    EXPECT_LT(second.id, third.id);
+
+    const CustomerRecord row = stored(li);
+    EXPECT_EQ(row.amounts[0], "-5");
+    EXPECT_EQ(row.amounts[12], "\xA3\xB1\xA3\xB2");
+    EXPECT_EQ(row.total, "7");
+    EXPECT_EQ(row.slip, "") << "the adjustment stores the slip box as it was";
+
+    // Read back as written, and as another program sees it.
+    const std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].id, second.id);
+    EXPECT_EQ(entries[1].kind, JournalKind::Tally);
+    EXPECT_EQ(entries[1].customer, li);
+    EXPECT_EQ(entries[1].slip, gbk("01=10\r\n13=１２"));
+    EXPECT_EQ(entries[1].deltas, second.deltas);
+    EXPECT_EQ(formatTimestamp(entries[1].time), "2024/02/10 20:02:00");
+    EXPECT_EQ(entries[2].kind, JournalKind::Adjust);
+    EXPECT_EQ(valueOf(m_store.journal(std::nullopt)).size(), 3u);
+    EXPECT_TRUE(valueOf(m_store.journal(gbk("张三"))).empty());
+
+    ForeignClient other(path());
+    EXPECT_EQ(other.rows("SELECT shijian, hex(yonghu), typeof(yonghu), leixing, chexiao, H01, H07, H13, "
+                         "hex(danzineirong), typeof(danzineirong) FROM Vokjournal ORDER BY id"),
+        (Rows{{"2024/02/10 20:01:00", hexOf(li), "blob", "1", "0", "105", "12", "0",
+                  hexOf(gbk("01=105\r\n07=12")), "blob"},
+            {"2024/02/10 20:02:00", hexOf(li), "blob", "1", "0", "10", "-12", "12",
+                hexOf(gbk("01=10\r\n13=１２")), "blob"},
+            {"2024/02/10 20:03:00", hexOf(li), "blob", "2", "0", "-120", "0", "0", "", "blob"}}));
+    // The customer table keeps exactly its 52 columns for the programs that read it.
+    EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokuser')"), "52");
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+}
+
+TEST_F(JournalTest, NothingIsJournaledForABoardNobodyOwnsAndAGoneCustomerIsSaid)
+{
+    Board board = boardOf(gbk("李四"), {{1, "5"}}, "x");
+    for (const BoardOwner& owner : {BoardOwner::total(), BoardOwner::nobody()}) {
+        board.owner = owner;
+        const auto skipped = m_desk.saveBoardToCustomer(board, tallied("x"));
+        ASSERT_TRUE(skipped.ok());
+        EXPECT_FALSE(*skipped);
+    }
+    // Removed behind the program's back: its figures would be lost without a word.
+    ForeignClient(path()).execute("DELETE FROM Vokuser WHERE rowid = 2");
+    board.owner = BoardOwner::customer(gbk("李四"));
+    const auto gone = m_desk.saveBoardToCustomer(board, tallied("x"));
+    EXPECT_FALSE(gone.ok());
+    ASSERT_EQ(gone.reports().size(), 1u);
+    EXPECT_TRUE(gone.reports()[0].is(notices::CustomerGoneNothingStored));
+    EXPECT_NE(gone.reports()[0].text().find(gbk("李四")), Text::npos);
+    EXPECT_TRUE(valueOf(m_store.journal(std::nullopt)).empty());
+}
+
+TEST(JournalTextsTest, ACountedSlipCoversTheSameTextOrTheStartOfMoreLines)
+{
+    const struct {
+        const char* counted;
+        const char* slip;
+        std::optional<std::size_t> length; // nothing: not covered
+        bool whole;
+    } cases[] = {
+        {"01=10\r\n龙各5", "01=10\r\n龙各5", 12, true},
+        {"01=10\r\n龙各5", "01=10\r\n龙各5\r\n", 14, true},
+        {"01=10\r\n龙各5\r\n", "01=10\r\n龙各5", 12, true},
+        {"01=10\r\n龙各5", "01=10\r\n龙各5 \r\n  ", 17, true},
+        {"01=10\r\n龙各5", "01=10\r\n龙各5\r\n02=20", 12, false},
+        {"01=10\r\n龙各5\r\n", "01=10\r\n龙各5\r\n02=20", 12, false},
+        {"01=10\r\n龙各5", "01=10\r\n龙各5  \n02=20", 12, false},
+        // A start that ends inside a line is no match.
+        {"01=10", "01=100", std::nullopt, false},
+        {"01=10", "01=10 02=20", std::nullopt, false},
+        {"龙各5", "龙各50", std::nullopt, false},
+        {"01=10\r\n02=20", "01=10", std::nullopt, false},
+        {"01=10", "\r\n01=10", std::nullopt, false},
+        {"", "", std::nullopt, false},
+        {" \r\n", "01=10", std::nullopt, false},
+        {"", "01=10", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.counted) + " | " + c.slip);
+        const std::optional<CountedSlip> covered = slipCoverage(gbk(c.counted), gbk(c.slip));
+        ASSERT_EQ(covered.has_value(), c.length.has_value());
+        if (covered) {
+            EXPECT_EQ(covered->length, *c.length);
+            EXPECT_EQ(covered->whole, c.whole);
+        }
+    }
+}
+
+TEST(JournalTextsTest, KindsAndTimesAsStoredAndShown)
+{
+    const struct {
+        JournalKind kind;
+        std::int64_t code;
+        const char* word;
+    } kinds[] = {{JournalKind::Tally, 1, "统计"}, {JournalKind::Adjust, 2, "增减"},
+        {JournalKind::Clear, 3, "清除"}, {JournalKind::Undo, 4, "撤销"}, {JournalKind::Opening, 5, "期初"}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(journalKindWord(k.kind), gbk(k.word));
+        EXPECT_EQ(journalKindOfCode(k.code), k.kind);
+    }
+    EXPECT_FALSE(journalKindOfCode(0));
+    EXPECT_FALSE(journalKindOfCode(6));
+    EXPECT_EQ(journalKindWord(static_cast<JournalKind>(9)), gbk("其他"));
+
+    const LocalTime t{2026, 12, 31, 23, 59, 58};
+    const std::optional<LocalTime> back = parseTimestamp(formatTimestamp(t));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(formatTimestamp(*back), "2026/12/31 23:59:58");
+    for (const char* bad :
+        {"", "2026/12/31", "2026-12-31 23:59:58", "2026/12/31 23:59:58 ", "x026/12/31 23:59:58"})
+        EXPECT_FALSE(parseTimestamp(bad)) << bad;
+    EXPECT_EQ(firstLine(gbk("龙各5\r\n01=10")), gbk("龙各5"));
+    EXPECT_EQ(firstLine("one\ntwo"), "one");
+    EXPECT_EQ(firstLine(""), "");
+}
+
+// Undone one by one, the row goes back through every state it had, texts, total and slip exactly,
+// and a book closed and opened again undoes the same way.
+TEST_F(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
+{
+    const Text li = gbk("李四");
+    const CustomerRecord empty = stored(li);
+    saved(li, {{1, "105"}, {2, "0"}, {3, "12abc"}}, gbk("01=105"), JournalKind::Tally, 1);
+    const CustomerRecord first = stored(li);
+    saved(li, {{1, "115"}, {13, "5"}, {3, "22"}}, gbk("01=10 13=5\r\n03=10"), JournalKind::Tally, 2);
+    const CustomerRecord second = stored(li);
+    saved(li, {{1, "118"}}, gbk("box"), JournalKind::Adjust, 3);
+    EXPECT_EQ(first.total, "117");
+
+    const std::optional<Report> question = m_desk.undoQuestion(li);
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->is(notices::ConfirmUndo));
+    EXPECT_EQ(question->icon(), MessageIcon::Warning);
+    EXPECT_EQ(question->title(), gbk("撤销上次统计"));
+    EXPECT_EQ(question->text(),
+        gbk("请确认是否撤销用户【李四】2024/02/10 20:03:00 的增减（合计 +3）？\r\n"
+            "撤销后该用户的号码金额恢复到这次增减之前。"));
+
+    const Outcome<Board> undone = m_desk.undoLast(li, evening(4));
+    ASSERT_TRUE(succeeded(undone));
+    EXPECT_EQ(undone->owner, BoardOwner::customer(li));
+    EXPECT_EQ(undone->ledger.entries(), second.amounts);
+    EXPECT_EQ(undone->slip, second.slip);
+    EXPECT_EQ(stored(li).amounts, second.amounts);
+    EXPECT_EQ(stored(li).total, second.total);
+    EXPECT_EQ(stored(li).slip, second.slip);
+
+    reopen();
+    ASSERT_TRUE(m_desk.undoQuestion(li));
+    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("2024/02/10 20:02:00 的统计（合计 +25）")), Text::npos)
+        << gbkToUtf8(m_desk.undoQuestion(li)->text());
+    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
+    EXPECT_EQ(stored(li).amounts, first.amounts);
+    EXPECT_EQ(stored(li).total, first.total);
+    EXPECT_EQ(stored(li).slip, first.slip);
+
+    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:01:00 的统计（合计 +117）")), Text::npos);
+    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(6))));
+    EXPECT_EQ(stored(li).amounts, empty.amounts);
+    EXPECT_EQ(stored(li).total, "");
+    EXPECT_EQ(stored(li).slip, "");
+
+    // Nothing left: no question, and an undo that is asked for all the same says so.
+    EXPECT_FALSE(m_desk.undoQuestion(li));
+    const Outcome<Board> nothing = m_desk.undoLast(li, evening(7));
+    EXPECT_FALSE(nothing.ok());
+    EXPECT_TRUE(nothing.has(notices::NothingToUndo));
+
+    const std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[3].kind, JournalKind::Undo);
+    EXPECT_EQ(entries[3].undoes, entries[2].id);
+    EXPECT_EQ(entries[4].undoes, entries[1].id);
+    EXPECT_EQ(entries[5].undoes, entries[0].id);
+    EXPECT_EQ(entries[4].slip, entries[1].slip) << "an undo lists the slip it took back";
+    EXPECT_EQ(entries[4].deltas, changes({{1, -10}, {13, -5}, {3, -10}}));
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+
+    // A new change after the undos is the one the next undo takes back.
+    saved(li, {{9, "9"}}, gbk("09=9"), JournalKind::Tally, 8);
+    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:08:00 的统计（合计 +9）")), Text::npos);
+    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(9))));
+    EXPECT_EQ(stored(li).amounts, empty.amounts);
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+}
+
+// A row changed behind the journal's back no longer holds what the entry left: the undo then takes
+// the entry's own change off the numbers it touched and leaves everything else as it finds it.
+TEST_F(JournalTest, UndoAfterAChangeBehindTheJournalTakesOffOnlyItsOwnChange)
+{
+    const Text lee = "Lee";
+    ASSERT_TRUE(succeeded(m_store.insertCustomer(lee)));
+    saved(lee, {{1, "100"}, {2, "50"}}, "s1", JournalKind::Tally, 1);
+    saved(lee, {{1, "110"}}, "s2", JournalKind::Tally, 2);
+    ForeignClient(path()).execute("UPDATE Vokuser SET H01 = '500', H05 = '7' WHERE yonghu = 'Lee'");
+
+    ASSERT_TRUE(succeeded(m_desk.undoLast(lee, evening(3))));
+    const CustomerRecord row = stored(lee);
+    EXPECT_EQ(row.amounts[0], "490");
+    EXPECT_EQ(row.amounts[1], "50");
+    EXPECT_EQ(row.amounts[4], "7");
+    EXPECT_EQ(row.total, "547");
+    EXPECT_EQ(row.slip, "s2");
+    EXPECT_EQ(valueOf(m_store.journal(lee)).back().deltas, changes({{1, -10}}));
+}
+
+TEST_F(JournalTest, RenameTakesTheEntriesAlongAndDeleteRemovesThem)
+{
+    test::ScriptedPrompter prompter;
+    test::ScriptedInput input;
+    test::DeskSteps steps(m_desk, prompter, input);
+    const Text zhang = gbk("张三");
+    const Text li = gbk("李四");
+    saved(zhang, {{1, "10"}}, "a", JournalKind::Tally, 1);
+    saved(li, {{2, "20"}}, "b", JournalKind::Tally, 2);
+    saved(li, {{2, "25"}}, "c", JournalKind::Tally, 3);
+
+    input.answers = {gbk("李四'")};
+    ASSERT_TRUE(steps.renameCustomer(2).lists);
+    EXPECT_TRUE(valueOf(m_store.journal(li)).empty());
+    EXPECT_EQ(valueOf(m_store.journal(gbk("李四'"))).size(), 2u);
+    EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
+    // The renamed customer's last change is still the one an undo takes back.
+    ASSERT_TRUE(succeeded(m_desk.undoLast(gbk("李四'"), evening(4))));
+    EXPECT_EQ(stored(gbk("李四'")).amounts[1], "20");
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+
+    // A rename to a name nobody's row holds moves nothing that is not theirs.
+    ASSERT_TRUE(succeeded(m_store.renameCustomer(gbk("无名"), zhang)));
+    EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
+
+    prompter.answers = {MessageAnswer::Ok};
+    ASSERT_TRUE(steps.deleteCustomer(2).lists);
+    EXPECT_TRUE(valueOf(m_store.journal(gbk("李四'"))).empty());
+    EXPECT_EQ(valueOf(m_store.journal(std::nullopt)).size(), 1u);
+    // Added again under the name, the customer starts with no history to undo.
+    input.answers = {gbk("李四'")};
+    ASSERT_TRUE(steps.addCustomer().lists);
+    EXPECT_FALSE(m_desk.undoQuestion(gbk("李四'")));
+
+    // Entries another program left without their row go when a customer takes the name.
+    {
+        ForeignClient other(path());
+        other.execute("DELETE FROM Vokuser WHERE yonghu = '" + std::string("\xD5\xC5\xC8\xFD") + "'");
+    }
+    EXPECT_EQ(valueOf(m_store.journal(zhang)).size(), 1u);
+    ASSERT_TRUE(succeeded(m_store.insertCustomer(zhang)));
+    EXPECT_TRUE(valueOf(m_store.journal(zhang)).empty());
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+}
+
+TEST_F(JournalTest, ClearsAreJournaledAndCanBeUndone)
+{
+    test::ScriptedPrompter prompter;
+    test::ScriptedInput input;
+    test::DeskSteps steps(m_desk, prompter, input);
+    const Text zhang = gbk("张三");
+    const Text li = gbk("李四");
+    ASSERT_TRUE(succeeded(m_store.insertCustomer(gbk("王五"))));
+    m_desk.fillCustomerLists();
+    saved(zhang, {{1, "10"}, {2, "x"}}, "a", JournalKind::Tally, 1);
+    saved(li, {{2, "20"}, {49, "-3"}}, "b", JournalKind::Tally, 2);
+    const CustomerRecord liBefore = stored(li);
+
+    ASSERT_TRUE(steps.clearCustomerData(2, evening(3)).page);
+    std::vector<JournalEntry> entries = valueOf(m_store.journal(li));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].kind, JournalKind::Clear);
+    EXPECT_EQ(entries[1].deltas, changes({{2, -20}, {49, 3}}));
+    EXPECT_EQ(formatTimestamp(entries[1].time), "2024/02/10 20:03:00");
+    EXPECT_NE(m_desk.undoQuestion(li)->text().find(gbk("20:03:00 的清除（合计 -17）")), Text::npos);
+    // A clear of a row that holds nothing changes nothing and is not journaled.
+    ASSERT_TRUE(steps.clearCustomerData(2, evening(4)).page);
+    EXPECT_EQ(valueOf(m_store.journal(li)).size(), 2u);
+
+    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
+    EXPECT_EQ(stored(li).amounts, liBefore.amounts);
+    EXPECT_EQ(stored(li).total, liBefore.total);
+    EXPECT_EQ(stored(li).slip, liBefore.slip);
+
+    // Clearing everyone journals each customer that held something, 王五 not.
+    ASSERT_TRUE(steps.clearCustomerData(0, evening(6)).page);
+    std::vector<JournalEntry> all = valueOf(m_store.journal(std::nullopt));
+    std::vector<Text> cleared;
+    for (const JournalEntry& entry : all) {
+        if (entry.kind == JournalKind::Clear && formatTimestamp(entry.time) == "2024/02/10 20:06:00")
+            cleared.push_back(entry.customer);
+    }
+    EXPECT_EQ(cleared, (std::vector<Text>{zhang, li}));
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+    // Each is undone on its own.
+    ASSERT_TRUE(succeeded(m_desk.undoLast(zhang, evening(7))));
+    EXPECT_EQ(stored(zhang).amounts[1], "x");
+    EXPECT_EQ(stored(li).amounts, AmountTexts());
+    EXPECT_TRUE(journalAddsUpToTheBook(path()));
+}
+
+TEST_F(JournalTest, CountedSlipsAreFoundSinceTheLastClearWhileNotUndone)
+{
+    const Text li = gbk("李四");
+    const Text slip = gbk("01=10\r\n龙各5");
+    saved(li, {{1, "10"}}, slip, JournalKind::Tally, 1);
+    saved(li, {{1, "20"}}, "01=10", JournalKind::Tally, 2);
+    saved(li, {{3, "1"}}, slip, JournalKind::Adjust, 3); // an adjustment counts no slip
+
+    const auto find = [&](const Text& text) { return valueOf(m_desk.findCountedSlip(li, text)); };
+    std::optional<CountedSlip> found = find(slip);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->whole);
+    EXPECT_EQ(found->length, slip.size());
+    EXPECT_EQ(formatTimestamp(found->time), "2024/02/10 20:01:00");
+    found = find(slip + "\r\n02=20");
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->whole);
+    EXPECT_EQ(found->length, slip.size());
+    found = find("01=10\r\n03=3");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(formatTimestamp(found->time), "2024/02/10 20:02:00") << "the newest that covers it";
+    EXPECT_EQ(found->length, 5u);
+    EXPECT_FALSE(find("01=100"));
+    EXPECT_FALSE(valueOf(m_desk.findCountedSlip(gbk("张三"), slip))) << "another customer's slip";
+
+    // Undone, a tally is no longer counted; the adjustment was undone first.
+    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(4))));
+    ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(5))));
+    EXPECT_FALSE(find("01=10\r\n03=3"));
+    EXPECT_TRUE(find(slip));
+
+    // What was counted before a clear is no longer on the customer's figures.
+    ASSERT_TRUE(succeeded(m_store.clearCustomer(li, evening(6))));
+    EXPECT_FALSE(find(slip));
+    saved(li, {{1, "10"}}, slip, JournalKind::Tally, 7);
+    found = find(slip);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(formatTimestamp(found->time), "2024/02/10 20:07:00");
+}
+
+// Whatever fails the entry fails the command: the row stays as it was, and the notice says the
+// slip was not counted, or the change not stored. Once the fault is gone the same command works.
+struct EntryFault {
+    const char* name;
+    std::function<void(ForeignClient&)> make;
+    std::function<void(ForeignClient&)> clear;
+    std::string says; // the book's reason, inside the notice
+};
+
+TEST_F(JournalTest, ACommandWhoseEntryCannotBeWrittenStoresNothing)
+{
+    const Text li = gbk("李四");
+    saved(li, {{1, "105"}}, gbk("01=105"), JournalKind::Tally, 1);
+    saved(gbk("张三"), {{2, "7"}}, "z", JournalKind::Tally, 1);
+    const EntryFault faults[] = {
+        {"EntryRefused",
+            [](ForeignClient& other) {
+                other.execute("CREATE TRIGGER refused BEFORE INSERT ON Vokjournal "
+                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+            },
+            [](ForeignClient& other) { other.execute("DROP TRIGGER refused"); }, "database or disk is full"},
+        {"JournalTableGone",
+            [](ForeignClient& other) { other.execute("ALTER TABLE Vokjournal RENAME TO away"); },
+            [](ForeignClient& other) { other.execute("ALTER TABLE away RENAME TO Vokjournal"); },
+            "no such table: Vokjournal"},
+        {"LockedPastTheTimeout", [](ForeignClient& other) { other.execute("BEGIN IMMEDIATE"); },
+            [](ForeignClient& other) { other.execute("ROLLBACK"); }, "database is locked"},
+    };
+    const std::string everything = "SELECT * FROM Vokuser ORDER BY rowid";
+    for (const EntryFault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        ForeignClient other(path());
+        const Rows rows = other.rows(everything);
+        const Rows entries = other.rows("SELECT * FROM Vokjournal ORDER BY id");
+        fault.make(other);
+
+        const auto expectRefused = [&](const Reports& reports, const Notice& notice) {
+            ASSERT_EQ(reports.size(), 1u) << gbkToUtf8(reports.empty() ? Text() : reports[0].text());
+            EXPECT_TRUE(reports[0].is(notice)) << gbkToUtf8(reports[0].text());
+            EXPECT_NE(reports[0].text().find(gbk(fault.says)), Text::npos) << gbkToUtf8(reports[0].text());
+        };
+        const auto tally = save(li, {{1, "115"}}, gbk("01=10"), JournalKind::Tally, 2);
+        EXPECT_FALSE(tally.ok());
+        expectRefused(tally.reports(), notices::TallyNotStored);
+        EXPECT_NE(tally.reports()[0].text().find(gbk("这张单子没有计入用户【李四】")), Text::npos);
+        const auto adjust = save(li, {{1, "106"}}, gbk("01=105"), JournalKind::Adjust, 2);
+        EXPECT_FALSE(adjust.ok());
+        expectRefused(adjust.reports(), notices::AdjustNotStored);
+        const Outcome<Board> undo = m_desk.undoLast(li, evening(2));
+        EXPECT_FALSE(undo.ok());
+        expectRefused(undo.reports(), notices::UndoFailed);
+        const Status clear = m_store.clearCustomer(li, evening(2));
+        EXPECT_FALSE(clear.ok());
+        const Status clearAll = m_store.clearAll(evening(2));
+        EXPECT_FALSE(clearAll.ok());
+
+        fault.clear(other);
+        EXPECT_EQ(other.rows(everything), rows);
+        EXPECT_EQ(other.rows("SELECT * FROM Vokjournal ORDER BY id"), entries);
+
+        // Nothing was applied, so doing it again is right, and counts once.
+        ASSERT_TRUE(succeeded(save(li, {{1, "115"}}, gbk("01=10"), JournalKind::Tally, 3)));
+        EXPECT_EQ(stored(li).amounts[0], "115");
+        EXPECT_TRUE(journalAddsUpToTheBook(path()));
+        ASSERT_TRUE(succeeded(m_desk.undoLast(li, evening(4))));
+        EXPECT_EQ(stored(li).amounts[0], "105");
+    }
+}
+
+#ifndef _WIN32
+// The disk fills up while the entry is written: the tally's row and entry go or neither does.
+TEST_F(JournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
+{
+    const Text li = gbk("李四");
+    saved(li, {{1, "105"}}, gbk("01=105"), JournalKind::Tally, 1);
+    std::string longSlip;
+    for (int i = 0; longSlip.size() < 64 * 1024; ++i)
+        longSlip += "01=1 " + std::to_string(i) + "\r\n";
+    ForeignClient other(path());
+    const Rows rows = other.rows("SELECT * FROM Vokuser ORDER BY rowid");
+    const Rows entries = other.rows("SELECT * FROM Vokjournal ORDER BY id");
+    {
+        const test::FullDisk full(static_cast<rlim_t>(std::filesystem::file_size(test::fsPath(path()))));
+        const auto tally = m_desk.saveBoardToCustomer(
+            boardOf(li, {{1, "13205"}}, longSlip), tallied(longSlip, evening(2)));
+        EXPECT_FALSE(tally.ok());
+        EXPECT_TRUE(tally.has(notices::TallyNotStored)) << reportTexts(tally);
+    }
+    EXPECT_EQ(other.rows("SELECT * FROM Vokuser ORDER BY rowid"), rows);
+    EXPECT_EQ(other.rows("SELECT * FROM Vokjournal ORDER BY id"), entries);
+    EXPECT_EQ(other.value("PRAGMA integrity_check"), "ok");
+    ASSERT_TRUE(succeeded(
+        m_desk.saveBoardToCustomer(boardOf(li, {{1, "13205"}}, longSlip), tallied(longSlip, evening(3)))));
+    EXPECT_EQ(valueOf(m_desk.findCountedSlip(li, longSlip))->length, longSlip.size());
+}
+#endif
+
+// Whatever the user does, in whatever order, each customer's entries add up to the stored
+// amounts, read as the program reads them.
+TEST_F(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
+{
+    std::mt19937 random(20260301);
+    const char* const texts[] = {"", "0", "7", "-3", "100", "12abc", "\xA3\xB1\xA3\xB2", "2147483647",
+        "-2147483648", "99999", "4294967301", "x", " 12"};
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    int fresh = 0;
+    int written = 0;
+    for (int step = 0; step < 150; ++step) {
+        const TextList& names = m_desk.knownNames();
+        const int position = names.empty() ? 0 : pick(static_cast<int>(names.size())) + 1;
+        const std::optional<Text> name = m_desk.nameAt(position);
+        const int what = pick(10);
+        SCOPED_TRACE("step " + std::to_string(step) + ", action " + std::to_string(what));
+        if (name && what < 5) {
+            Outcome<Board> board = m_desk.loadCustomerToBoard(position);
+            ASSERT_TRUE(succeeded(board));
+            for (int k = pick(6); k >= 0; --k)
+                board->ledger.setEntry(pick(49) + 1, texts[pick(static_cast<int>(std::size(texts)))]);
+            board->slip = "slip " + std::to_string(step);
+            const JournalKind kind = what < 3 ? JournalKind::Tally : JournalKind::Adjust;
+            ASSERT_TRUE(
+                succeeded(m_desk.saveBoardToCustomer(*board, BoardChange{kind, board->slip, evening()})));
+            ++written;
+        } else if (name && what < 7) {
+            const Outcome<Board> undone = m_desk.undoLast(*name, evening());
+            EXPECT_TRUE(undone.ok() || undone.has(notices::NothingToUndo)) << reportTexts(undone);
+            written += undone.ok() ? 1 : 0;
+        } else if (what == 7) {
+            m_desk.clearCustomerData(pick(2) == 0 ? 0 : position, evening());
+        } else if (name && what == 8) {
+            ASSERT_TRUE(m_desk.renameCustomer(position, "r" + std::to_string(++fresh)).lists);
+        } else if (name) {
+            ASSERT_TRUE(m_desk.deleteCustomer(position).lists);
+            ASSERT_TRUE(m_desk.addCustomer(*name).lists) << "the name comes back";
+        }
+        ASSERT_TRUE(journalAddsUpToTheBook(path()));
+    }
+    EXPECT_GT(written, 60) << "the walk stored enough to mean something";
+}
+
+// An earlier version's book: the first open adds the journal beside the customers and opens it
+// with what each customer already held, so that the entries add up from the start.
+TEST(JournalUpgradeTest, AnEarlierBookGainsTheJournalWithOpeningEntries)
+{
+    TempFolder folder;
+    const std::string path = folder.file("TolmUser.db");
+    const Text zhang = gbk("张三");
+    {
+        ForeignClient other(path);
+        other.createBook();
+        other.insertCustomer(zhang, {{1, "105"}, {7, "1e3"}}, "1105", gbk("01=105\r\n07=1e3"));
+        other.insertCustomer(gbk("李四"));
+        other.insertCustomer(zhang, {{1, "999"}}, "999", "second row"); // another program stored it twice
+        other.execute("INSERT INTO Vokuser (yonghu, H01) VALUES ('nulls', '7')");
+        other.insertCustomer(gbk("只有单子"), {}, "", gbk("龙各5"));
+    }
+    UserStore store;
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    EXPECT_TRUE(store.hasJournal());
+    const std::vector<JournalEntry> entries = valueOf(store.journal(std::nullopt));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].customer, zhang);
+    EXPECT_EQ(entries[0].kind, JournalKind::Opening);
+    EXPECT_EQ(entries[0].deltas, changes({{1, 105}, {7, 1}}));
+    EXPECT_EQ(entries[0].slip, gbk("01=105\r\n07=1e3"));
+    EXPECT_GE(entries[0].time.year, 2024) << "the time of the upgrade";
+    EXPECT_EQ(entries[1].customer, "nulls");
+    EXPECT_EQ(entries[1].deltas, changes({{1, 7}}));
+    EXPECT_EQ(entries[2].customer, gbk("只有单子"));
+    EXPECT_EQ(entries[2].totalChange(), 0);
+    store.close();
+    EXPECT_TRUE(journalAddsUpToTheBook(path));
+
+    // Opened again, nothing is added; what the book held before is no command to undo, but its
+    // slip counts as counted.
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    EXPECT_EQ(valueOf(store.journal(std::nullopt)).size(), 3u);
+    CustomerDesk desk(store);
+    desk.fillCustomerLists();
+    EXPECT_FALSE(desk.undoQuestion(zhang));
+    EXPECT_TRUE(desk.undoLast(zhang, evening()).has(notices::NothingToUndo));
+    const std::optional<CountedSlip> counted
+        = valueOf(desk.findCountedSlip(zhang, gbk("01=105\r\n07=1e3\r\n02=5")));
+    ASSERT_TRUE(counted);
+    EXPECT_FALSE(counted->whole);
+
+    ForeignClient other(path);
+    EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokuser')"), "52");
+    EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokjournal')"), "56");
+    EXPECT_EQ(
+        other.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Vokjournal'"),
+        "1");
+}
+
+TEST(JournalUpgradeTest, ABookOnlyReadOrBusyAtTheStartGainsTheJournalLater)
+{
+    TempFolder folder;
+    const std::string path = folder.file("TolmUser.db");
+    {
+        ForeignClient other(path);
+        other.createBook();
+        other.insertCustomer(gbk("张三"), {{1, "105"}}, "105", "01=105");
+    }
+    const std::string bytes = readBytes(path);
+    {
+        // Read only (the tool): no journal is made, and there is none to list.
+        UserStore reader;
+        ASSERT_TRUE(succeeded(reader.openReadOnly(path)));
+        EXPECT_FALSE(reader.hasJournal());
+        EXPECT_TRUE(valueOf(reader.journal(std::nullopt)).empty());
+        EXPECT_FALSE(valueOf(reader.findCountedSlip(gbk("张三"), "01=105")));
+        EXPECT_FALSE(valueOf(reader.lastUndoable(gbk("张三"))));
+    }
+    EXPECT_EQ(readBytes(path), bytes);
+
+    // Another program is writing at the start: the book opens for reading, and its first command
+    // makes the journal, opening entry first.
+    ForeignClient other(path);
+    other.execute("BEGIN IMMEDIATE");
+    UserStore store(50);
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    EXPECT_FALSE(store.hasJournal());
+    other.execute("COMMIT");
+    AmountTexts amounts;
+    amounts[0] = "115";
+    const auto saved = store.saveTally(gbk("张三"), amounts, "115", "01=10", tallied("01=10"));
+    ASSERT_TRUE(succeeded(saved));
+    EXPECT_TRUE(store.hasJournal());
+    const std::vector<JournalEntry> entries = valueOf(store.journal(std::nullopt));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].kind, JournalKind::Opening);
+    EXPECT_EQ(entries[0].deltas, changes({{1, 105}}));
+    EXPECT_EQ(entries[1].deltas, changes({{1, 10}}));
+    EXPECT_TRUE(journalAddsUpToTheBook(path));
+}
+
+TEST(JournalUpgradeTest, AJournalTableMissingColumnsRefusesTheBookAndLeavesIt)
+{
+    TempFolder folder;
+    const std::string path = folder.file("TolmUser.db");
+    {
+        ForeignClient other(path);
+        other.createBook();
+        other.insertCustomer(gbk("张三"));
+        other.execute("CREATE TABLE Vokjournal (id INTEGER PRIMARY KEY, shijian TEXT)");
+    }
+    const std::string bytes = readBytes(path);
+    UserStore store(50);
+    const Status opened = store.open(folder.path());
+    EXPECT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.has(notices::JournalMissingColumns)) << reportTexts(opened);
+    EXPECT_NE(reportTexts(opened).find("缺少数据列：yonghu, leixing, chexiao, H01"), std::string::npos)
+        << reportTexts(opened);
+    store.close();
+    EXPECT_EQ(readBytes(path), bytes);
+}
+
+} // namespace
+} // namespace lorvane
