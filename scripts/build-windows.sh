@@ -29,8 +29,9 @@ packages=(
     # Qt for Windows is built from Debian's qtbase with the build machine's own Qt tools (moc, rcc,
     # uic) of the same version, and gets its Chinese button texts from Debian's translations.
     ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    # The setup program, and a Chinese font for Wine, whose prefix has none of its own.
-    nsis fonts-wqy-microhei
+    # The setup program, and a Chinese font for Wine, whose prefix has none of its own; a virtual
+    # screen on which the installed program shows its window.
+    nsis fonts-wqy-microhei xvfb xauth xdotool
 )
 scripts/ensure-packages.sh "${packages[@]}"
 
@@ -281,15 +282,26 @@ check_setup() {
     done
     cmp -s "$unix/Voktolm.exe" "$dist/Voktolm.exe" || { echo "The installed Voktolm.exe differs" >&2; return 1; }
 
+    # On a virtual screen, with Windows' own platform as a user's computer has it: the window must
+    # show, and the settings file and the book must be there.
     echo "Setup program: the installed Voktolm.exe starts and writes its files"
-    QT_QPA_PLATFORM=offscreen wine "$folder\\Voktolm.exe" &
-    local started=$!
-    local status=0
-    wait_for yes "$unix/TolmUser.db" && wait_for yes "$unix/Voktolm.ini" || status=1
-    sleep 2
-    kill "$started" 2>/dev/null || true
-    wait "$started" 2>/dev/null || true
-    [ "$status" -eq 0 ] || { echo "Voktolm.exe wrote no Voktolm.ini and TolmUser.db" >&2; return 1; }
+    wineserver -k 2>/dev/null || true
+    local shown
+    shown=$(xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+        (cd "$1" && exec wine Voktolm.exe) >/dev/null 2>&1 &
+        for _ in $(seq 120); do
+            if xdotool search --onlyvisible --name "^Lorvane build" >/dev/null 2>&1; then
+                echo shown
+                break
+            fi
+            sleep 0.5
+        done
+        sleep 2
+        wineserver -k' _ "$unix")
+    [ "$shown" = shown ] || { echo "The installed Voktolm.exe showed no window" >&2; return 1; }
+    for file in "$unix/Voktolm.ini" "$unix/TolmUser.db"; do
+        [ -s "$file" ] || { echo "Voktolm.exe did not write $file" >&2; return 1; }
+    done
     iconv -f GBK -t UTF-8 "$unix/Voktolm.ini" | grep -q '^\[风险参数\]' ||
         { echo "Voktolm.ini is not the GBK settings file" >&2; return 1; }
     if grep -q $'[^\r]$' "$unix/Voktolm.ini"; then echo "Voktolm.ini has a line without CR LF" >&2; return 1; fi

@@ -6,7 +6,9 @@
 ; never under Program Files. Uninstalling leaves those data files in place unless the user ticks
 ; their removal: a bookmaker who uninstalls to reinstall must not lose his book.
 
-Unicode true
+; A 64-bit setup program for a 64-bit program: it runs wherever Voktolm.exe can, and needs no
+; 32-bit layer of Windows (nor of Wine, where the build machine tests it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !ifndef BUILD | BINARIES | OUTFILE
