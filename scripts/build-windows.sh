@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the core, its tests and the command-line tool lorvane.exe for 64-bit Windows with
-# MinGW-w64, and runs the tests under Wine with a Chinese (code page 936) locale.
+# Cross-builds the window Voktolm.exe, the command-line tool lorvane.exe and the tests for 64-bit
+# Windows with MinGW-w64, runs the tests under Wine with a Chinese (code page 936) locale, and
+# makes and checks the setup program.
 #
-#   scripts/build-windows.sh            everything: packages, libraries, build, tests
-#   scripts/build-windows.sh --no-test  stop after the build
+#   scripts/build-windows.sh            everything: packages, libraries, build, tests, setup check
+#   scripts/build-windows.sh --no-test  stop after the build and the setup program
 #
-# Output: build-windows/build/lorvane.exe, statically linked (it runs alone on Windows 10 and
-# later). The libraries the core needs (PCRE2, SQLite, libsodium, GoogleTest) are built from
-# Debian's sources into build-windows/deps once; a second run finds them there and only rebuilds
-# the project.
+# Output in build-windows/dist: Voktolm.exe and lorvane.exe, statically linked and stripped (they
+# run alone on Windows 10 and later), and Lorvane-setup-<build>.exe. The libraries (PCRE2, SQLite,
+# libsodium, GoogleTest and Qt's base modules) are built from Debian's sources into
+# build-windows/deps once; a second run finds them there and only rebuilds the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
