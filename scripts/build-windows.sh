@@ -323,8 +323,9 @@ check_setup() {
 if [ "$run_tests" -eq 1 ]; then
     # One Wine server for the whole run, instead of one started and stopped per test, and one run
     # of the tests before CTest lists them, so that Wine's first start of a program in a new prefix
-    # does not count against CTest's time for listing them.
-    wineserver -p
+    # does not count against CTest's time for listing them. One may be running already, left from
+    # an earlier run or started by hand.
+    wineserver -p 2>/dev/null || true
     wine "$build/core_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
     status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
