@@ -215,12 +215,45 @@ build_qt() {
     rm -rf "$work/qt-build"
 }
 
+# PostgreSQL's client library, static, for the shared book the program is to keep on a server:
+# libpq with the two helper libraries a static libpq needs (libpgcommon, libpgport), from Debian's
+# postgresql-15 source with PostgreSQL's own configure for MinGW; without OpenSSL, zlib, ICU,
+# GSSAPI, LDAP or translations, over Windows' own sockets and SSPI. Nothing in the program uses it
+# yet. On Windows PostgreSQL's makefiles build libpq as a DLL (their libpq.a is its import
+# library), and Debian's source installs the helper libraries into the build machine's PostgreSQL
+# folder, so the archives are made and copied here instead of installed; a small client linked
+# against them checks that they link alone.
+build_libpq() {
+    [ -f "$deps/.libpq" ] && return
+    [ -n "$(source_dir postgresql-15)" ] || fetch_sources postgresql-15
+    local src
+    src=$(source_dir postgresql-15)
+    mkdir -p "$work/libpq-build" "$deps/lib/pkgconfig" "$deps/include"
+    (cd "$work/libpq-build" &&
+        { [ -f config.status ] || "$src/configure" --host="$host" --prefix="$deps" --without-readline \
+            --without-zlib --without-icu --without-openssl --without-gssapi --without-ldap --without-lz4 \
+            --without-zstd --disable-nls CC="$host-gcc-posix" CFLAGS="-O2 -fno-ipa-ra" >/dev/null; } &&
+        nice make -C src/interfaces/libpq -j "$jobs" all >/dev/null &&
+        rm -f "$deps/lib/libpq.a" &&
+        "$host-ar" rcs "$deps/lib/libpq.a" $(ls src/interfaces/libpq/*.o | grep -v '/win32ver\.o$') &&
+        cp src/common/libpgcommon_shlib.a "$deps/lib/libpgcommon.a" &&
+        cp src/port/libpgport_shlib.a "$deps/lib/libpgport.a" &&
+        cp src/interfaces/libpq/libpq.pc "$deps/lib/pkgconfig/" &&
+        cp "$src/src/interfaces/libpq/libpq-fe.h" "$src/src/interfaces/libpq/libpq-events.h" \
+            "$src/src/include/postgres_ext.h" src/include/pg_config_ext.h "$deps/include/")
+    printf '#include <libpq-fe.h>\nint main(void) { return PQlibVersion() > 0 ? 0 : 1; }\n' >"$work/libpq-build/probe.c"
+    "$host-gcc-posix" -static "$work/libpq-build/probe.c" -I"$deps/include" -L"$deps/lib" \
+        -lpq -lpgcommon -lpgport -lsecur32 -lws2_32 -lshell32 -ladvapi32 -o "$work/libpq-build/probe.exe"
+    touch "$deps/.libpq"
+}
+
 echo "Libraries for Windows in $deps"
 build_sqlite
 build_pcre2
 build_sodium
 build_googletest
 build_qt
+build_libpq
 
 export WINEPREFIX="$work/wine"
 export WINEDEBUG=-all
