@@ -6,10 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -266,6 +269,46 @@ void BM_ToolStartAlone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToolStartAlone)->Unit(benchmark::kMillisecond);
+
+// Four scripts counting slips into one customer at once (`lorvane tally --customer`, a process
+// per slip), each slip a different bet: slips per second through the whole path a chat bot takes,
+// the doubts, the counted-slip look-up, and the save under the row's lock.
+void BM_FourScriptsTallyIntoOneCustomer(benchmark::State& state)
+{
+    constexpr int Scripts = 4;
+    constexpr int SlipsEach = 25;
+    const JournalBook& book = bookWithoutEntries();
+    std::vector<std::string> slipFiles;
+    for (int k = 0; k < Scripts * SlipsEach; ++k) {
+        const std::string path = book.dir() + "/slip" + std::to_string(k) + ".txt";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            throw std::runtime_error("cannot write a slip");
+        std::fprintf(file, "%02d=%d\n虎兔各20\n", k % 49 + 1, k + 1);
+        std::fclose(file);
+        slipFiles.push_back(path);
+    }
+    const std::string customer = gbkToUtf8(customerName(Customers / 4));
+    for (auto _ : state) {
+        std::vector<std::thread> scripts;
+        std::atomic<int> failed{0};
+        for (int w = 0; w < Scripts; ++w) {
+            scripts.emplace_back([&, w] {
+                for (int i = 0; i < SlipsEach; ++i) {
+                    if (!runTool({"tally", "--db", book.file(), "--customer", customer, "--count-again",
+                            slipFiles[static_cast<std::size_t>(w * SlipsEach + i)]}))
+                        ++failed;
+                }
+            });
+        }
+        for (std::thread& script : scripts)
+            script.join();
+        if (failed != 0)
+            state.SkipWithError("a tally failed");
+    }
+    state.SetItemsProcessed(state.iterations() * Scripts * SlipsEach);
+}
+BENCHMARK(BM_FourScriptsTallyIntoOneCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Its parts: opening the book read-only, and reading one customer's entries. And the window's
 // opening of the book, whose structure check reads every page, the journal's too.

@@ -43,7 +43,7 @@ struct BookArguments {
     std::optional<std::string> customer;
 };
 
-int listNames(UserStore& store, std::FILE* out, std::FILE* err)
+int listNames(BookStore& store, std::FILE* out, std::FILE* err)
 {
     const Outcome<TextList> names = store.listNames();
     if (!names)
@@ -54,7 +54,7 @@ int listNames(UserStore& store, std::FILE* out, std::FILE* err)
     return cli::writeResult(out, err, "book", text);
 }
 
-int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
+int printTotal(BookStore& store, std::FILE* out, std::FILE* err)
 {
     const Outcome<BookSums> sums = store.sumAll();
     if (!sums)
@@ -67,7 +67,7 @@ int printTotal(UserStore& store, std::FILE* out, std::FILE* err)
 
 // One line per entry, in the order written: time, customer, kind, total change, the slip's first
 // line, separated by TABs.
-int printJournal(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
+int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
 {
     std::optional<Text> customer;
     if (args.customer) {
@@ -97,7 +97,7 @@ int printJournal(UserStore& store, const BookArguments& args, std::FILE* out, st
     return cli::writeResult(out, err, "book", text);
 }
 
-int printSettlement(UserStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
+int printSettlement(BookStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
 {
     std::optional<CustomerPageView> page;
     if (args.customer) {

@@ -1,10 +1,16 @@
 #include "cli/tally_command.h"
 
+#include "board/board_operations.h"
 #include "cli/cli_support.h"
+#include "customers/customer_desk.h"
+#include "customers/user_store.h"
+#include "platform/files.h"
 #include "settings/settings_store.h"
 #include "settings/zodiac_year.h"
 #include "tally/audit/doubts.h"
+#include "tally/tally_notices.h"
 #include "tally/tally_engine.h"
+#include "tally/tally_slip.h"
 #include "text/gbk.h"
 
 namespace lorvane {
@@ -68,6 +74,117 @@ std::string doubtText(const std::vector<Doubt>& doubts)
     return out;
 }
 
+// Line ends as the window's slip box stores them: CR LF, so that the journal finds a slip again
+// whichever of the two counted it.
+Text withCrLf(std::string_view slip)
+{
+    Text out;
+    out.reserve(slip.size() + slip.size() / 16);
+    for (std::size_t i = 0; i < slip.size(); ++i) {
+        if (slip[i] == '\n' && (i == 0 || slip[i - 1] != '\r'))
+            out += '\r';
+        out += slip[i];
+    }
+    return out;
+}
+
+int refused(std::FILE* err, const std::string& message, int code = 1)
+{
+    std::fprintf(err, "lorvane tally: %s\n", message.c_str());
+    return code;
+}
+
+int bookRefused(std::FILE* err, const Reports& reports)
+{
+    cli::StreamPrompter prompter(err);
+    showReports(prompter, reports);
+    return 1;
+}
+
+// What a script's tally into the book needs besides the slip and how to count it.
+struct IntoBook {
+    std::string database;
+    Text customer;
+    bool acceptDoubts = false;
+    bool countAgain = false;
+};
+
+// Counts the slip into the customer's stored board as the window's 统计 does for a selected
+// customer: the same doubts held back, the same journal, the change added to what the book holds
+// at the moment of saving. Nothing is stored unless the whole tally is.
+int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordText, bool filterBrackets,
+    int year, const TaughtWords& taughtWords, std::FILE* out, std::FILE* err)
+{
+    cli::StreamPrompter prompter(err);
+    if (isBlankSlip(slip)) {
+        showReport(prompter, Report(notices::EmptySlip));
+        return 1;
+    }
+    if (fileState(into.database) == FileState::Missing)
+        return refused(err, "no customer book at '" + into.database + "'");
+    UserStore store;
+    if (const Status opened = store.openFileForWriting(into.database); !opened)
+        return bookRefused(err, opened.reports());
+    const Outcome<std::optional<CustomerRecord>> loaded = store.loadCustomer(into.customer);
+    if (!loaded)
+        return bookRefused(err, loaded.reports());
+    if (!*loaded)
+        return refused(err, "no customer named '" + gbkToUtf8(into.customer) + "'");
+    const CustomerRecord& record = **loaded;
+
+    const Text counted = withCrLf(slip);
+    if (!into.countAgain) {
+        const Outcome<std::optional<CountedSlip>> before = store.findCountedSlip(into.customer, counted);
+        if (!before)
+            return bookRefused(err, before.reports());
+        if (*before) {
+            const CountedSlip& found = **before;
+            return refused(err,
+                std::string(found.whole ? "this slip" : "the start of this slip") + " was counted for '"
+                    + gbkToUtf8(into.customer) + "' at " + gbkToUtf8(formatTimestamp(found.time))
+                    + "; nothing counted (give --count-again to count it once more)",
+                4);
+        }
+    }
+
+    TallyInput input;
+    input.slip = counted;
+    input.keywordText = keywordText;
+    input.autoClear = false;
+    input.filterBrackets = filterBrackets;
+    input.owner = BoardOwner::customer(into.customer);
+    input.time = SystemClock().now();
+    for (int n = 1; n <= NumberCount; ++n)
+        input.ledger.setEntry(n, record.amounts[static_cast<std::size_t>(n - 1)]);
+    input.zodiacYear = year;
+    input.doubts = true;
+    input.taughtWords = taughtWords;
+    Outcome<TallyResult> tallied = tallySlip(input);
+    if (!tallied) {
+        showReports(prompter, tallied.reports());
+        return 1;
+    }
+    if (!tallied->doubts.empty() && !into.acceptDoubts) {
+        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts));
+        if (written != 0)
+            return written;
+        return refused(err,
+            std::to_string(tallied->doubts.size())
+                + " place(s) of the slip may be misread; nothing counted (give --accept-doubts to count it as read)",
+            3);
+    }
+
+    const Board board{std::move(tallied->ledger), counted, input.owner, StoredFigures{input.ledger, record.slip}};
+    CustomerDesk desk(store);
+    const Outcome<std::optional<SavedBoard>> saved
+        = desk.saveBoardToCustomer(board, BoardChange{JournalKind::Tally, counted, input.time});
+    showReports(prompter, tallied.reports());
+    showReports(prompter, saved.reports());
+    if (!saved || !*saved)
+        return 1;
+    return cli::writeResult(out, err, "tally", cli::boardText((*saved)->board.ledger));
+}
+
 } // namespace
 
 const char* usageText()
@@ -100,6 +217,16 @@ const char* usageText()
            "                            that the tally counts as the window sharing the file\n"
            "                            does; an option given here wins over the file\n"
            "  --audit                   after the board, tell what each part of the slip gave\n"
+           "  --customer NAME           count the slip into the stored board of customer NAME\n"
+           "                            (UTF-8) in the book, as the window's 统计 does with the\n"
+           "                            customer selected, journal entry included, and print the\n"
+           "                            board as the book now holds it; a change saved meanwhile\n"
+           "                            by a window or another script is kept\n"
+           "  --db FILE                 the book for --customer (default: TolmUser.db in the\n"
+           "                            current folder; never created)\n"
+           "  --accept-doubts           with --customer: count a slip with doubts as read\n"
+           "  --count-again             with --customer: count a slip the customer's journal\n"
+           "                            shows counted already (wholly, or its first lines)\n"
            "  -h, --help                show this text\n"
            "\n"
            "Output (UTF-8, LF line ends): the 49 lines 01=<entry> .. 49=<entry> (an untouched\n"
@@ -120,10 +247,17 @@ const char* usageText()
            "the board is counted the same:\n"
            "  疑问<TAB>first line-last line<TAB>reason\n"
            "\n"
+           "With --customer nothing is stored unless the whole tally is: a slip with doubts\n"
+           "prints its 疑问 lines (without the 明细 lines), stores nothing and exits 3 unless\n"
+           "--accept-doubts is given; a slip counted before stores nothing and exits 4 unless\n"
+           "--count-again is given; an empty slip, an unknown customer or a book that cannot\n"
+           "be written exits 1.\n"
+           "\n"
            "Exit status: 0 after a tally; 1 when a file cannot be read, the slip is not valid\n"
            "UTF-8 (without --input-encoding gbk) or the output cannot be written; 2 for bad\n"
-           "arguments. Every command of the tool exits 1 when its output is lost (a full disk,\n"
-           "a closed standard output), with the reason on standard error.\n"
+           "arguments; 3 and 4 as said for --customer. Every command of the tool exits 1 when\n"
+           "its output is lost (a full disk, a closed standard output), with the reason on\n"
+           "standard error.\n"
            "\n"
            "Example:\n"
            "  echo '龙马各88，18=99发财' | lorvane tally\n"
@@ -131,6 +265,7 @@ const char* usageText()
            "  echo '马各10' | lorvane tally --zodiac-year 2026\n"
            "  echo '家禽各20' | lorvane tally --settings Voktolm.ini\n"
            "  lorvane tally --audit slip.txt | grep ^明细\n"
+           "  lorvane tally --db TolmUser.db --customer 张三 --settings Voktolm.ini slip.txt\n"
            "\n"
            "Usage: lorvane risk --odds TEXT --rebate TEXT [--keep TEXT] [--report-up] [--board FILE]\n"
            "\n"
@@ -217,6 +352,10 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::string slipPath;
     bool haveSlipPath = false;
     bool audit = false;
+    std::optional<IntoBook> into;
+    std::string database = "TolmUser.db";
+    bool acceptDoubts = false;
+    bool countAgain = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -227,10 +366,15 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             audit = true;
             continue;
         }
+        if (arg == "--accept-doubts" || arg == "--count-again") {
+            (arg == "--accept-doubts" ? acceptDoubts : countAgain) = true;
+            continue;
+        }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
             const std::string& name = option->name;
             if (name != "--keywords" && name != "--filter-brackets" && name != "--board"
-                && name != "--input-encoding" && name != "--zodiac-year" && name != "--settings")
+                && name != "--input-encoding" && name != "--zodiac-year" && name != "--settings"
+                && name != "--db" && name != "--customer")
                 return usageError(err, "unknown option '" + name + "'");
             const std::optional<std::string> given = cli::optionValue(*option, args, i);
             if (!given)
@@ -246,6 +390,14 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
                 filterGiven = true;
             } else if (name == "--board") {
                 boardPath = value;
+            } else if (name == "--db") {
+                if (value.empty())
+                    return usageError(err, "--db needs a file name");
+                database = value;
+            } else if (name == "--customer") {
+                if (value.empty())
+                    return usageError(err, "--customer needs a name");
+                into = IntoBook{{}, utf8ToGbk(value), false, false};
             } else if (name == "--zodiac-year") {
                 zodiacYear = validZodiacYearValue(utf8ToGbk(value));
                 if (zodiacYear.empty())
@@ -269,6 +421,18 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             return usageError(err, "unknown option '" + arg + "'");
         slipPath = arg;
         haveSlipPath = true;
+    }
+
+    if (into) {
+        into->database = database;
+        into->acceptDoubts = acceptDoubts;
+        into->countAgain = countAgain;
+        if (!boardPath.empty())
+            return usageError(err, "--board and --customer exclude each other: the book holds the board");
+        if (audit)
+            return usageError(err, "--audit belongs to a tally without --customer");
+    } else if (acceptDoubts || countAgain || database != "TolmUser.db") {
+        return usageError(err, "--db, --accept-doubts and --count-again belong to --customer");
     }
 
     if (settingsPath == "-" && (!haveSlipPath || slipPath == "-"))
@@ -316,6 +480,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
+    if (into)
+        return tallyIntoBook(*into, slip, keywordText, filter == "真", year, taughtWords, out, err);
     TallyAudit rows;
     const Reports found = TallyEngine().run(
         slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);

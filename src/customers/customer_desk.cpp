@@ -11,7 +11,7 @@ const Text& totalEntryText()
     return text;
 }
 
-CustomerDesk::CustomerDesk(UserStore& store)
+CustomerDesk::CustomerDesk(BookStore& store)
     : m_store(store)
 {
 }
@@ -205,6 +205,7 @@ Board boardOf(CustomerRecord&& record, const Text& name)
         board.ledger.setEntry(n, std::move(record.amounts[static_cast<std::size_t>(n - 1)]));
     board.slip = std::move(record.slip);
     board.owner = BoardOwner::customer(name);
+    board.stored = StoredFigures{board.ledger, board.slip};
     return board;
 }
 
@@ -216,16 +217,17 @@ Text signedAmount(std::int64_t amount)
 
 } // namespace
 
-Outcome<std::optional<JournalEntry>> CustomerDesk::saveBoardToCustomer(
-    const Board& board, const BoardChange& change)
+Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(const Board& board, const BoardChange& change)
 {
     // The total slip is a view of the whole book and a board that failed to load is nobody's:
     // neither takes a save.
     if (!board.owner.isCustomer())
-        return std::optional<JournalEntry>();
+        return std::optional<SavedBoard>();
     const Text& name = board.owner.name();
-    Outcome<std::optional<JournalEntry>> saved
-        = m_store.saveTally(name, board.ledger.entries(), totalCaption(board.ledger), board.slip, change);
+    SavedValues values{board.ledger.entries(), totalCaption(board.ledger), board.slip, std::nullopt};
+    if (board.stored)
+        values.base = StoredBase{board.stored->ledger.entries(), board.stored->slip};
+    Outcome<std::optional<JournaledChange>> saved = m_store.saveTally(name, values, change);
     if (!saved) {
         const Notice& notSaved
             = change.kind == JournalKind::Tally ? notices::TallyNotStored : notices::AdjustNotStored;
@@ -234,7 +236,8 @@ Outcome<std::optional<JournalEntry>> CustomerDesk::saveBoardToCustomer(
     // Its figures would be lost without a word: the board still shows them counted.
     if (!*saved)
         return Report(notices::CustomerGoneNothingStored, {name});
-    return saved;
+    JournaledChange& stored = **saved;
+    return std::optional<SavedBoard>(SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)});
 }
 
 Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
@@ -264,6 +267,8 @@ Board CustomerDesk::showTotalSlip()
     board.owner = BoardOwner::total();
     for (int n = 1; n <= NumberCount; ++n)
         board.ledger.setEntry(n, integerToText(sums.numbers[static_cast<std::size_t>(n - 1)]));
+    // What the book held, to tell later whether the user changed the board since.
+    board.stored = StoredFigures{board.ledger, Text()};
     return board;
 }
 

@@ -10,7 +10,7 @@
 #include "customers/customer_notices.h"
 #include "customers/journal.h"
 #include "customers/settlement.h"
-#include "customers/user_store.h"
+#include "customers/book_store.h"
 #include "interaction/outcome.h"
 #include "platform/clock.h"
 #include "text/text.h"
@@ -40,6 +40,12 @@ struct PageCommandOutcome {
     std::optional<Notice> notice;
 };
 
+// A board saved: its journal entry, and the board as the book now holds it for the owner.
+struct SavedBoard {
+    JournalEntry entry;
+    Board board;
+};
+
 // What the input dialog asks before adding or renaming a customer (GBK).
 struct NameQuestion {
     Text title;
@@ -49,9 +55,9 @@ struct NameQuestion {
 
 class CustomerDesk {
 public:
-    explicit CustomerDesk(UserStore& store);
+    explicit CustomerDesk(BookStore& store);
 
-    UserStore& store() { return m_store; }
+    BookStore& store() { return m_store; }
 
     // The entries of both lists, total entry first, then every name in row order; rebuilds the
     // known-name list. Both lists select entry 0 afterwards.
@@ -83,14 +89,15 @@ public:
     // program's back) shows empty cells; a book that cannot be read shows zeros for the total.
     CustomerPageView showCustomerPage(int position);
 
-    // Stores the board for its owner, replacing the stored amounts, total and slip as always, and
-    // journals what that changed, as `change` says, in the same transaction. The value is the
-    // entry written. The total slip and a board that belongs to nobody take no save: the outcome
+    // Stores the board for its owner and journals what that changed, as `change` says, in the same
+    // transaction: the board's change since it was loaded or last saved is added to what the row
+    // holds by then, so a save from another window meanwhile is kept. The value is the entry written
+    // and the board as now stored (its slip the row's). The total slip and a board that belongs to nobody take no save: the outcome
     // then succeeds holding no entry, and says nothing. A failure stored nothing at all, and its one
     // report says so: the slip was not counted (`TallyNotStored`), the change not stored
     // (`AdjustNotStored`), each with the book's reason, or the customer is no longer in the book
     // (`CustomerGoneNothingStored`).
-    Outcome<std::optional<JournalEntry>> saveBoardToCustomer(const Board& board, const BoardChange& change);
+    Outcome<std::optional<SavedBoard>> saveBoardToCustomer(const Board& board, const BoardChange& change);
     // The board for the entry selected by a click: the total slip for entry 0, the customer's
     // stored amounts and slip otherwise, owned by them. A customer that cannot be read is a
     // failure: the caller keeps the board it has, and with it the owner it has.
@@ -119,7 +126,7 @@ public:
 private:
     bool isKnownName(const Text& name) const;
 
-    UserStore& m_store;
+    BookStore& m_store;
     TextList m_names;
 };
 

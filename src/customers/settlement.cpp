@@ -47,7 +47,7 @@ void SettlementGrid::setCell(int row, int column, Text text)
         m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
 }
 
-std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name)
+std::optional<CustomerPageView> customerPage(BookStore& store, const Text& name)
 {
     Outcome<std::optional<CustomerRecord>> loaded = store.loadCustomer(name);
     std::optional<CustomerRecord> record = loaded ? std::move(*loaded) : std::nullopt;
@@ -63,7 +63,7 @@ std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name)
     return view;
 }
 
-std::optional<CustomerPageView> totalPage(UserStore& store)
+std::optional<CustomerPageView> totalPage(BookStore& store)
 {
     const Outcome<BookSums> sums = store.sumAll();
     if (!sums)

@@ -3,7 +3,7 @@
 // The customer page: the settlement grid for one customer or for the whole book, the settlement
 // against a winning number, and the checks of the two boxes under the grid.
 
-#include "customers/user_store.h"
+#include "customers/book_store.h"
 #include "interaction/outcome.h"
 #include "text/text.h"
 
@@ -53,10 +53,10 @@ struct CustomerPageView {
 
 // A customer's page: the stored amount and total texts unchanged, the stored slip. Nothing when
 // no row has that name or the book cannot be read.
-std::optional<CustomerPageView> customerPage(UserStore& store, const Text& name);
+std::optional<CustomerPageView> customerPage(BookStore& store, const Text& name);
 // The page of the total entry: every number's sum over the book ("0" included) and the sum of
 // the stored totals. Nothing when the book cannot be read.
-std::optional<CustomerPageView> totalPage(UserStore& store);
+std::optional<CustomerPageView> totalPage(BookStore& store);
 
 // The two boxes under the grid, read as typed: a whole number each, the winning number 1 ... 49 and
 // the odds above 0. A text that is no whole number is refused with a notice that names its box

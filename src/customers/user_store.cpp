@@ -4,6 +4,7 @@
 #include "board/board_operations.h"
 #include "customers/customer_notices.h"
 #include "customers/sqlite.h"
+#include "customers/stored_change.h"
 #include "customers/whole_number.h"
 #include "platform/files.h"
 #include "text/gbk.h"
@@ -59,6 +60,7 @@ struct Sql {
     std::string clearOne;
     std::string clearAll;
     std::string save;
+    std::string insertWhole; // a row with all its values
     std::string load;
     std::string sumAll;
     std::string sumTotal;
@@ -67,9 +69,11 @@ struct Sql {
     std::string journalCreate;
     std::string journalIndex;
     std::string journalInsert;
+    std::string journalInsertWithId; // the id last, after the parameters of journalInsert
     std::string journalAll;
     std::string journalOfCustomer;
     std::string journalEntry; // one entry by id, with the values it replaced
+    std::string journalImage; // every entry with the values it replaced
     std::string journalRename;
     std::string journalRemove;
     std::string allRows;
@@ -132,6 +136,10 @@ const Sql& sql()
         const std::string assigned = joined(1, count,
             [](const std::string& column, std::size_t i) { return column + " = ?" + std::to_string(i); });
         s.save = "UPDATE Vokuser SET " + assigned + " WHERE yonghu = ?" + std::to_string(count);
+        std::string wholeValues;
+        for (std::size_t i = 1; i <= count; ++i)
+            wholeValues += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        s.insertWhole = "INSERT INTO Vokuser (" + allColumns + ") VALUES (" + wholeValues + ")";
 
         s.load = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 LIMIT 1";
 
@@ -167,11 +175,14 @@ const Sql& sql()
         for (std::size_t i = 1; i < journal.size(); ++i)
             parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
         s.journalInsert = "INSERT INTO Vokjournal (" + written + ") VALUES (" + parameters + ")";
+        s.journalInsertWithId = "INSERT INTO Vokjournal (" + written + ", id) VALUES (" + parameters + ", ?"
+            + std::to_string(journal.size()) + ")";
 
         const std::string read = "SELECT id, shijian, yonghu, leixing, chexiao" + changes + ", danzineirong";
         s.journalAll = read + " FROM Vokjournal ORDER BY id";
         s.journalOfCustomer = read + " FROM Vokjournal WHERE yonghu = ?1 ORDER BY id";
         s.journalEntry = read + ", yuanzhi FROM Vokjournal WHERE id = ?1";
+        s.journalImage = read + ", yuanzhi FROM Vokjournal ORDER BY id";
         s.journalRename = "UPDATE Vokjournal SET yonghu = ?1 WHERE yonghu = ?2";
         s.journalRemove = "DELETE FROM Vokjournal WHERE yonghu = ?1";
         return s;
@@ -316,90 +327,6 @@ void writeRow(
     update.run();
 }
 
-bool holdsNothing(const CustomerRecord& row)
-{
-    return row.total.empty() && row.slip.empty()
-        && std::all_of(row.amounts.begin(), row.amounts.end(), [](const Text& t) { return t.empty(); });
-}
-
-AmountChanges changesBetween(const AmountTexts& before, const AmountTexts& after)
-{
-    AmountChanges changes{};
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        changes[i] = std::int64_t{toInteger(after[i])} - std::int64_t{toInteger(before[i])};
-    return changes;
-}
-
-// A row's 51 stored values by number: the 49 amounts (0 ... 48), the total (49), the slip (50).
-constexpr int ValueCount = NumberCount + 2;
-
-const Text& valueOf(const CustomerRecord& row, int field)
-{
-    if (field < NumberCount)
-        return row.amounts[static_cast<std::size_t>(field)];
-    return field == NumberCount ? row.total : row.slip;
-}
-
-Text& valueOf(CustomerRecord& row, int field)
-{
-    return const_cast<Text&>(valueOf(static_cast<const CustomerRecord&>(row), field));
-}
-
-// The values a change replaced, kept with its entry so that an undo can put them back exactly as
-// they were; those it left as they were need no keeping. For each value it changed, in order, its
-// number, ":", and the old value as a netstring ("<length>:<bytes>,"), which holds any bytes and
-// reads back without guessing.
-std::string encodeReplaced(const CustomerRecord& before, const CustomerRecord& after)
-{
-    std::string out;
-    for (int field = 0; field < ValueCount; ++field) {
-        const Text& old = valueOf(before, field);
-        if (old == valueOf(after, field))
-            continue;
-        out += std::to_string(field);
-        out += ':';
-        out += std::to_string(old.size());
-        out += ':';
-        out += old;
-        out += ',';
-    }
-    return out;
-}
-
-using ReplacedValues = std::vector<std::pair<int, Text>>;
-
-// Nothing when the bytes are not what encodeReplaced writes.
-std::optional<ReplacedValues> decodeReplaced(std::string_view bytes)
-{
-    std::size_t at = 0;
-    // A run of at most 12 digits ended by ':', so no sum overflows.
-    auto number = [&](std::size_t& value) {
-        const std::size_t colon = bytes.find(':', at);
-        if (colon == std::string_view::npos || colon == at || colon - at > 12)
-            return false;
-        value = 0;
-        for (std::size_t i = at; i < colon; ++i) {
-            if (bytes[i] < '0' || bytes[i] > '9')
-                return false;
-            value = value * 10 + static_cast<std::size_t>(bytes[i] - '0');
-        }
-        at = colon + 1;
-        return true;
-    };
-    ReplacedValues values;
-    while (at < bytes.size()) {
-        std::size_t field = 0;
-        std::size_t size = 0;
-        if (!number(field) || field >= static_cast<std::size_t>(ValueCount) || !number(size))
-            return std::nullopt;
-        if (at + size >= bytes.size() || bytes[at + size] != ',')
-            return std::nullopt;
-        values.emplace_back(static_cast<int>(field), Text(bytes.substr(at, size)));
-        at += size + 1;
-    }
-    return values;
-}
-
 // One entry from a statement that reads the columns from id to the slip in journal order.
 JournalEntry readEntry(const sqlite::Statement& select)
 {
@@ -416,11 +343,13 @@ JournalEntry readEntry(const sqlite::Statement& select)
     return entry;
 }
 
-// Writes the entry of a change from `before` to `after` and gives it its id.
-void writeEntry(
-    sqlite::Database& db, JournalEntry& entry, const CustomerRecord& before, const CustomerRecord& after)
+// Writes an entry with the values it replaced as stored: under its own id when it has one (a copied
+// book), else under the next.
+void insertEntry(sqlite::Database& db, JournalEntry& entry, const std::string& replaced)
 {
-    sqlite::Statement insert(db, sql().journalInsert);
+    sqlite::Statement insert(db, entry.id != 0 ? sql().journalInsertWithId : sql().journalInsert);
+    if (entry.id != 0)
+        insert.bind(EntryReplaced + 1, entry.id);
     insert.bind(EntryTime, formatTimestamp(entry.time));
     insert.bindBlob(EntryCustomer, entry.customer);
     insert.bind(EntryKind, static_cast<std::int64_t>(entry.kind));
@@ -428,9 +357,16 @@ void writeEntry(
     for (int n = 0; n < NumberCount; ++n)
         insert.bind(EntryFirstChange + n, entry.deltas[static_cast<std::size_t>(n)]);
     insert.bindBlob(EntrySlip, entry.slip);
-    insert.bindBlob(EntryReplaced, encodeReplaced(before, after));
+    insert.bindBlob(EntryReplaced, replaced);
     insert.run();
     entry.id = db.lastInsertId();
+}
+
+// Writes the entry of a change from `before` to `after` and gives it its id.
+void writeEntry(
+    sqlite::Database& db, JournalEntry& entry, const CustomerRecord& before, const CustomerRecord& after)
+{
+    insertEntry(db, entry, encodeReplaced(before, after));
 }
 
 // The customer's entries newest first, each that is still in effect (no undo, not undone) handed
@@ -512,12 +448,7 @@ void createJournal(sqlite::Database& db)
     const LocalTime now = databaseNow(db);
     const CustomerRecord nothing;
     for (const CustomerRecord& row : held) {
-        JournalEntry opening;
-        opening.time = now;
-        opening.customer = row.name;
-        opening.kind = JournalKind::Opening;
-        opening.slip = row.slip;
-        opening.deltas = changesBetween(nothing.amounts, row.amounts);
+        JournalEntry opening = entryFor(JournalKind::Opening, now, nothing, row, row.slip);
         writeEntry(db, opening, nothing, row);
     }
 }
@@ -812,12 +743,9 @@ void journalClear(sqlite::Database& db, const CustomerRecord& row, const LocalTi
 {
     if (holdsNothing(row))
         return;
-    JournalEntry entry;
-    entry.time = time;
-    entry.customer = row.name;
-    entry.kind = JournalKind::Clear;
-    entry.deltas = changesBetween(row.amounts, AmountTexts());
-    writeEntry(db, entry, row, CustomerRecord{row.name, {}, {}, {}});
+    const CustomerRecord cleared{row.name, {}, {}, {}};
+    JournalEntry entry = entryFor(JournalKind::Clear, time, row, cleared, Text());
+    writeEntry(db, entry, row, cleared);
 }
 
 } // namespace
@@ -850,23 +778,19 @@ Status UserStore::clearAll(const LocalTime& time)
     });
 }
 
-Outcome<std::optional<JournalEntry>> UserStore::saveTally(const Text& name, const AmountTexts& amounts,
-    const Text& total, const Text& slip, const BoardChange& change)
+Outcome<std::optional<JournaledChange>> UserStore::saveTally(
+    const Text& name, const SavedValues& values, const BoardChange& change)
 {
-    std::optional<JournalEntry> written;
+    std::optional<JournaledChange> written;
     Status saved = attemptWrite([&](sqlite::Database& db) {
         const std::optional<CustomerRecord> before = firstRow(db, name);
         if (!before)
             return;
-        writeRow(db, name, amounts, total, slip);
-        JournalEntry entry;
-        entry.time = change.time;
-        entry.customer = name;
-        entry.kind = change.kind;
-        entry.slip = change.countedSlip;
-        entry.deltas = changesBetween(before->amounts, amounts);
-        writeEntry(db, entry, *before, CustomerRecord{name, amounts, total, slip});
-        written = std::move(entry);
+        CustomerRecord after = valuesAfterSave(*before, values);
+        writeRow(db, name, after.amounts, after.total, after.slip);
+        JournalEntry entry = entryFor(change.kind, change.time, *before, after, change.countedSlip);
+        writeEntry(db, entry, *before, after);
+        written = JournaledChange{std::move(entry), std::move(after)};
     });
     if (!saved)
         written.reset();
@@ -893,45 +817,6 @@ Outcome<std::optional<JournalEntry>> UserStore::lastUndoable(const Text& name)
     return carrying(std::move(read), std::move(found));
 }
 
-namespace {
-
-// What the row holds once `undone` is taken back. When the numbers the entry changed still hold
-// what it left, they and the total and slip it changed get back the very texts it replaced;
-// otherwise (the row was changed behind the journal's back) each number the entry changed gets
-// that change taken off, and the rest stays as it is. What the entry did not change is never
-// touched.
-CustomerRecord valuesWithout(
-    const JournalEntry& undone, const std::optional<ReplacedValues>& replaced, const CustomerRecord& current)
-{
-    if (replaced) {
-        const bool asLeft = std::all_of(replaced->begin(), replaced->end(), [&](const auto& value) {
-            const std::size_t i = static_cast<std::size_t>(value.first);
-            return value.first >= NumberCount
-                || std::int64_t{toInteger(current.amounts[i])}
-                == std::int64_t{toInteger(value.second)} + undone.deltas[i];
-        });
-        if (asLeft) {
-            CustomerRecord back = current;
-            for (const auto& [field, text] : *replaced)
-                valueOf(back, field) = text;
-            return back;
-        }
-    }
-    BetLedger ledger;
-    for (int n = 1; n <= NumberCount; ++n) {
-        const std::size_t i = static_cast<std::size_t>(n - 1);
-        ledger.setEntry(n,
-            undone.deltas[i] == 0 ? current.amounts[i]
-                                  : numberToText(static_cast<double>(
-                                      std::int64_t{toInteger(current.amounts[i])} - undone.deltas[i])));
-    }
-    CustomerRecord back = current;
-    back.amounts = ledger.entries();
-    back.total = totalCaption(ledger);
-    return back;
-}
-
-} // namespace
 
 Outcome<std::optional<JournaledChange>> UserStore::undoLast(const Text& name, const LocalTime& time)
 {
@@ -952,13 +837,8 @@ Outcome<std::optional<JournaledChange>> UserStore::undoLast(const Text& name, co
             return;
         CustomerRecord after = valuesWithout(*target, replaced, *current);
         writeRow(db, name, after.amounts, after.total, after.slip);
-        JournalEntry entry;
-        entry.time = time;
-        entry.customer = name;
-        entry.kind = JournalKind::Undo;
-        entry.slip = target->slip;
+        JournalEntry entry = entryFor(JournalKind::Undo, time, *current, after, target->slip);
         entry.undoes = target->id;
-        entry.deltas = changesBetween(current->amounts, after.amounts);
         writeEntry(db, entry, *current, after);
         written = JournaledChange{std::move(entry), std::move(after)};
     });
@@ -1055,6 +935,58 @@ Outcome<BookSums> UserStore::sumAll()
         sums.total = wholeSum(select, NumberCount);
     });
     return carrying(std::move(read), sums);
+}
+
+Outcome<std::int64_t> UserStore::changeMark()
+{
+    std::int64_t mark = 0;
+    Status read = attempt([&](sqlite::Database& db) {
+        sqlite::Statement version(db, "PRAGMA data_version");
+        if (version.step())
+            mark = version.integer(0);
+    });
+    return carrying(std::move(read), mark);
+}
+
+Outcome<BookImage> UserStore::readImage()
+{
+    BookImage image;
+    Status read = attempt([&](sqlite::Database& db) {
+        sqlite::Transaction reading(db);
+        sqlite::Statement rows(db, sql().allRows);
+        while (rows.step())
+            image.rows.push_back(readRow(rows));
+        if (!m_hasJournal)
+            return;
+        sqlite::Statement entries(db, sql().journalImage);
+        while (entries.step())
+            image.journal.push_back(StoredEntry{readEntry(entries), entries.blob(EntryReplaced)});
+    });
+    if (!read)
+        image = BookImage();
+    return carrying(std::move(read), std::move(image));
+}
+
+Status UserStore::writeImage(const BookImage& image)
+{
+    return attemptWrite([&](sqlite::Database& db) {
+        db.execute("DELETE FROM Vokuser");
+        db.execute("DELETE FROM Vokjournal");
+        sqlite::Statement insert(db, sql().insertWhole);
+        for (const CustomerRecord& row : image.rows) {
+            insert.reset();
+            insert.bind(1, row.name);
+            for (int n = 1; n <= NumberCount; ++n)
+                insert.bind(n + 1, row.amounts[static_cast<std::size_t>(n - 1)]);
+            insert.bind(NumberCount + 2, row.total);
+            insert.bind(NumberCount + 3, row.slip);
+            insert.run();
+        }
+        for (const StoredEntry& stored : image.journal) {
+            JournalEntry entry = stored.entry;
+            insertEntry(db, entry, stored.replaced);
+        }
+    });
 }
 
 Status UserStore::backupInto(const std::string& targetPath)

@@ -40,7 +40,14 @@ void BoardModel::setOwner(BoardOwner owner)
     if (m_board.owner == owner)
         return;
     m_board.owner = std::move(owner);
+    // What another owner's row held says nothing about this one's.
+    m_board.stored.reset();
     emit ownerChanged();
+}
+
+void BoardModel::setStored(std::optional<StoredFigures> stored)
+{
+    m_board.stored = std::move(stored);
 }
 
 void BoardModel::load(Board board)

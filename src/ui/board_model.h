@@ -28,7 +28,10 @@ public:
     // One entry as the user typed it.
     void setEntry(int number, Text text);
     void setSlip(Text slip);
+    // A new owner: what the board knew of the old owner's row goes.
     void setOwner(BoardOwner owner);
+    // What the owner's row holds now, after the board's figures were saved into it.
+    void setStored(std::optional<StoredFigures> stored);
     // Replaces everything at once, as loading a customer or the total slip does; the slip is shown
     // anew even when it is the one the board held.
     void load(Board board);
@@ -42,8 +45,8 @@ signals:
 private:
     void ledgerReplaced();
 
-    // The window opens with the total entry selected over a blank board.
-    Board m_board{BetLedger(), Text(), BoardOwner::total()};
+    // The window opens with the total entry selected over a blank board, which nobody has touched.
+    Board m_board{BetLedger(), Text(), BoardOwner::total(), StoredFigures{}};
     Text m_totalCaption;
 };
 

@@ -6,7 +6,7 @@
 
 namespace lorvane::ui {
 
-BookModel::BookModel(UserStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent)
+BookModel::BookModel(BookStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_desk(desk)
@@ -22,6 +22,35 @@ int BookModel::positionOf(const BoardOwner& owner) const
         return -1;
     const auto found = std::find(m_entries.begin() + 1, m_entries.end(), owner.name());
     return found == m_entries.end() ? -1 : static_cast<int>(found - m_entries.begin());
+}
+
+void BookModel::watchElsewhere(int intervalMs)
+{
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        connect(m_watch, &QTimer::timeout, this, &BookModel::lookElsewhere);
+    }
+    // The mark is taken now, so the first look only sees what changed after it.
+    if (const Outcome<std::int64_t> mark = m_store.changeMark())
+        m_mark = *mark;
+    m_watch->start(intervalMs);
+}
+
+void BookModel::lookElsewhere()
+{
+    // A book that cannot be read now is said by the next command that needs it; a look is silent.
+    const Outcome<std::int64_t> mark = m_store.changeMark();
+    if (!mark)
+        return;
+    const bool moved = m_mark && *mark != *m_mark;
+    m_mark = *mark;
+    if (!moved)
+        return;
+    TextList entries = m_desk.fillCustomerLists();
+    const bool listsMoved = entries != m_entries;
+    if (listsMoved)
+        setEntries(std::move(entries));
+    emit changedElsewhere(listsMoved);
 }
 
 void BookModel::refillLists()
@@ -57,11 +86,11 @@ Board BookModel::totalSlip()
     return m_desk.showTotalSlip();
 }
 
-Outcome<std::optional<JournalEntry>> BookModel::saveBoard(const Board& board, const BoardChange& change)
+Outcome<std::optional<SavedBoard>> BookModel::saveBoard(const Board& board, const BoardChange& change)
 {
     if (!board.owner.isCustomer())
-        return std::optional<JournalEntry>();
-    Outcome<std::optional<JournalEntry>> saved = m_desk.saveBoardToCustomer(board, change);
+        return std::optional<SavedBoard>();
+    Outcome<std::optional<SavedBoard>> saved = m_desk.saveBoardToCustomer(board, change);
     if (saved)
         emit customerChanged(board.owner.name());
     return saved;

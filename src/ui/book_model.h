@@ -7,6 +7,10 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
 
 namespace lorvane::ui {
 
@@ -17,7 +21,7 @@ class BookModel : public QObject {
     Q_OBJECT
 
 public:
-    BookModel(UserStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent = nullptr);
+    BookModel(BookStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent = nullptr);
 
     CustomerDesk& desk() { return m_desk; }
     // The entries of both lists: the total entry, then every name in row order.
@@ -38,13 +42,20 @@ public:
     Outcome<Board> loadBoard(int position);
     Board totalSlip();
     // Stores the board's figures and slip for its owner, when the owner is a customer, with the
-    // journal entry `change` describes; the entry written, or none for a board no customer owns.
-    Outcome<std::optional<JournalEntry>> saveBoard(const Board& board, const BoardChange& change);
+    // journal entry `change` describes: the entry written and the board as now stored, or none for
+    // a board no customer owns.
+    Outcome<std::optional<SavedBoard>> saveBoard(const Board& board, const BoardChange& change);
     // 撤销上次统计, confirmed: the customer's board as stored after the undo.
     Outcome<Board> undoLast(const Text& name);
 
     // A customer command changed what is stored for this customer, or (empty name) for all.
     void customerStored(const Text& name);
+
+    // Looks every `intervalMs` whether another window, script or computer changed the book.
+    void watchElsewhere(int intervalMs);
+    // One look: when the book changed elsewhere since the last, the entries are rebuilt when the
+    // names changed, and every page is told.
+    void lookElsewhere();
 
 signals:
     // The list entries were rebuilt; every list shows them anew. `afterChange`: a customer
@@ -52,15 +63,20 @@ signals:
     void listsChanged(bool afterChange);
     // What is stored for this customer changed (empty name: for every customer).
     void customerChanged(const Text& name);
+    // Another window, script or computer changed the book. `listsMoved`: the names changed too,
+    // and the entries are rebuilt already; whatever is selected is to be found again by its name.
+    void changedElsewhere(bool listsMoved);
 
 private:
-    UserStore& m_store;
+    BookStore& m_store;
     CustomerDesk& m_desk;
     const Clock& m_clock;
     void setEntries(TextList entries);
 
     TextList m_entries;
     QStringList m_shownEntries;
+    std::optional<std::int64_t> m_mark;
+    QTimer* m_watch = nullptr;
 };
 
 } // namespace lorvane::ui

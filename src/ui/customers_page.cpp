@@ -150,6 +150,12 @@ int CustomersPage::selectedRow() const
     return selected.isEmpty() ? -1 : m_customers->row(selected.first());
 }
 
+QString CustomersPage::selectedText() const
+{
+    const QList<QListWidgetItem*> selected = m_customers->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
 void CustomersPage::setCustomerButtonsEnabled(bool enabled)
 {
     m_delete->setEnabled(enabled);

@@ -34,6 +34,8 @@ public:
     void showSettlementOdds(const QString& odds);
 
     int selectedRow() const;
+    // The selected entry as the list shows it; empty without a selection.
+    QString selectedText() const;
 
 signals:
     // The user selected an entry of the list.

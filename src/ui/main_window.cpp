@@ -89,6 +89,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     // The customer commands change the book; both lists, page 3 and the board follow it.
     connect(m_book, &BookModel::listsChanged, this, &MainWindow::showCustomerLists);
     connect(m_book, &BookModel::customerChanged, this, &MainWindow::showCustomerPage);
+    connect(m_book, &BookModel::changedElsewhere, this, &MainWindow::followElsewhere);
     connect(m_customersPage, &CustomersPage::customerSelected, this, &MainWindow::showCustomerPage);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_customerPageStale && m_tabs->currentWidget() == m_customersPage)
@@ -171,6 +172,22 @@ void MainWindow::startUp()
     if (opened && backup.result == BackupResult::Failed)
         showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
     m_book->refillLists();
+    // Other clerks' windows and scripts may share the book: what they store shows here within a
+    // few seconds.
+    if (opened)
+        m_book->watchElsewhere(ElsewhereLookMs);
+}
+
+void MainWindow::followElsewhere(bool listsMoved)
+{
+    if (listsMoved) {
+        // The entry page 3 showed stays selected under its name, wherever the list now has it.
+        const QString selected = m_customersPage->selectedText();
+        m_customersPage->showCustomerNames(m_book->shownEntries());
+        if (const qsizetype again = m_book->shownEntries().indexOf(selected); again > 0)
+            m_customersPage->selectCustomer(static_cast<int>(again));
+    }
+    showCustomerPage();
 }
 
 void MainWindow::showCustomerLists()

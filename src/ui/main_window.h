@@ -31,6 +31,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // How often the window looks whether the book changed in another window, script or computer.
+    static constexpr int ElsewhereLookMs = 3000;
+
     // `programDir` holds the settings file, the customer book and the running executable an update
     // replaces (normally the executable's directory).
     MainWindow(WindowServices services, const QString& programDir, QWidget* parent = nullptr);
@@ -49,6 +52,7 @@ private:
     void openWithinScreen(QSize clientSize);
 
     void showCustomerLists();
+    void followElsewhere(bool listsMoved);
     std::optional<Text> askName(const NameQuestion& question);
     bool confirmed(const std::optional<Report>& question);
     void apply(const PageCommandOutcome& outcome);

@@ -95,6 +95,9 @@ TallyPage::TallyPage(
     m_auditButton->setEnabled(false);
     auto* undo = place(new QPushButton(QStringLiteral("撤销上次统计"), canvas()),
         QStringLiteral("A按钮_撤销上次统计"), 710, 634, 96, 24);
+    // Says when the book changed elsewhere under a board the user is working on.
+    m_elsewhere = place(new QLabel(canvas()), QStringLiteral("A标签_别处改动"), 500, 634, 205, 24);
+    m_elsewhere->setStyleSheet(QStringLiteral("color: #b00000"));
 
     // A tally applies its outcome to the board and saves it for the entry selected when it ends:
     // loading another customer or changing the board meanwhile would be overwritten by it, or
@@ -123,6 +126,9 @@ TallyPage::TallyPage(
     connect(&m_board, &BoardModel::ownerChanged, this, &TallyPage::selectOwnerEntry);
     connect(&m_board, &BoardModel::slipChanged, this, &TallyPage::showSlip);
     connect(&m_book, &BookModel::customerChanged, this, &TallyPage::followBook);
+    connect(&m_book, &BookModel::changedElsewhere, this, &TallyPage::followElsewhere);
+    // Whatever the board shows next is what the book holds, or the user's own change to it.
+    connect(&m_board, &BoardModel::ownerChanged, m_elsewhere, &QLabel::clear);
     connect(&m_settings, &SettingsModel::changed, this,
         [this] { m_panel->showZodiacYear(m_settings.zodiacYearInForce(m_services.clock)); });
 }
@@ -159,12 +165,14 @@ void TallyPage::loadEntry(int row)
     }
     if (loaded->owner.isTotal())
         m_panel->clearSelection();
+    m_elsewhere->clear();
     m_board.load(std::move(*loaded));
 }
 
 void TallyPage::showTotalSlip()
 {
     m_panel->clearSelection();
+    m_elsewhere->clear();
     m_board.load(m_book.totalSlip());
 }
 
@@ -183,14 +191,23 @@ Text TallyPage::slipText() const
     return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-bool TallyPage::saveBoard(const Board& board, JournalKind kind, const Text& countedSlip)
+std::optional<Board> TallyPage::saveBoard(Board board, JournalKind kind, const Text& countedSlip)
 {
-    Outcome<std::optional<JournalEntry>> saved = [&] {
+    Outcome<std::optional<SavedBoard>> saved = [&] {
         const QScopedValueRollback<bool> saving(m_saving, true);
         return m_book.saveBoard(board, BoardChange{kind, countedSlip, m_services.clock.now()});
     }();
     lorvane::showReports(m_services.prompter, saved.reports());
-    return saved.ok();
+    if (!saved)
+        return std::nullopt;
+    m_elsewhere->clear();
+    // The figures as the book now holds them, which include what another window saved meanwhile;
+    // the slip stays the one this window shows.
+    if (*saved) {
+        board.ledger = std::move((*saved)->board.ledger);
+        board.stored = std::move((*saved)->board.stored);
+    }
+    return board;
 }
 
 void TallyPage::followBook(const Text& name)
@@ -207,6 +224,59 @@ void TallyPage::followBook(const Text& name)
         if (const int position = m_book.positionOf(owner); position > 0)
             loadEntry(position);
     }
+}
+
+void TallyPage::followElsewhere(bool listsMoved)
+{
+    if (listsMoved) {
+        {
+            const QSignalBlocker quiet(m_customers);
+            m_customers->clear();
+            m_customers->addItems(m_book.shownEntries());
+        }
+        selectOwnerEntry();
+    }
+    // A tally under way lays its own board down, and saves into what the book holds by then.
+    if (m_tallying || m_held)
+        return;
+    const BoardOwner owner = m_board.owner();
+    const int position = m_book.positionOf(owner);
+    if (owner.isCustomer() && position < 0) {
+        const QString name = fromGbk(owner.name());
+        showElsewhere(QStringLiteral("【%1】已不在账本中").arg(name),
+            QStringLiteral("【%1】已在别处删除或改名，这里的数字不会再保存给他。").arg(name));
+        return;
+    }
+    if (position < 0)
+        return;
+    Outcome<Board> now = m_book.loadBoard(position);
+    if (!now)
+        return;
+    const Board& board = m_board.board();
+    if (board.stored && now->stored && now->stored->ledger.entries() == board.stored->ledger.entries())
+        return;
+    // Figures the user has not touched since they were loaded or saved follow the book; the slip
+    // box is the user's and stays. Touched ones stay as they are: their save adds the user's
+    // change to what the book holds by then.
+    if (board.stored && board.ledger.entries() == board.stored->ledger.entries()) {
+        m_board.setLedger(now->ledger);
+        m_board.setStored(std::move(now->stored));
+        m_elsewhere->clear();
+        return;
+    }
+    if (owner.isTotal()) {
+        showElsewhere(QStringLiteral("账本已在别处改动"), QStringLiteral("账本已在别处改动，点“显示总单”可看最新总单。"));
+    } else {
+        const QString name = fromGbk(owner.name());
+        showElsewhere(QStringLiteral("【%1】已在别处改动，保存时累加").arg(name),
+            QStringLiteral("【%1】的数据已在别处改动：这里的改动保存时加在账本最新的数字上。").arg(name));
+    }
+}
+
+void TallyPage::showElsewhere(const QString& brief, const QString& whole)
+{
+    m_elsewhere->setToolTip(whole);
+    m_elsewhere->setText(m_elsewhere->fontMetrics().elidedText(brief, Qt::ElideMiddle, m_elsewhere->width()));
 }
 
 void TallyPage::showCustomerNames(bool afterChange)
@@ -298,6 +368,7 @@ void TallyPage::tally()
     m_boxSlip = m_board.slip();
     m_tallyInput = TallyInput{std::move(*toCount), settings.keywords, settings.autoClear, settings.filterBrackets,
         m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
+    m_tallyStored = m_board.board().stored;
     m_tallyInput.audit = true;
     m_tallyInput.taughtWords = settings.taughtWords;
     m_tallyInput.doubts = true;
@@ -455,12 +526,17 @@ void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
     // again once the book works counts it once.
     // The journal keeps the whole box as counted, so that the slip a selection puts back, with
     // lines pasted below it, is found again whichever part of it this tally counted.
-    if (result.save && !saveBoard(Board{result.ledger, m_boxSlip, m_tallyInput.owner}, JournalKind::Tally, m_boxSlip))
-        return;
+    Board counted{std::move(result.ledger), m_boxSlip, m_tallyInput.owner, m_tallyStored};
+    if (result.save) {
+        std::optional<Board> stored = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip);
+        if (!stored)
+            return;
+        counted = std::move(*stored);
+    }
     // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
     // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
-    m_board.load(Board{
-        result.ledger, slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time), m_tallyInput.owner});
+    counted.slip = slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time);
+    m_board.load(std::move(counted));
     m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
     m_auditDoubts = std::move(result.doubts);
     ++m_auditNumber;
@@ -621,10 +697,17 @@ void TallyPage::adjust(bool upward)
     // The slip box of this moment is stored with the figures; the board changes only once the
     // book has them, so a failed save can be repeated without adding twice.
     takeSlipFromBox();
-    if (m_board.owner().isCustomer()
-        && !saveBoard(Board{after, m_board.slip(), m_board.owner()}, JournalKind::Adjust, m_board.slip()))
+    if (!m_board.owner().isCustomer()) {
+        m_board.setLedger(after);
         return;
-    m_board.setLedger(after);
+    }
+    Board adjusted = m_board.board();
+    adjusted.ledger = std::move(after);
+    std::optional<Board> stored = saveBoard(std::move(adjusted), JournalKind::Adjust, m_board.slip());
+    if (!stored)
+        return;
+    m_board.setLedger(stored->ledger);
+    m_board.setStored(std::move(stored->stored));
 }
 
 void TallyPage::takeSlipFromBox()

@@ -7,6 +7,7 @@
 #include "ui/window_services.h"
 
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QStringList>
 
 #include <functional>
@@ -73,8 +74,14 @@ private:
     void takeSlipFromBox();
     // Stores the board for its owner with the journal entry of the change; says why when the book
     // did not take it, and then nothing of the change may be applied.
-    bool saveBoard(const Board& board, JournalKind kind, const Text& countedSlip);
+    // The board as stored (for a customer's board: with what others saved meanwhile), or nothing
+    // when the book did not take it; the failure is shown.
+    std::optional<Board> saveBoard(Board board, JournalKind kind, const Text& countedSlip);
     void followBook(const Text& name);
+    // The book changed in another window, script or computer.
+    void followElsewhere(bool listsMoved);
+    // A brief line under the buttons, the whole sentence as its tooltip.
+    void showElsewhere(const QString& brief, const QString& whole);
     void startAuditPreparation();
     void auditPrepared();
     void raiseAuditWindow();
@@ -124,6 +131,8 @@ private:
     Teacher m_teach;
     // The tally under way: what it was given, and its outcome (empty when it threw).
     TallyInput m_tallyInput;
+    // What the board's owner's row held when the tally started.
+    std::optional<StoredFigures> m_tallyStored;
     // The slip box when the tally began: stored and stamped whole, whatever part of it is counted.
     Text m_boxSlip;
     QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
@@ -139,6 +148,7 @@ private:
     QLineEdit* m_amount;
     QPushButton* m_tallyButton;
     QPushButton* m_auditButton;
+    QLabel* m_elsewhere;
     // What the last tally read, bet by bet; its window is made on first use and kept. The audits
     // are numbered, so that the window knows which one it holds and a preparation which one it
     // made.

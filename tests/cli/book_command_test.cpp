@@ -1,4 +1,5 @@
 #include "customers/customer_desk.h"
+#include "customers/user_store.h"
 #include "customers/foreign_client.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
@@ -230,8 +231,11 @@ TEST_F(BookCliTest, JournalListsEveryChangeOneLineEach)
         board.ledger.setEntry(18, "150");
         board.ledger.setEntry(1, "5");
         board.slip = gbk("18=50 01=5\r\n谢谢");
-        ASSERT_TRUE(desk.saveBoardToCustomer(
-            board, BoardChange{JournalKind::Tally, board.slip, {2026, 3, 1, 20, 15, 3}}));
+        const auto tallied = desk.saveBoardToCustomer(
+            board, BoardChange{JournalKind::Tally, board.slip, {2026, 3, 1, 20, 15, 3}});
+        ASSERT_TRUE(tallied && *tallied);
+        // Each save hands back the board as stored; the next change starts from it.
+        board = (*tallied)->board;
         board.ledger.setEntry(1, "8");
         ASSERT_TRUE(desk.saveBoardToCustomer(
             board, BoardChange{JournalKind::Adjust, Text(), {2026, 3, 1, 20, 16, 0}}));

@@ -1,5 +1,6 @@
 #include "customers/book_steps.h"
 #include "customers/customer_desk.h"
+#include "customers/user_store.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
 #include "customers/foreign_client.h"
@@ -274,7 +275,7 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
     board.slip = gbk("01=88 它's \"ok\"\r\n49=-5\r\n");
     board.owner = BoardOwner::customer(gbk("李四"));
 
-    const Outcome<std::optional<JournalEntry>> saved = m_desk.saveBoardToCustomer(board, tallied(board.slip));
+    const Outcome<std::optional<SavedBoard>> saved = m_desk.saveBoardToCustomer(board, tallied(board.slip));
     ASSERT_TRUE(saved.ok());
     EXPECT_TRUE(*saved) << "the entry written";
     EXPECT_TRUE(saved.reports().empty());
@@ -296,7 +297,7 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
     const auto before = ForeignClient(m_store.filePath()).rows("SELECT * FROM Vokuser");
     for (const BoardOwner& owner : {BoardOwner::total(), BoardOwner::nobody()}) {
         board.owner = owner;
-        const Outcome<std::optional<JournalEntry>> skipped = m_desk.saveBoardToCustomer(board, tallied());
+        const Outcome<std::optional<SavedBoard>> skipped = m_desk.saveBoardToCustomer(board, tallied());
         ASSERT_TRUE(skipped.ok());
         EXPECT_FALSE(*skipped);
         EXPECT_TRUE(skipped.reports().empty());
@@ -358,7 +359,7 @@ void expectCommandsReportFailures(CustomerDesk& desk, DeskSteps& steps, Scripted
     board.slip = "slip";
     board.owner = BoardOwner::customer(gbk("甲"));
     if (customers > 0) {
-        const Outcome<std::optional<JournalEntry>> saved = desk.saveBoardToCustomer(board, tallied());
+        const Outcome<std::optional<SavedBoard>> saved = desk.saveBoardToCustomer(board, tallied());
         EXPECT_FALSE(saved.ok());
         ASSERT_EQ(saved.reports().size(), 1u);
         EXPECT_TRUE(saved.reports()[0].is(notices::TallyNotStored));
@@ -374,6 +375,62 @@ void expectCommandsReportFailures(CustomerDesk& desk, DeskSteps& steps, Scripted
     EXPECT_FALSE(added.lists);
     EXPECT_FALSE(added.select);
     EXPECT_NOTICE(added.notice, notices::AddFailed);
+}
+
+// Two windows (two connections to one file) load the same customer, and each counts a slip: the
+// second save adds its change to what the first stored instead of writing over it, and hands the
+// merged figures back to its board.
+TEST_F(DeskTest, TwoWindowsOnOneCustomerKeepBothCounts)
+{
+    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "100"}, {9, "x"}}), "100", gbk("01=100"), tallied()));
+    UserStore other;
+    ASSERT_TRUE(test::succeeded(other.open(m_folder.path())));
+    CustomerDesk otherDesk(other);
+    otherDesk.fillCustomerLists();
+    Board mine = valueOf(m_desk.loadCustomerToBoard(1));
+    Board theirs = valueOf(otherDesk.loadCustomerToBoard(1));
+
+    mine.ledger.setEntry(1, "110");
+    mine.ledger.setEntry(2, "5");
+    mine.slip = gbk("01=10 02=5");
+    const auto first = m_desk.saveBoardToCustomer(mine, tallied(mine.slip));
+    ASSERT_TRUE(first && *first);
+    // Nobody saved in between: the board's own texts are stored, as always.
+    EXPECT_EQ((*first)->board.ledger.entries(), amounts({{1, "110"}, {2, "5"}, {9, "x"}}));
+
+    theirs.ledger.setEntry(1, "120");
+    theirs.ledger.setEntry(3, "7");
+    theirs.slip = gbk("01=20 03=7");
+    const auto second = otherDesk.saveBoardToCustomer(theirs, tallied(theirs.slip));
+    ASSERT_TRUE(second && *second);
+    const AmountTexts both = amounts({{1, "130"}, {2, "5"}, {3, "7"}, {9, "x"}});
+    EXPECT_EQ((*second)->board.ledger.entries(), both);
+    EXPECT_EQ((*second)->board.slip, gbk("01=20 03=7"));
+    EXPECT_EQ((*second)->entry.deltas[0], 20);
+    EXPECT_EQ((*second)->entry.deltas[2], 7);
+    EXPECT_EQ((*second)->entry.totalChange(), 27);
+
+    const std::optional<CustomerRecord> stored = valueOf(m_store.loadCustomer(gbk("张三")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->amounts, both);
+    EXPECT_EQ(stored->total, "142");
+    // The journal still adds up to the stored figures.
+    std::int64_t sum = 0;
+    for (const JournalEntry& entry : valueOf(m_store.journal(gbk("张三"))))
+        sum += entry.totalChange();
+    EXPECT_EQ(sum, 142);
+
+    // The first window's next change starts from what its save handed back, and keeps the second's.
+    Board again = (*first)->board;
+    again.ledger.setEntry(2, "0");
+    ASSERT_TRUE(m_desk.saveBoardToCustomer(again, BoardChange{JournalKind::Adjust, Text(), evening()}));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts, amounts({{1, "130"}, {2, "0"}, {3, "7"}, {9, "x"}}));
+
+    // Two undos take back the adjustment and the second window's tally, newest first; the first
+    // window's tally stays.
+    ASSERT_TRUE(m_desk.undoLast(gbk("张三"), evening()));
+    ASSERT_TRUE(m_desk.undoLast(gbk("张三"), evening()));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts, amounts({{1, "110"}, {2, "5"}, {9, "x"}}));
 }
 
 TEST(DeskFaultTest, FileThatIsNotADatabase)

@@ -1,5 +1,6 @@
 #include "customers/book_steps.h"
 #include "customers/customer_desk.h"
+#include "customers/user_store.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
 #include "customers/foreign_client.h"
@@ -121,7 +122,7 @@ protected:
         return board;
     }
 
-    Outcome<std::optional<JournalEntry>> save(const Text& name,
+    Outcome<std::optional<SavedBoard>> save(const Text& name,
         std::initializer_list<std::pair<int, Text>> set, const Text& slip,
         JournalKind kind = JournalKind::Tally, int minute = 0)
     {
@@ -131,9 +132,9 @@ protected:
     JournalEntry saved(const Text& name, std::initializer_list<std::pair<int, Text>> set, const Text& slip,
         JournalKind kind = JournalKind::Tally, int minute = 0)
     {
-        std::optional<JournalEntry> entry = valueOf(save(name, set, slip, kind, minute));
-        EXPECT_TRUE(entry) << "an entry for " << gbkToUtf8(name);
-        return entry.value_or(JournalEntry());
+        std::optional<SavedBoard> stored = valueOf(save(name, set, slip, kind, minute));
+        EXPECT_TRUE(stored) << "an entry for " << gbkToUtf8(name);
+        return stored ? stored->entry : JournalEntry();
     }
 
     void reopen()

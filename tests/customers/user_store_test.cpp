@@ -696,7 +696,7 @@ void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable
         EXPECT_EQ(valueOf(store.loadCustomer(gbk("客户1")))->amounts[17], "100");
         EXPECT_EQ(valueOf(store.sumNumber(18)), 200);
         const Text name = gbk("客户1");
-        const Outcome<std::optional<JournalEntry>> saved
+        const Outcome<std::optional<JournaledChange>> saved
             = store.saveTally(name, AmountTexts(), "", "", tallied());
         EXPECT_TRUE(saved.has(notices::BookWriteRefused)) << reportTexts(saved);
         for (const Status& refused :

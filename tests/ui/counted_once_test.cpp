@@ -28,7 +28,6 @@ QString entryName(int number)
 
 class CountedOnceTest : public WindowTest {
 protected:
-    std::string bookPath() const { return m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString(); }
 
     void writeBook(const std::vector<std::string>& names)
     {
@@ -36,20 +35,6 @@ protected:
         book.createBook();
         for (const std::string& name : names)
             book.insertCustomer(gbk(name));
-    }
-
-    // The customer's stored amounts that are not empty, and their slip, as on disk.
-    std::map<int, std::string> storedAmounts(const std::string& name) const
-    {
-        ForeignClient book(bookPath());
-        std::map<int, std::string> amounts;
-        for (const auto& columns : book.rows("SELECT * FROM Vokuser WHERE yonghu = '" + gbk(name) + "'")) {
-            for (int n = 1; n <= 49; ++n) {
-                if (!columns[static_cast<std::size_t>(n)].empty())
-                    amounts[n] = columns[static_cast<std::size_t>(n)];
-            }
-        }
-        return amounts;
     }
 
     std::map<int, std::string> board() const
@@ -61,14 +46,6 @@ protected:
                 amounts[n] = text.toStdString();
         }
         return amounts;
-    }
-
-    void chooseCustomer(int row)
-    {
-        auto* list = control<QListWidget>(TallyList);
-        showPageOf(list);
-        QListWidgetItem* item = list->item(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }
 
     ui::AuditWindow* auditWindow() const { return m_window->findChild<ui::AuditWindow*>(); }

@@ -57,7 +57,6 @@ std::ostream& operator<<(std::ostream& out, const StoredRow& row)
 
 class CustomersPageTest : public WindowTest {
 protected:
-    std::string bookPath() const { return m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString(); }
 
     // Writes a book before the window starts, as an earlier version of the program left it.
     void writeBook(const std::vector<StoredRow>& rows)

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "customers/foreign_client.h"
 #include "text/gbk.h"
 #include "ui/tally_page.h"
 
@@ -7,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStyle>
@@ -33,6 +35,32 @@ void WindowTest::start()
     m_window = std::make_unique<ui::MainWindow>(services, m_dir.path());
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+std::string WindowTest::bookPath() const
+{
+    return m_dir.filePath(QStringLiteral("TolmUser.db")).toStdString();
+}
+
+std::map<int, std::string> WindowTest::storedAmounts(const std::string& name) const
+{
+    ForeignClient book(bookPath());
+    std::map<int, std::string> amounts;
+    for (const auto& columns : book.rows("SELECT * FROM Vokuser WHERE yonghu = '" + gbk(name) + "'")) {
+        for (int n = 1; n <= 49; ++n) {
+            if (!columns[static_cast<std::size_t>(n)].empty())
+                amounts[n] = columns[static_cast<std::size_t>(n)];
+        }
+    }
+    return amounts;
+}
+
+void WindowTest::chooseCustomer(int row)
+{
+    auto* list = control<QListWidget>(QStringLiteral("A列表框_用户"));
+    showPageOf(list);
+    QListWidgetItem* item = list->item(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 QString WindowTest::settingsPath() const

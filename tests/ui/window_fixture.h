@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,12 @@ protected:
     void type(const QString& name, const QString& text);
     QString textOf(const QString& name) const;
     bool isOn(const QString& name) const;
+    // Clicks an entry of page 1's customer list.
+    void chooseCustomer(int row);
+
+    std::string bookPath() const;
+    // The customer's stored amounts that are not empty, as on disk.
+    std::map<int, std::string> storedAmounts(const std::string& name) const;
     void showPageOf(QWidget* control);
 
     QTemporaryDir m_dir;

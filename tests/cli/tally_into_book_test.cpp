@@ -1,0 +1,170 @@
+#include "customers/book_store.h"
+#include "customers/foreign_client.h"
+#include "customers/user_store.h"
+#include "support/fakes.h"
+#include "support/outcomes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+
+namespace lorvane {
+namespace {
+
+using test::gbk;
+using test::readBytes;
+using test::TempFolder;
+using test::ToolRun;
+using test::valueOf;
+
+// Scripts counting slips into the book: `lorvane tally --customer NAME`.
+class TallyIntoBookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ForeignClient book(bookPath());
+        book.createBook();
+        book.insertCustomer(gbk("张三"), {{18, "100"}}, "100", gbk("18=100\r\n"));
+        book.insertCustomer(gbk("李四"), {}, "", "");
+    }
+
+    std::string bookPath() const { return m_folder.file("TolmUser.db"); }
+
+    ToolRun tally(const std::string& slip, std::vector<std::string> args, const TempFolder& scratch) const
+    {
+        args.insert(args.begin(), "tally");
+        return test::runProgram(LORVANE_CLI_PATH, args, slip, scratch.path(), m_folder.path());
+    }
+    ToolRun tally(const std::string& slip, std::vector<std::string> args) const
+    {
+        return tally(slip, std::move(args), m_output);
+    }
+
+    CustomerRecord stored(const char* name)
+    {
+        UserStore store;
+        EXPECT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+        const std::optional<CustomerRecord> row = valueOf(store.loadCustomer(gbk(name)));
+        EXPECT_TRUE(row);
+        return row.value_or(CustomerRecord());
+    }
+
+    TempFolder m_folder;
+    TempFolder m_output;
+};
+
+TEST_F(TallyIntoBookTest, CountsIntoTheStoredBoardWithItsJournalEntry)
+{
+    const ToolRun counted = tally("龙马各88，18=99发财\n", {"--customer", "张三", "--zodiac-year", "2024"});
+    EXPECT_EQ(counted.exitCode, 0) << counted.err;
+    EXPECT_EQ(counted.err, "");
+    // The board as now stored: what the book held plus the slip.
+    EXPECT_NE(counted.out.find("\n18=199\n"), std::string::npos) << counted.out;
+    EXPECT_NE(counted.out.find("合计：991\n"), std::string::npos) << counted.out;
+    const CustomerRecord row = stored("张三");
+    EXPECT_EQ(row.amounts[17], "199");
+    EXPECT_EQ(row.total, "991");
+    // Stored with the window's line ends, so that either finds the other's slips counted.
+    EXPECT_EQ(row.slip, gbk("龙马各88，18=99发财\r\n"));
+    UserStore store;
+    ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+    const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("张三")));
+    ASSERT_EQ(entries.size(), 2u); // the opening entry, then the tally
+    EXPECT_EQ(entries[1].kind, JournalKind::Tally);
+    EXPECT_EQ(entries[1].totalChange(), 891);
+}
+
+// Whatever refuses stores nothing: the book is byte for byte as it was.
+TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
+{
+    ASSERT_EQ(tally("01=10\n", {"--customer", "李四"}).exitCode, 0);
+    struct Case {
+        const char* what;
+        std::string slip;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* said; // in standard error
+    };
+    const std::vector<Case> cases{
+        {"counted before", "01=10\n", {"--customer", "李四"}, 4, "--count-again"},
+        {"counted before, lines added", "01=10\n02=20\n", {"--customer", "李四"}, 4,
+            "the start of this slip"},
+        {"doubts", "03=10\n02=五十\n", {"--customer", "李四"}, 3, "--accept-doubts"},
+        {"empty", " \n\n", {"--customer", "李四"}, 1, "单子是空的，没有统计。"},
+        {"unknown customer", "01=10\n", {"--customer", "王五"}, 1, "no customer named '王五'"},
+        {"no book", "03=10\n", {"--customer", "李四", "--db", "missing.db"}, 1, "no customer book"},
+        {"a board given", "03=10\n", {"--customer", "李四", "--board", "x"}, 2, "exclude each other"},
+        {"--db without a customer", "03=10\n", {"--db", "TolmUser.db2"}, 2, "belong to --customer"},
+    };
+    const std::string before = readBytes(bookPath());
+    for (const Case& c : cases) {
+        const ToolRun run = tally(c.slip, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_TRUE(readBytes(bookPath()) == before) << c.what << ": the book changed";
+    }
+    // The doubts are printed for the script to read, line by line as --audit prints them.
+    const ToolRun doubted = tally("03=10\n02=五十\n", {"--customer", "李四"});
+    EXPECT_EQ(doubted.out.rfind("疑问\t2-2\t", 0), 0u) << doubted.out;
+
+    // Told to, both count.
+    EXPECT_EQ(tally("01=10\n", {"--customer", "李四", "--count-again"}).exitCode, 0);
+    const ToolRun accepted = tally("03=10\n02=五十\n", {"--customer", "李四", "--accept-doubts"});
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+    EXPECT_EQ(stored("李四").amounts[0], "20");
+    EXPECT_EQ(stored("李四").amounts[2], "10");
+}
+
+// Four scripts count 250 slips each into one customer at once: every slip is on the stored board
+// and in the journal, none written over by another's save.
+TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
+{
+    constexpr int Workers = 4;
+    constexpr int SlipsEach = 250;
+    std::array<std::int64_t, NumberCount> expected{};
+    expected[17] = 100;
+    for (int k = 0; k < Workers * SlipsEach; ++k)
+        expected[static_cast<std::size_t>(k % NumberCount)] += k + 1;
+
+    std::array<int, Workers> failures{};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < Workers; ++w) {
+        workers.emplace_back([&, w] {
+            const TempFolder scratch;
+            for (int i = 0; i < SlipsEach; ++i) {
+                const int k = w * SlipsEach + i;
+                const std::string slip = (k % NumberCount < 9 ? "0" : "")
+                    + std::to_string(k % NumberCount + 1) + "=" + std::to_string(k + 1) + "\n";
+                const ToolRun run = tally(slip, {"--customer", "张三"}, scratch);
+                if (run.exitCode != 0) {
+                    ++failures[static_cast<std::size_t>(w)];
+                    ADD_FAILURE() << "slip " << k << ": " << run.err;
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(failures, (std::array<int, Workers>{}));
+
+    const CustomerRecord row = stored("张三");
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(toInteger(row.amounts[i]), expected[i]) << "number " << i + 1;
+        total += expected[i];
+    }
+    EXPECT_EQ(toInteger(row.total), total);
+    UserStore store;
+    ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+    const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("张三")));
+    ASSERT_EQ(entries.size(), 1u + Workers * SlipsEach);
+    std::int64_t journaled = 0;
+    for (const JournalEntry& entry : entries)
+        journaled += entry.totalChange();
+    EXPECT_EQ(journaled, total);
+}
+
+} // namespace
+} // namespace lorvane
