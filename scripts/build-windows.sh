@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the core, its tests and the command-line tool lorvane.exe for 64-bit Windows with
-# MinGW-w64, and runs the tests under Wine with a Chinese (code page 936) locale.
+# Cross-builds the window Voktolm.exe, the command-line tool lorvane.exe and the tests for 64-bit
+# Windows with MinGW-w64, runs the tests under Wine with a Chinese (code page 936) locale, and
+# makes and checks the setup program.
 #
-#   scripts/build-windows.sh            everything: packages, libraries, build, tests
-#   scripts/build-windows.sh --no-test  stop after the build
+#   scripts/build-windows.sh            everything: packages, libraries, build, tests, setup check
+#   scripts/build-windows.sh --no-test  stop after the build and the setup program
 #
-# Output: build-windows/build/lorvane.exe, statically linked (it runs alone on Windows 10 and
-# later). The libraries the core needs (PCRE2, SQLite, libsodium, GoogleTest) are built from
-# Debian's sources into build-windows/deps once; a second run finds them there and only rebuilds
-# the project.
+# Output in build-windows/dist: Voktolm.exe and lorvane.exe, statically linked and stripped (they
+# run alone on Windows 10 and later), and Lorvane-setup-<build>.exe. The libraries (PCRE2, SQLite,
+# libsodium, GoogleTest and Qt's base modules) are built from Debian's sources into
+# build-windows/deps once; a second run finds them there and only rebuilds the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,6 +27,12 @@ packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
     wine wine64 locales
     googletest
+    # Qt for Windows is built from Debian's qtbase with the build machine's own Qt tools (moc, rcc,
+    # uic) of the same version, and gets its Chinese button texts from Debian's translations.
+    ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    # The setup program, and a Chinese font for Wine, whose prefix has none of its own; a virtual
+    # screen on which the installed program shows its window.
+    nsis fonts-wqy-microhei xvfb xauth xdotool
 )
 scripts/ensure-packages.sh "${packages[@]}"
 
@@ -177,11 +184,76 @@ build_googletest() {
     touch "$deps/.googletest"
 }
 
+# Qt's base modules, static, so that Voktolm.exe is one file carrying Qt and the self-update swaps
+# that file alone. Only what the window and its tests use: Core, Gui, Widgets, Network over
+# Windows' own TLS (Schannel), Concurrent and Test, the windows platform plugin (GDI's font list,
+# DirectWrite's drawing) and the offscreen one for the tests. Debian's source leaves out the Wintab
+# headers, so no tablet events. Without Direct2D, Qt 6.4 leaves out the DirectWrite font list that
+# the windows plugin offers on request, so that is switched off with it. Qt's bundled zlib, PCRE2,
+# HarfBuzz, FreeType and libpng are used, never the build machine's. The build directory is kept
+# until the install succeeded, so an interrupted build resumes where it stopped.
+build_qt() {
+    [ -f "$deps/.qt" ] && return
+    [ -n "$(source_dir qt6-base)" ] || fetch_sources qt6-base
+    local started=$SECONDS
+    cmake -S "$(source_dir qt6-base)" -B "$work/qt-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$deps/qt" -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_SHARED_LIBS=OFF \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF \
+        -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_androiddeployqt=OFF \
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF \
+        -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_icu=OFF >"$work/qt-configure.log"
+    nice cmake --build "$work/qt-build" -j "$jobs" >"$work/qt-build.log"
+    cmake --install "$work/qt-build" >/dev/null
+    local minutes=$(((SECONDS - started + 59) / 60))
+    echo "Qt for Windows built in $minutes minutes" | tee "$deps/.qt"
+    rm -rf "$work/qt-build"
+}
+
+# PostgreSQL's client library, static, for the shared book the program is to keep on a server:
+# libpq with the two helper libraries a static libpq needs (libpgcommon, libpgport), from Debian's
+# postgresql-15 source with PostgreSQL's own configure for MinGW; without OpenSSL, zlib, ICU,
+# GSSAPI, LDAP or translations, over Windows' own sockets and SSPI. Nothing in the program uses it
+# yet. On Windows PostgreSQL's makefiles build libpq as a DLL (their libpq.a is its import
+# library), and Debian's source installs the helper libraries into the build machine's PostgreSQL
+# folder, so the archives are made and copied here instead of installed; a small client linked
+# against them checks that they link alone.
+build_libpq() {
+    [ -f "$deps/.libpq" ] && return
+    [ -n "$(source_dir postgresql-15)" ] || fetch_sources postgresql-15
+    local src
+    src=$(source_dir postgresql-15)
+    mkdir -p "$work/libpq-build" "$deps/lib/pkgconfig" "$deps/include"
+    (cd "$work/libpq-build" &&
+        { [ -f config.status ] || "$src/configure" --host="$host" --prefix="$deps" --without-readline \
+            --without-zlib --without-icu --without-openssl --without-gssapi --without-ldap --without-lz4 \
+            --without-zstd --disable-nls CC="$host-gcc-posix" CFLAGS="-O2 -fno-ipa-ra" >/dev/null; } &&
+        nice make -C src/interfaces/libpq -j "$jobs" all >/dev/null &&
+        rm -f "$deps/lib/libpq.a" &&
+        "$host-ar" rcs "$deps/lib/libpq.a" $(ls src/interfaces/libpq/*.o | grep -v '/win32ver\.o$') &&
+        cp src/common/libpgcommon_shlib.a "$deps/lib/libpgcommon.a" &&
+        cp src/port/libpgport_shlib.a "$deps/lib/libpgport.a" &&
+        cp src/interfaces/libpq/libpq.pc "$deps/lib/pkgconfig/" &&
+        cp "$src/src/interfaces/libpq/libpq-fe.h" "$src/src/interfaces/libpq/libpq-events.h" \
+            "$src/src/include/postgres_ext.h" src/include/pg_config_ext.h "$deps/include/")
+    printf '#include <libpq-fe.h>\nint main(void) { return PQlibVersion() > 0 ? 0 : 1; }\n' >"$work/libpq-build/probe.c"
+    "$host-gcc-posix" -static "$work/libpq-build/probe.c" -I"$deps/include" -L"$deps/lib" \
+        -lpq -lpgcommon -lpgport -lsecur32 -lws2_32 -lshell32 -ladvapi32 -o "$work/libpq-build/probe.exe"
+    touch "$deps/.libpq"
+}
+
 echo "Libraries for Windows in $deps"
 build_sqlite
 build_pcre2
 build_sodium
 build_googletest
+build_qt
+build_libpq
 
 export WINEPREFIX="$work/wine"
 export WINEDEBUG=-all
@@ -191,22 +263,106 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver -w
 fi
+# A Chinese font where a Windows program looks for fonts. It is none of the faces the window asks
+# for, so the window shows Chinese the way it must wherever those are missing.
+if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc" ]; then
+    cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 
-echo "Building lorvane.exe and the tests in $build"
+echo "Building Voktolm.exe, lorvane.exe and the tests in $build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVANE_BUILD_UI=OFF -DLORVANE_BUILD_BENCH=OFF -DLORVANE_BUILD_TESTS=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVANE_BUILD_UI=ON -DLORVANE_BUILD_BENCH=OFF -DLORVANE_BUILD_TESTS=ON \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8;wine" \
     >/dev/null
 nice cmake --build "$build" -j "$jobs"
 
+# What is handed out: the two programs without their debugging information, and the setup program
+# that installs them.
+build_number=$(sed -n 's/^set(LORVANE_BUILD_NUMBER \([0-9]\{8\}\))$/\1/p' CMakeLists.txt)
+dist="$work/dist"
+setup="$dist/Lorvane-setup-$build_number.exe"
+mkdir -p "$dist"
+for program in Voktolm.exe lorvane.exe; do
+    "$host-strip" -o "$dist/$program" "$build/$program"
+done
+makensis -V2 -DBUILD="$build_number" -DBINARIES="$dist" -DOUTFILE="$setup" scripts/setup.nsi
+echo "Made $dist/Voktolm.exe, $dist/lorvane.exe and $setup"
+
+# Waits up to a minute for a file to appear (yes) or to go (no).
+wait_for() {
+    local want=$1 file=$2
+    for _ in $(seq 120); do
+        if [ "$want" = yes ] && [ -e "$file" ]; then return 0; fi
+        if [ "$want" = no ] && [ ! -e "$file" ]; then return 0; fi
+        sleep 0.5
+    done
+    return 1
+}
+
+# The setup program as a user's computer runs it: a silent install into a folder with a Chinese
+# name, the program started from there writing its settings (GBK, CR LF) and its book, and a
+# silent uninstall that takes the programs and leaves the data.
+check_setup() {
+    local folder="C:\\安装测试\\Lorvane"
+    local unix="$WINEPREFIX/drive_c/安装测试/Lorvane"
+    local menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lorvane"
+    rm -rf "$WINEPREFIX/drive_c/安装测试"
+    echo "Setup program: silent install into $folder"
+    wine "$setup" /S "/D=$folder"
+    wait_for yes "$unix/uninstall.exe" || { echo "The setup program installed nothing" >&2; return 1; }
+    for file in "$unix/Voktolm.exe" "$unix/lorvane.exe" "$menu/Voktolm.lnk"; do
+        [ -f "$file" ] || { echo "Not installed: $file" >&2; return 1; }
+    done
+    cmp -s "$unix/Voktolm.exe" "$dist/Voktolm.exe" || { echo "The installed Voktolm.exe differs" >&2; return 1; }
+
+    # On a virtual screen, with Windows' own platform as a user's computer has it: the window must
+    # show, and the settings file and the book must be there.
+    echo "Setup program: the installed Voktolm.exe starts and writes its files"
+    wineserver -k 2>/dev/null || true
+    local shown
+    shown=$(xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+        (cd "$1" && exec wine Voktolm.exe) >/dev/null 2>&1 &
+        for _ in $(seq 120); do
+            if xdotool search --onlyvisible --name "^Lorvane build" >/dev/null 2>&1; then
+                echo shown
+                break
+            fi
+            sleep 0.5
+        done
+        sleep 2
+        wineserver -k' _ "$unix")
+    [ "$shown" = shown ] || { echo "The installed Voktolm.exe showed no window" >&2; return 1; }
+    for file in "$unix/Voktolm.ini" "$unix/TolmUser.db"; do
+        [ -s "$file" ] || { echo "Voktolm.exe did not write $file" >&2; return 1; }
+    done
+    iconv -f GBK -t UTF-8 "$unix/Voktolm.ini" | grep -q '^\[风险参数\]' ||
+        { echo "Voktolm.ini is not the GBK settings file" >&2; return 1; }
+    if grep -q $'[^\r]$' "$unix/Voktolm.ini"; then echo "Voktolm.ini has a line without CR LF" >&2; return 1; fi
+
+    echo "Setup program: silent uninstall keeps the data"
+    wine "$folder\\uninstall.exe" /S
+    wait_for no "$unix/Voktolm.exe" && wait_for no "$unix/uninstall.exe" ||
+        { echo "The uninstaller left the programs" >&2; return 1; }
+    for file in "$unix/lorvane.exe" "$menu/Voktolm.lnk"; do
+        [ ! -e "$file" ] || { echo "Not uninstalled: $file" >&2; return 1; }
+    done
+    for file in "$unix/Voktolm.ini" "$unix/TolmUser.db"; do
+        [ -f "$file" ] || { echo "The uninstaller took $file" >&2; return 1; }
+    done
+    echo "Setup program: installed, started and uninstalled as it should"
+}
+
 if [ "$run_tests" -eq 1 ]; then
     # One Wine server for the whole run, instead of one started and stopped per test, and one run
     # of the tests before CTest lists them, so that Wine's first start of a program in a new prefix
-    # does not count against CTest's time for listing them.
-    wineserver -p
+    # does not count against CTest's time for listing them. One may be running already, left from
+    # an earlier run or started by hand.
+    wineserver -p 2>/dev/null || true
     wine "$build/core_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
     status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+    check_setup || status=1
     wineserver -k || true
     exit "$status"
 fi

@@ -2,6 +2,7 @@
 
 #include "https_server.h"
 #include "net/qt_update_network.h"
+#include "support/wine.h"
 #include "test_authority.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,15 @@ inline net::NetworkLimits testLimits()
     limits.inactivityTimeout = std::chrono::milliseconds(20'000);
     return limits;
 }
+
+// Why a test that needs a TLS handshake with the loopback server steps aside under Wine. Qt's
+// Schannel hands a certificate list to PFXImportCertStore, which Wine's crypt32 (8.0) refuses
+// without a private key, so the client cannot be told of the test authority; and a server finds
+// its certificate's chain with CertFindChainInStore, which Wine leaves unimplemented, so no
+// handshake completes. Both work on Windows, where these tests mean what they say.
+inline constexpr const char* NoLoopbackTlsUnderWine =
+    "Wine's crypt32 cannot hold the test authority for Qt's Schannel nor let it serve the loopback "
+    "server's certificate (PFXImportCertStore, CertFindChainInStore); the test runs on Windows and Linux.";
 
 // A client that trusts the test authority, as the program trusts the system's.
 inline std::unique_ptr<net::QtUpdateNetwork> trustingNetwork(net::NetworkLimits limits = testLimits())

@@ -44,6 +44,8 @@ TEST(QtUpdateNetworkTest, speaksTlsThroughTheSystemsOwnLibrary)
 
 TEST(QtUpdateNetworkTest, getReturnsTheBodyAndAsksForNoCompression)
 {
+    if (test::underWine())
+        GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
     HttpsServer server;
     server.route("/soft/tlwinup.txt", {"200 OK", "20991231 a@b@"});
     const auto network = trustingNetwork();
@@ -55,6 +57,8 @@ TEST(QtUpdateNetworkTest, getReturnsTheBodyAndAsksForNoCompression)
 
 TEST(QtUpdateNetworkTest, getRefusesABodyPastItsLimitAndErrorStatuses)
 {
+    if (test::underWine())
+        GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
     HttpsServer server;
     server.route("/big", {"200 OK", QByteArray(5000, 'x')});
     server.route("/gone", {"500 Internal Server Error", "oops"});
@@ -82,6 +86,8 @@ TEST(QtUpdateNetworkTest, speaksOnlyHttps)
 
 TEST(QtUpdateNetworkTest, certificateMustBeTrustedAndForThisHost)
 {
+    if (test::underWine())
+        GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
     HttpsServer trusted(HttpsServer::Identity::Loopback);
     HttpsServer otherHost(HttpsServer::Identity::OtherHost);
     HttpsServer stranger(HttpsServer::Identity::Stranger);
@@ -102,6 +108,8 @@ TEST(QtUpdateNetworkTest, certificateMustBeTrustedAndForThisHost)
 
 TEST(QtUpdateNetworkTest, redirectsStayWithTheSameServer)
 {
+    if (test::underWine())
+        GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
     HttpsServer server;
     HttpsServer elsewhere;
     HttpsServer plain(HttpsServer::Identity::PlainHttp);
@@ -132,6 +140,8 @@ TEST(QtUpdateNetworkTest, redirectsStayWithTheSameServer)
 
 TEST(QtUpdateNetworkTest, stallingServersMeetTheDeadline)
 {
+    if (test::underWine())
+        GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
     HttpsServer server;
     Response quiet{"200 OK", QByteArray(1000, 'q')};
     quiet.sendOnly = 10;
@@ -168,6 +178,12 @@ struct DownloadLog {
 
 class QtDownloadTest : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (test::underWine())
+            GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
+    }
+
     std::string target() const { return folder.file("Voktolm.exe.tmp"); }
     std::string url(const char* path) const { return server.baseText() + path; }
     void download(const char* path)

@@ -62,6 +62,12 @@ public:
             {"200 OK", bytesOf(publisher.signRelease("20991231", release.toStdString()))});
     }
 
+    void SetUp() override
+    {
+        if (test::underWine())
+            GTEST_SKIP() << test::NoLoopbackTlsUnderWine;
+    }
+
     // 检测更新, 下载更新, the timer's ticks until the download's end closes the window, and the
     // shut-down.
     ReplaceOutcome runUpdate()

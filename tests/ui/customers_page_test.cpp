@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "customers/foreign_client.h"
+#include "platform/files.h"
 #include "support/temp_folder.h"
 #include "ui/tally_page.h"
 
@@ -605,7 +606,9 @@ TEST_F(CustomersPageTest, AFileThatIsNoBookIsLeftAloneAndEveryCommandSaysSo)
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Error);
     EXPECT_NE(m_prompter.messages[0].text.find(gbk("已损坏或不是数据库文件")), Text::npos);
-    EXPECT_NE(m_prompter.messages[0].text.find(bookPath()), Text::npos);
+    // Named as the program names it, with the system's separator before the file's name.
+    EXPECT_NE(m_prompter.messages[0].text.find(pathInDirectory(m_dir.path().toStdString(), "TolmUser.db")),
+        Text::npos);
     m_prompter.messages.clear();
     expectLists({}, 0);
 

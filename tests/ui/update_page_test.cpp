@@ -220,6 +220,8 @@ TEST_F(UpdatePageTest, NoUsableServerFetchesNothing)
 // An equal or older build asks nothing at start-up; the check shows it and offers no download.
 TEST_F(UpdatePageTest, EqualOrOlderBuildIsNoUpdate)
 {
+    if (underWine())
+        GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
     for (const QByteArray& info : {QByteArray("20240210 same@"), QByteArray("20240209 older@")}) {
         SCOPED_TRACE(info.toStdString());
@@ -243,6 +245,8 @@ TEST_F(UpdatePageTest, EqualOrOlderBuildIsNoUpdate)
 // moving, the window closing at the end, and the shut-down installing and starting the new build.
 TEST_F(UpdatePageTest, AcceptedAtStartUpDownloadsClosesAndInstalls)
 {
+    if (underWine())
+        GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
     publish(QByteArray("20991231 ") + bytesOf(gbk("修复结算@新增帮助@@")) + "c@");
     m_prompter.answers = {MessageAnswer::Yes};
@@ -301,6 +305,8 @@ TEST_F(UpdatePageTest, AcceptedAtStartUpDownloadsClosesAndInstalls)
 // during the download deletes the partial file and keeps the running program.
 TEST_F(UpdatePageTest, DeclinedAtStartUpThenCheckedByHandAndClosedMidDownload)
 {
+    if (underWine())
+        GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
     publish("20991231 a@b@@c@", NewBuild, 40, 250);
     m_prompter.answers = {MessageAnswer::No};
@@ -350,6 +356,8 @@ TEST_F(UpdatePageTest, DeclinedAtStartUpThenCheckedByHandAndClosedMidDownload)
 // and the running program stays.
 TEST_F(UpdatePageTest, ForgedDownloadIsRefusedAtShutDown)
 {
+    if (underWine())
+        GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
     publish("20991231 a@", "20991230", 2, 50);
     m_prompter.answers = {MessageAnswer::Yes};
@@ -383,6 +391,8 @@ TEST_F(UpdatePageTest, SilentServerOffersNothing)
 // system browser: a page cannot open a local file or another scheme.
 TEST_F(UpdatePageTest, HelpPageFromTheServerOpensOnlyWebLinks)
 {
+    if (underWine())
+        GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
     server.route("/soft/tlwinup.txt", {"200 OK", "20240210 same@"});
     server.route("/soft/Help_Tolm.html",
@@ -424,6 +434,8 @@ TEST_F(UpdatePageTest, HelpPageFromTheServerOpensOnlyWebLinks)
 // tells where the zodiac year is chosen.
 TEST_F(UpdatePageTest, BuiltInHelpWhenTheServerHasNone)
 {
+    if (underWine())
+        GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
     server.route("/soft/tlwinup.txt", {"200 OK", "20240210 same@"});
     start();
