@@ -3,7 +3,10 @@
 
 #include "window_fixture.h"
 
-#include "customers/foreign_client.h"
+#include "customers/open_book.h"
+#include "customers/server_book.h"
+#include "customers/user_store.h"
+#include "support/test_server.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +14,7 @@
 #include <QTest>
 
 #include <map>
+#include <sstream>
 
 namespace lorvane::test {
 namespace {
@@ -23,23 +27,88 @@ const QString ElsewhereLabel = QStringLiteral("A标签_别处改动");
 // Longer than the window's look at the book, shorter than any wait a clerk would notice.
 constexpr int FewSeconds = 3 * ui::MainWindow::ElsewhereLookMs;
 
-class SharedBookTest : public WindowTest {
+enum class BookKind { Embedded, Server };
+
+// Both windows on the embedded file beside them, or both on a fresh database of the test server
+// that the settings file's section 数据库 names, as two clerks' computers would.
+class SharedBookTest : public WindowTest, public testing::WithParamInterface<BookKind> {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ForeignClient book(bookPath());
-        book.createBook();
-        book.insertCustomer(gbk("阿强"));
-        book.insertCustomer(gbk("小明"));
+        if (GetParam() == BookKind::Server) {
+            if (!testServer())
+                GTEST_SKIP() << NoTestServer;
+            m_database = std::make_unique<TestDatabase>();
+            SettingsStore settings = settingsFile();
+            for (const auto& [key, value] : serverSettings())
+                ASSERT_TRUE(settings.writeSetting(gbk("数据库"), gbk(key), value).ok());
+        }
+        {
+            const std::unique_ptr<BookStore> book = openedBook();
+            ASSERT_TRUE(book);
+            ASSERT_TRUE(book->insertCustomer(gbk("阿强")).ok());
+            ASSERT_TRUE(book->insertCustomer(gbk("小明")).ok());
+        }
         start();
         inOther([this] { start(); });
+    }
+
+    // 地址, 端口, 库名 and 用户 of the test database, read from the server's conninfo.
+    std::vector<std::pair<std::string, std::string>> serverSettings() const
+    {
+        std::map<std::string, std::string> info;
+        std::istringstream pairs(m_database->conninfo());
+        for (std::string pair; pairs >> pair;) {
+            const std::size_t equals = pair.find('=');
+            info[pair.substr(0, equals)] = pair.substr(equals + 1);
+        }
+        return {
+            {"地址", info["host"]}, {"端口", info["port"]}, {"库名", info["dbname"]}, {"用户", info["user"]}};
+    }
+
+    // The book both windows use, opened as a third program would open it.
+    std::unique_ptr<BookStore> openedBook() const
+    {
+        if (GetParam() == BookKind::Embedded) {
+            auto file = std::make_unique<UserStore>();
+            EXPECT_TRUE(file->openAt(bookPath()).ok());
+            return file;
+        }
+        auto server = std::make_unique<ServerBook>();
+        EXPECT_TRUE(server->open(m_database->conninfo()).ok());
+        return server;
+    }
+
+    // The customer's stored amounts that are not empty.
+    std::map<int, std::string> storedAmounts(const std::string& name) const
+    {
+        const std::unique_ptr<BookStore> book = openedBook();
+        std::map<int, std::string> amounts;
+        const Outcome<std::optional<CustomerRecord>> row = book->loadCustomer(gbk(name));
+        EXPECT_TRUE(row.ok() && *row);
+        if (!row.ok() || !*row)
+            return amounts;
+        for (int n = 1; n <= 49; ++n) {
+            if (!(*row)->amounts[static_cast<std::size_t>(n - 1)].empty())
+                amounts[n] = (*row)->amounts[static_cast<std::size_t>(n - 1)];
+        }
+        return amounts;
     }
 
     void TearDown() override
     {
         m_other.reset();
         WindowTest::TearDown();
+    }
+
+    // Chooses the customer on page 1 by name: a new book also holds the default customer.
+    void choose(const QString& name)
+    {
+        const QList<QListWidgetItem*> found
+            = control<QListWidget>(TallyList)->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        chooseCustomer(control<QListWidget>(TallyList)->row(found.first()));
     }
 
     // Runs `step` with the other clerk's window as the one the fixture drives.
@@ -61,15 +130,16 @@ protected:
         return textOf(QStringLiteral("HMJE%1").arg(number, 2, 10, QLatin1Char('0')));
     }
 
+    std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<ui::MainWindow> m_other;
 };
 
-TEST_F(SharedBookTest, WhatOneWindowStoresShowsInTheOther)
+TEST_P(SharedBookTest, WhatOneWindowStoresShowsInTheOther)
 {
     // The other window looks at the total slip and at page 3's total entry.
     inOther([this] { showPageOf(control<QTableWidget>(QStringLiteral("C高级表格"))); });
 
-    chooseCustomer(1);
+    choose(QStringLiteral("阿强"));
     tally(QStringLiteral("01=10 02=20"));
     EXPECT_EQ(storedAmounts("阿强"), (std::map<int, std::string>{{1, "10"}, {2, "20"}}));
 
@@ -84,22 +154,20 @@ TEST_F(SharedBookTest, WhatOneWindowStoresShowsInTheOther)
     });
 
     // A customer added elsewhere appears in the lists; the selection stays on its entry.
-    {
-        ForeignClient book(bookPath());
-        book.insertCustomer(gbk("新来的"));
-    }
+    ASSERT_TRUE(openedBook()->insertCustomer(gbk("新来的")).ok());
     inOther([this] {
         auto* list = control<QListWidget>(TallyList);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 4; }, FewSeconds));
-        EXPECT_EQ(list->item(3)->text(), QStringLiteral("新来的"));
+        const int before = list->count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == before + 1; }, FewSeconds));
+        EXPECT_EQ(list->item(before)->text(), QStringLiteral("新来的"));
         EXPECT_EQ(list->currentRow(), 0);
     });
 }
 
-TEST_F(SharedBookTest, BothWindowsCountingOneCustomerLoseNothing)
+TEST_P(SharedBookTest, BothWindowsCountingOneCustomerLoseNothing)
 {
-    chooseCustomer(1);
-    inOther([this] { chooseCustomer(1); });
+    choose(QStringLiteral("阿强"));
+    inOther([this] { choose(QStringLiteral("阿强")); });
 
     tally(QStringLiteral("01=10"));
     // The other window counts on the board it loaded before: its save adds to what is stored.
@@ -125,6 +193,11 @@ TEST_F(SharedBookTest, BothWindowsCountingOneCustomerLoseNothing)
     EXPECT_EQ(entry(4), QStringLiteral("4"));
     EXPECT_EQ(textOf(ElsewhereLabel), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Book, SharedBookTest, testing::Values(BookKind::Embedded, BookKind::Server),
+    [](const testing::TestParamInfo<BookKind>& info) {
+        return info.param == BookKind::Embedded ? "Embedded" : "Server";
+    });
 
 } // namespace
 } // namespace lorvane::test
