@@ -1,6 +1,8 @@
 #include "customers/customer_desk.h"
 #include "customers/journal.h"
+#include "customers/server_book.h"
 #include "customers/user_store.h"
+#include "support/test_server.h"
 #include "text/gbk.h"
 
 #include <benchmark/benchmark.h>
@@ -272,15 +274,15 @@ BENCHMARK(BM_ToolStartAlone)->Unit(benchmark::kMillisecond);
 
 // Four scripts counting slips into one customer at once (`lorvane tally --customer`, a process
 // per slip), each slip a different bet: slips per second through the whole path a chat bot takes,
-// the doubts, the counted-slip look-up, and the save under the row's lock.
-void BM_FourScriptsTallyIntoOneCustomer(benchmark::State& state)
+// the doubts, the counted-slip look-up, and the save under the row's lock. `db` is the book as the
+// scripts name it; the slips are written into `dir`.
+void fourScriptsTally(benchmark::State& state, const std::string& db, const std::string& dir)
 {
     constexpr int Scripts = 4;
     constexpr int SlipsEach = 25;
-    const JournalBook& book = bookWithoutEntries();
     std::vector<std::string> slipFiles;
     for (int k = 0; k < Scripts * SlipsEach; ++k) {
-        const std::string path = book.dir() + "/slip" + std::to_string(k) + ".txt";
+        const std::string path = dir + "/slip" + std::to_string(k) + ".txt";
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
             throw std::runtime_error("cannot write a slip");
@@ -295,7 +297,7 @@ void BM_FourScriptsTallyIntoOneCustomer(benchmark::State& state)
         for (int w = 0; w < Scripts; ++w) {
             scripts.emplace_back([&, w] {
                 for (int i = 0; i < SlipsEach; ++i) {
-                    if (!runTool({"tally", "--db", book.file(), "--customer", customer, "--count-again",
+                    if (!runTool({"tally", "--db", db, "--customer", customer, "--count-again",
                             slipFiles[static_cast<std::size_t>(w * SlipsEach + i)]}))
                         ++failed;
                 }
@@ -308,7 +310,35 @@ void BM_FourScriptsTallyIntoOneCustomer(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Scripts * SlipsEach);
 }
+
+void BM_FourScriptsTallyIntoOneCustomer(benchmark::State& state)
+{
+    const JournalBook& book = bookWithoutEntries();
+    fourScriptsTally(state, book.file(), book.dir());
+}
 BENCHMARK(BM_FourScriptsTallyIntoOneCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same into a server book: the test server that LORVANE_TEST_PG names, a database of its own
+// holding the same customers.
+void BM_FourScriptsTallyIntoOneServerCustomer(benchmark::State& state)
+{
+    if (!test::testServer()) {
+        state.SkipWithError(test::NoTestServer);
+        return;
+    }
+    const test::TestDatabase database;
+    {
+        ServerBook server;
+        UserStore file;
+        if (!server.open(database.conninfo()) || !file.openReadOnly(bookWithoutEntries().file()))
+            throw std::runtime_error("cannot open the books");
+        Outcome<BookImage> image = file.readImage();
+        if (!image || !server.writeImage(*image))
+            throw std::runtime_error("cannot copy the book to the server");
+    }
+    fourScriptsTally(state, database.uri(), bookWithoutEntries().dir());
+}
+BENCHMARK(BM_FourScriptsTallyIntoOneServerCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Its parts: opening the book read-only, and reading one customer's entries. And the window's
 // opening of the book, whose structure check reads every page, the journal's too.
