@@ -231,11 +231,10 @@ void writeEntry(
     insertEntry(db, entry, encodeReplaced(before, after));
 }
 
-// The customer's entries newest first, each still in effect handed to `visit(id, kind)` until it
-// returns false (see the embedded book).
-template <class Visit> void walkInEffect(pq::Connection& db, const Text& name, Visit&& visit)
+// A walk's rows (id, kind and the id an undo took back first; newest first), each entry still in
+// effect handed to `visit(row, id, kind)` until it returns false (see the embedded book).
+template <class Visit> void walkInEffect(const pq::Result& walk, Visit&& visit)
 {
-    const pq::Result walk = db.run(sql().journalWalk, {name});
     std::unordered_set<std::int64_t> undone;
     for (int row = 0; row < walk.rows(); ++row) {
         const std::int64_t id = walk.integer(row, 0);
@@ -246,7 +245,7 @@ template <class Visit> void walkInEffect(pq::Connection& db, const Text& name, V
         }
         if (undone.count(id) != 0)
             continue;
-        if (!visit(id, kind))
+        if (!visit(row, id, kind))
             return;
     }
 }
@@ -265,7 +264,7 @@ std::optional<JournalEntry> entryById(
 std::optional<std::int64_t> undoableEntry(pq::Connection& db, const Text& name)
 {
     std::optional<std::int64_t> found;
-    walkInEffect(db, name, [&](std::int64_t id, std::int64_t kind) {
+    walkInEffect(db.run(sql().journalWalk, {name}), [&](int, std::int64_t id, std::int64_t kind) {
         const std::optional<JournalKind> known = journalKindOfCode(kind);
         if (known && *known != JournalKind::Opening)
             found = id;
@@ -600,21 +599,12 @@ Outcome<std::optional<CountedSlip>> ServerBook::findCountedSlip(const Text& name
     Status read = attempt([&](pq::Connection& db) {
         found.reset();
         const pq::Result walk = db.run(sql().countedCandidates, {name, slip});
-        std::unordered_set<std::int64_t> undone;
-        for (int row = 0; row < walk.rows(); ++row) {
-            const std::int64_t id = walk.integer(row, 0);
-            const std::int64_t kind = walk.integer(row, 1);
-            if (kind == static_cast<std::int64_t>(JournalKind::Undo)) {
-                undone.insert(walk.integer(row, 2));
-                continue;
-            }
-            if (undone.count(id) != 0)
-                continue;
+        walkInEffect(walk, [&](int row, std::int64_t, std::int64_t kind) {
             // What was counted before the last clear is no longer on the customer's figures.
             if (kind == static_cast<std::int64_t>(JournalKind::Clear))
-                break;
+                return false;
             if (walk.isNull(row, 4))
-                continue;
+                return true;
             std::optional<CountedSlip> covered = slipCoverage(walk.bytes(row, 4), slip);
             // The one that covers most: a slip counted whole is counted, even if a shorter start
             // of it was counted again later.
@@ -622,9 +612,8 @@ Outcome<std::optional<CountedSlip>> ServerBook::findCountedSlip(const Text& name
                 covered->time = parseTimestamp(walk.bytes(row, 3)).value_or(LocalTime{});
                 found = covered;
             }
-            if (found && found->whole)
-                break;
-        }
+            return !(found && found->whole);
+        });
     });
     return carrying(std::move(read), std::move(found));
 }
