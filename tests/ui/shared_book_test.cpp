@@ -54,7 +54,8 @@ protected:
         inOther([this] { start(); });
     }
 
-    // 地址, 端口, 库名 and 用户 of the test database, read from the server's conninfo.
+    // 地址, 端口, 库名, 用户 and, for a server reached over TLS, 证书 of the test database, read from
+    // the server's conninfo.
     std::vector<std::pair<std::string, std::string>> serverSettings() const
     {
         std::map<std::string, std::string> info;
@@ -63,8 +64,8 @@ protected:
             const std::size_t equals = pair.find('=');
             info[pair.substr(0, equals)] = pair.substr(equals + 1);
         }
-        return {
-            {"地址", info["host"]}, {"端口", info["port"]}, {"库名", info["dbname"]}, {"用户", info["user"]}};
+        return {{"地址", info["host"]}, {"端口", info["port"]}, {"库名", info["dbname"]}, {"用户", info["user"]},
+            {"证书", info["sslrootcert"]}};
     }
 
     // The book both windows use, opened as a third program would open it.
