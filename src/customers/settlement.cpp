@@ -112,7 +112,8 @@ void applySettlement(SettlementGrid& grid, const Settlement& settlement)
     const std::int64_t payout = settlement.payout;
     grid.setCell(settlement.row, SettlementGrid::SettlementColumn,
         payout >= 0 ? "-" + integerToText(payout) : integerToText(-payout));
-    grid.setCell(SettlementGrid::TotalRow, SettlementGrid::SettlementColumn, numberToText(settlement.balance));
+    grid.setCell(
+        SettlementGrid::TotalRow, SettlementGrid::SettlementColumn, numberToText(settlement.balance));
 }
 
 Status checkWinningNumber(std::string_view text)
@@ -128,10 +129,13 @@ Status checkSettlementOdds(std::string_view text, SettingsStore& settings)
     const Outcome<std::int32_t> odds = readSettlementOdds(text);
     if (!odds)
         return Status::failed(odds.reports());
-    // The settings file has no message of its own for a failed write: the odds then come back
-    // as they were at the next start.
-    (void)settings.writeSetting(gbkText("用户中心"), gbkText("结算赔率"), text);
-    return Done{};
+    // Valid odds settle from now on even when the file cannot take them; the file's own notice
+    // says they were not saved, so the user knows they will be gone at the next start.
+    Status checked = Done{};
+    if (Status written = settings.writeSetting(gbkText("用户中心"), gbkText("结算赔率"), text); !written)
+        for (Report& reason : written.reports())
+            checked.report(std::move(reason));
+    return checked;
 }
 
 } // namespace lorvane

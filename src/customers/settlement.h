@@ -77,7 +77,8 @@ void applySettlement(SettlementGrid& grid, const Settlement& settlement);
 // On every change of `C编辑框_开奖号码`: refused when readWinningNumber refuses. Nothing is stored.
 Status checkWinningNumber(std::string_view text);
 // On every change of `C编辑框_结算赔率`: valid odds are stored as typed (用户中心/结算赔率);
-// otherwise refused, and nothing is stored.
+// otherwise refused, and nothing is stored. Valid odds the file cannot take are accepted with the
+// file's reports (SettingsNotSaved).
 Status checkSettlementOdds(std::string_view text, SettingsStore& settings);
 
 } // namespace lorvane

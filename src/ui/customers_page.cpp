@@ -3,8 +3,8 @@
 #include "customers/customer_desk.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
-#include "ui/long_slip.h"
 #include "ui/grid.h"
+#include "ui/long_slip.h"
 #include "ui/number_ball.h"
 #include "ui/settings_model.h"
 
@@ -189,11 +189,16 @@ void CustomersPage::checkWinningNumber()
 void CustomersPage::checkSettlementOdds()
 {
     Text typed = toGbk(m_settlementOdds->text());
-    if (const Status checked = lorvane::checkSettlementOdds(typed, m_store); !checked) {
+    const Status checked = lorvane::checkSettlementOdds(typed, m_store);
+    if (!checked) {
         showReports(m_services.prompter, checked.reports());
         return;
     }
-    // Stored as typed, so in force as typed.
+    // A file that cannot take the odds is said once, not at every key typed while it stays so.
+    if (!checked.reports().empty() && !m_settlementOddsUnsaved)
+        showReports(m_services.prompter, checked.reports());
+    m_settlementOddsUnsaved = !checked.reports().empty();
+    // In force as typed, as the box shows them.
     if (typed != m_settings.values().settlementOdds) {
         SettingsValues inForce = m_settings.values();
         inForce.settlementOdds = std::move(typed);

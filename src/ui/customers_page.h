@@ -26,7 +26,8 @@ class CustomersPage : public DesignedPage {
 public:
     // 结算 settles at the settlement odds in force in `settings`; odds typed and passed are stored in
     // `store` and put in force.
-    CustomersPage(WindowServices services, SettingsModel& settings, SettingsStore& store, QWidget* parent = nullptr);
+    CustomersPage(
+        WindowServices services, SettingsModel& settings, SettingsStore& store, QWidget* parent = nullptr);
 
     // Fills the list and selects entry 0, the total entry, triggering nothing.
     void showCustomerNames(const QStringList& names);
@@ -67,6 +68,8 @@ private:
     QPushButton* m_rename;
     QLineEdit* m_settlementOdds;
     QLineEdit* m_winningNumber;
+    // The last odds typed could not be written to the settings file.
+    bool m_settlementOddsUnsaved = false;
 };
 
 } // namespace lorvane::ui

@@ -57,7 +57,6 @@ std::ostream& operator<<(std::ostream& out, const StoredRow& row)
 
 class CustomersPageTest : public WindowTest {
 protected:
-
     // Writes a book before the window starts, as an earlier version of the program left it.
     void writeBook(const std::vector<StoredRow>& rows)
     {
@@ -597,6 +596,31 @@ TEST_F(CustomersPageTest, StoredSettlementOddsAreCheckedAtStartUp)
     EXPECT_EQ(settingsFile().readSetting(gbk("用户中心"), gbk("结算赔率")), "abc");
 }
 
+// Odds the settings file cannot take still settle, as the box shows them, and the file's failure is
+// said once while it lasts, not at every key.
+TEST_F(CustomersPageTest, OddsTheFileCannotTakeSettleAndAreSaidUnsavedOnce)
+{
+    writeBook({{gbk("张三"), {{18, "100"}}, "1000", ""}});
+    start();
+    choose(CustomerList, 1);
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    ASSERT_TRUE(QDir().mkdir(settingsPath()));
+
+    type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("20"));
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(m_prompter.messages[0].title, gbk("保存失败"));
+    EXPECT_NE(m_prompter.messages[0].text.find(gbk("这个名称是一个文件夹，不是文件")), std::string::npos);
+    m_prompter.messages.clear();
+    type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("30"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+
+    click(QStringLiteral("C超级按钮_结算"));
+    expectSettlement({{1, QStringLiteral("-2000")}, {19, QStringLiteral("-3000")}});
+    EXPECT_TRUE(m_prompter.messages.empty());
+    EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
+}
+
 TEST_F(CustomersPageTest, AFileThatIsNoBookIsLeftAloneAndEveryCommandSaysSo)
 {
     const std::string garbage = "This is a letter, not a customer book.\n" + std::string(3000, 'x');
@@ -655,7 +679,8 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
         const RecordedMessage& shown = m_prompter.messages[0];
         EXPECT_EQ(shown.icon, MessageIcon::Warning);
         EXPECT_EQ(shown.title, gbk("保存失败"));
-        EXPECT_EQ(shown.text.rfind(gbk(std::string("保存用户数据失败：") + what + "用户数据没有改动。\r\n"), 0), 0u)
+        EXPECT_EQ(
+            shown.text.rfind(gbk(std::string("保存用户数据失败：") + what + "用户数据没有改动。\r\n"), 0), 0u)
             << gbkToUtf8(shown.text);
         EXPECT_NE(shown.text.find("no such table: Vokuser"), Text::npos) << gbkToUtf8(shown.text);
         m_prompter.messages.clear();
