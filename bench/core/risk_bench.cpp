@@ -21,7 +21,7 @@ void BM_AssessRisk(benchmark::State& state)
 {
     const BetLedger ledger = fullBoard();
     for (auto _ : state) {
-        RiskAssessment assessment = assessRisk(ledger, parameters);
+        Outcome<RiskTable> assessment = assessRisk(ledger, parameters);
         benchmark::DoNotOptimize(assessment);
     }
 }

@@ -37,49 +37,52 @@ Status checkRiskRebate(std::string_view rebateText)
     return Done{};
 }
 
-Report saveRiskParameters(
+Status saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText)
 {
-    if (const Status checked = checkRiskOdds(oddsText); !checked)
-        return checked.reports().front();
+    if (Status checked = checkRiskOdds(oddsText); !checked)
+        return checked;
     // A rebate that is no number at all is a slip of typing, and nothing is saved until it is
     // mended; a rebate out of range has always left the odds saved before it.
     if (!readDecimalNumber(rebateText))
         return Report(notices::RebateNotANumber, {Text(rebateText)});
     // What is in use must be what is stored, so a failed write changes nothing in use either.
     if (!store.writeRiskOdds(oddsText))
-        return {notices::RiskParametersNotSaved, {}};
+        return notices::RiskParametersNotSaved;
     working.odds = Text(oddsText);
 
-    if (const Status checked = checkRiskRebate(rebateText); !checked)
-        return checked.reports().front();
+    if (Status checked = checkRiskRebate(rebateText); !checked)
+        return checked;
     if (!store.writeRiskRebate(rebateText))
-        return {notices::RiskParametersNotSaved, {}};
+        return notices::RiskParametersNotSaved;
     working.rebate = Text(rebateText);
-    return {notices::RiskParametersSaved, {}};
+    Status saved = Done{};
+    saved.report(notices::RiskParametersSaved);
+    return saved;
 }
 
 Status RiskDesk::assessRisk(const BetLedger& ledger, const RiskParameters& parameters)
 {
-    RiskAssessment assessment = lorvane::assessRisk(ledger, parameters);
-    if (assessment.refusal)
-        return *assessment.refusal;
-    m_grid = riskGrid(assessment.table);
-    m_labels = riskLabels(assessment.table.summary);
-    m_largestAmount = assessment.table.largestAmount;
-    m_assessedTotal = assessment.table.summary.total;
+    const Outcome<RiskTable> assessed = lorvane::assessRisk(ledger, parameters);
+    if (!assessed)
+        return Status::failed(assessed.reports());
+    const RiskTable& table = *assessed;
+    m_grid = riskGrid(table);
+    m_labels = riskLabels(table.summary);
+    m_largestAmount = table.largestAmount;
+    m_assessedTotal = table.summary.total;
     m_assessedWith = parameters;
-    const std::int32_t average = assessment.table.summary.average;
+    const std::int32_t average = table.summary.average;
     m_keepLine = RiskKeepLine{average, riskOfAmount(m_assessedTotal, average, m_assessedWith)};
-    for (const RiskRow& row : assessment.table.rows)
+    for (const RiskRow& row : table.rows)
         m_risks[static_cast<std::size_t>(row.number - 1)] = row.risk;
     return Done{};
 }
 
 Status RiskDesk::applyCustomKeep(std::string_view keepText)
 {
-    if (std::optional<Report> refusal = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount))
-        return std::move(*refusal);
+    if (Status kept = lorvane::applyCustomKeep(m_grid, keepText, m_largestAmount); !kept)
+        return kept;
     // Accepted only after an assessment (the bound is 0 before), so the snapshot is there; an
     // accepted keep text is a whole number, which toInteger reads to the value accepted.
     const std::int32_t keep = toInteger(keepText);

@@ -21,11 +21,11 @@ Status checkRiskRebate(std::string_view rebateText);
 
 // 保存赔率回水: checks the odds and rebate as typed and stores each that passes, as typed, in the
 // settings file and in `working`, the values in force. It does not re-assess: the grid keeps the
-// figures of the last assessment. The odds must be above 0 with a whole part that is not 0 (the average divides
-// by it); the rebate must not be below 0; neither may have a whole part beyond 32 bits. Odds that
+// figures of the last assessment. The odds must be above 0 with a whole part that is not 0 (the average
+// divides by it); the rebate must not be below 0; neither may have a whole part beyond 32 bits. Odds that
 // passed stay saved when the rebate is out of range, but not when it is no number at all.
-// Always hands back the one notice to show.
-Report saveRiskParameters(
+// Saved or not, it hands back the one notice to show: RiskParametersSaved when both were stored.
+Status saveRiskParameters(
     SettingsStore& store, RiskParameters& working, std::string_view oddsText, std::string_view rebateText);
 
 // The keep amount in force and the risk of a number that carries exactly that much: a number whose

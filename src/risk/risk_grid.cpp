@@ -91,8 +91,7 @@ const RiskLabels& riskLabelCaptions()
     return captions;
 }
 
-std::optional<Report> applyCustomKeep(
-    RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount)
+Status applyCustomKeep(RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount)
 {
     const std::optional<std::int64_t> typed = readWholeNumber(keepText);
     if (!typed)
@@ -122,7 +121,7 @@ std::optional<Report> applyCustomKeep(
     }
     grid.setCell(RiskGrid::TotalsRow, RiskGrid::KeepTotalColumn, integerToText(keepSum));
     grid.setCell(RiskGrid::TotalsRow, RiskGrid::ReportTotalColumn, integerToText(reportSum));
-    return std::nullopt;
+    return Done{};
 }
 
 Text reportUpList(const RiskGrid& grid)

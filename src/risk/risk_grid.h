@@ -63,8 +63,7 @@ const RiskLabels& riskLabelCaptions();
 // Splits every number's amount cell at the keep amount the user typed: at most that much is kept,
 // the rest goes up. Refused, with the grid untouched, unless the text is a whole number from 1 to
 // `largestAmount`.
-std::optional<Report> applyCustomKeep(
-    RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount);
+Status applyCustomKeep(RiskGrid& grid, std::string_view keepText, std::int32_t largestAmount);
 
 // The report-up list for the chat: the heading, "NN=amount" for every number with something to
 // pass up, and the total line; CR LF line ends.

@@ -27,21 +27,16 @@ std::int32_t riskOf(double total, double amount, double odds, double rebate)
 
 } // namespace
 
-RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& parameters)
+Outcome<RiskTable> assessRisk(const BetLedger& ledger, const RiskParameters& parameters)
 {
-    RiskAssessment assessment;
     // The total label only ever shows the integer BoardTotal, so "its number is above 1e-7" is
     // "the total is above 0": a board that sums to a loss is refused as well.
     const std::int32_t total = ledger.total();
-    if (total <= 0) {
-        assessment.refusal = Report(notices::NoRiskData);
-        return assessment;
-    }
+    if (total <= 0)
+        return notices::NoRiskData;
     const std::int32_t odds = toInteger(parameters.odds);
-    if (odds == 0) {
-        assessment.refusal = Report(notices::BadOdds);
-        return assessment;
-    }
+    if (odds == 0)
+        return notices::BadOdds;
     const std::int32_t rebate = toInteger(parameters.rebate);
 
     const double t = total;
@@ -54,7 +49,7 @@ RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& paramet
     const double perNumber = std::trunc(net / o);
     const std::int32_t average = truncated(perNumber);
 
-    RiskTable& table = assessment.table;
+    RiskTable table;
     RiskSummary& summary = table.summary;
     summary.total = total;
     summary.average = average;
@@ -87,7 +82,7 @@ RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& paramet
     }
     table.largestAmount = largest;
     summary.worstRisk = riskOf(t, largest, o, r);
-    return assessment;
+    return table;
 }
 
 std::int32_t riskOfAmount(std::int32_t total, std::int32_t amount, const RiskParameters& parameters)

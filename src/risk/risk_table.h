@@ -3,8 +3,9 @@
 // What the bookmaker wins or loses on each number if it is drawn, at the saved odds and rebate,
 // and how much of each number he keeps at the average.
 
-#include "interaction/notice.h"
 #include "board/bet_ledger.h"
+#include "interaction/notice.h"
+#include "interaction/outcome.h"
 #include "text/text.h"
 
 #include <array>
@@ -45,14 +46,9 @@ struct RiskTable {
     std::int64_t reportTotal = 0;
 };
 
-struct RiskAssessment {
-    std::optional<Report> refusal; // when set, `table` is empty and nothing is to change
-    RiskTable table;
-};
-
 // Assesses the board. Refused when its total is not above 0, and when the odds have no whole part
 // to divide by.
-RiskAssessment assessRisk(const BetLedger& ledger, const RiskParameters& parameters);
+Outcome<RiskTable> assessRisk(const BetLedger& ledger, const RiskParameters& parameters);
 
 // The risk of one number that carries `amount` on a board whose total is `total`, reckoned exactly
 // as the table reckons every row.

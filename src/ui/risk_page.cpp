@@ -45,8 +45,8 @@ bool isBallColumn(int column)
 
 } // namespace
 
-RiskPage::RiskPage(
-    WindowServices services, const BoardModel& board, SettingsModel& settings, SettingsStore& store, QWidget* parent)
+RiskPage::RiskPage(WindowServices services, const BoardModel& board, SettingsModel& settings,
+    SettingsStore& store, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_board(board)
@@ -185,7 +185,8 @@ void RiskPage::saveRiskParameters()
     // The grid keeps the figures of the last assessment until the next one. What was stored is in
     // force at once, the odds also when the rebate is then refused.
     RiskParameters working = parametersInForce();
-    const Report said = lorvane::saveRiskParameters(m_store, working, toGbk(m_odds->text()), toGbk(m_rebate->text()));
+    const Status saved
+        = lorvane::saveRiskParameters(m_store, working, toGbk(m_odds->text()), toGbk(m_rebate->text()));
     if (working.odds != m_settings.values().odds || working.rebate != m_settings.values().rebate) {
         SettingsValues inForce = m_settings.values();
         inForce.odds = working.odds;
@@ -193,11 +194,11 @@ void RiskPage::saveRiskParameters()
         m_settings.replace(std::move(inForce));
     }
     // The boxes show the odds and rebate in use: a refused text never stands there as if it were.
-    if (!said.is(notices::RiskParametersSaved)) {
+    if (!saved) {
         m_odds->setText(fromGbk(working.odds));
         m_rebate->setText(fromGbk(working.rebate));
     }
-    showReport(m_services.prompter, said);
+    showReports(m_services.prompter, saved.reports());
 }
 
 void RiskPage::toggleChart()

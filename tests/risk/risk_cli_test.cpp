@@ -15,7 +15,8 @@ using lorvane::test::ToolRun;
 using lorvane::test::words;
 
 // Runs the real tool on `stdinBytes`, the arguments passed as they are, without a shell.
-ToolRun runTool(const TempFolder& folder, const std::vector<std::string>& args, const std::string& stdinBytes = "")
+ToolRun runTool(
+    const TempFolder& folder, const std::vector<std::string>& args, const std::string& stdinBytes = "")
 {
     return lorvane::test::runProgram(LORVANE_CLI_PATH, args, stdinBytes, folder.path());
 }

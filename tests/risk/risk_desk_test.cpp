@@ -65,7 +65,10 @@ TEST_P(SaveRiskParametersTest, storesWhatPassesAndUsesWhatIsStored)
     RiskParameters inForce{loaded.odds, loaded.rebate};
     const std::string before = test::readBytes(store.filePath());
 
-    const Report shown = saveRiskParameters(store, inForce, gbk(c.odds), gbk(c.rebate));
+    const Status saved = saveRiskParameters(store, inForce, gbk(c.odds), gbk(c.rebate));
+    EXPECT_EQ(saved.ok(), c.expected.text == notices::RiskParametersSaved.text);
+    ASSERT_EQ(saved.reports().size(), 1u);
+    const Report& shown = saved.reports().front();
     EXPECT_EQ(shown.notice().text, c.expected.text);
     EXPECT_EQ(shown.notice().title, c.expected.title);
     EXPECT_EQ(shown.notice().icon, c.expected.icon);
@@ -104,7 +107,10 @@ TEST(SaveRiskParameters, UnwritableFileIsReportedAndChangesNothingInUse)
     test::writeBytes(folder.file("blocker"), "");
     SettingsStore store(folder.file("blocker") + "/Voktolm.ini");
     RiskParameters inForce{"40", "10"};
-    const Report shown = saveRiskParameters(store, inForce, "45", "8");
+    const Status saved = saveRiskParameters(store, inForce, "45", "8");
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(saved.reports().size(), 1u);
+    const Report& shown = saved.reports().front();
     EXPECT_EQ(shown.notice().text, notices::RiskParametersNotSaved.text);
     EXPECT_EQ(noticeTitle(shown.notice()), gbk("保存失败"));
     EXPECT_EQ(shown.notice().icon, MessageIcon::Warning);
@@ -127,7 +133,7 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
     ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.largestAmount(), 9400);
     EXPECT_EQ(desk.labels(), (RiskLabels{"10000", "3", "47", "2", "-367000", "225"}));
-    EXPECT_EQ(desk.grid(), riskGrid(assessRisk(board, {"40", "10"}).table));
+    EXPECT_EQ(desk.grid(), riskGrid(*assessRisk(board, {"40", "10"})));
     const RiskGrid atAverage = desk.grid();
     const RiskLabels labels = desk.labels();
 
@@ -140,7 +146,9 @@ TEST(RiskDesk, AssessmentIsASnapshotUntilTheNext)
     EXPECT_EQ(desk.labels(), labels);
 
     // Saving does not re-assess; the next assessment uses the new odds and replaces the custom split.
-    EXPECT_EQ(saveRiskParameters(store, inForce, "20", "0").notice().text, notices::RiskParametersSaved.text);
+    const Status saved = saveRiskParameters(store, inForce, "20", "0");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved.has(notices::RiskParametersSaved));
     EXPECT_EQ(desk.grid().cell(24, 9), "9700");
     ASSERT_TRUE(desk.assessRisk(board, inForce));
     EXPECT_EQ(desk.labels()[5], "500");
@@ -208,7 +216,9 @@ TEST(RiskDesk, KeepLineFollowsTheKeepAmountAtTheAssessedParameters)
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{100, 5000}));
 
     // New parameters saved after the assessment do not move the line of that assessment.
-    EXPECT_EQ(saveRiskParameters(store, inForce, "20", "0").notice().text, notices::RiskParametersSaved.text);
+    const Status saved = saveRiskParameters(store, inForce, "20", "0");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved.has(notices::RiskParametersSaved));
     ASSERT_TRUE(desk.applyCustomKeep("500"));
     EXPECT_EQ(desk.keepLine(), (RiskKeepLine{500, 10000 - 500 * 40 - 1000}));
     ASSERT_TRUE(desk.assessRisk(board, inForce));
@@ -229,12 +239,16 @@ TEST(SaveRiskParameters, RefusalsNameTheBoxAndRepeatTheText)
     SettingsStore store(settingsFilePath(folder.path()));
     store.loadSettings();
     RiskParameters inForce{"40", "10"};
-    EXPECT_EQ(saveRiskParameters(store, inForce, "1o", "10").text(),
-        gbk("“评估赔率”里的“1o”不是数字，请重新填写。"));
-    EXPECT_EQ(saveRiskParameters(store, inForce, "45", gbk("１o")).text(),
-        gbk("“评估回水”里的“１o”不是数字，请重新填写。"));
-    EXPECT_EQ(saveRiskParameters(store, inForce, "45", "1o").icon(), MessageIcon::Error);
-    EXPECT_EQ(saveRiskParameters(store, inForce, "45", "1o").title(), gbk("错误"));
+    const auto refusal = [&](std::string_view odds, std::string_view rebate) {
+        const Status saved = saveRiskParameters(store, inForce, odds, rebate);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.reports().size(), 1u);
+        return saved.reports().front();
+    };
+    EXPECT_EQ(refusal("1o", "10").text(), gbk("“评估赔率”里的“1o”不是数字，请重新填写。"));
+    EXPECT_EQ(refusal("45", gbk("１o")).text(), gbk("“评估回水”里的“１o”不是数字，请重新填写。"));
+    EXPECT_EQ(refusal("45", "1o").icon(), MessageIcon::Error);
+    EXPECT_EQ(refusal("45", "1o").title(), gbk("错误"));
     EXPECT_EQ(inForce.odds, "40");
 }
 

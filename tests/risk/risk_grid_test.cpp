@@ -12,11 +12,11 @@ using test::gbk;
 
 RiskGrid assessedGrid(const std::map<int, std::string>& board, std::int32_t* largest = nullptr)
 {
-    const RiskAssessment assessment = assessRisk(boardOf(board), {"40", "10"});
-    EXPECT_FALSE(assessment.refusal);
+    const Outcome<RiskTable> assessment = assessRisk(boardOf(board), {"40", "10"});
+    EXPECT_TRUE(assessment.ok());
     if (largest)
-        *largest = assessment.table.largestAmount;
-    return riskGrid(assessment.table);
+        *largest = assessment->largestAmount;
+    return riskGrid(*assessment);
 }
 
 // The board of the report-up example: 10000 in all, average 225, only 07 above it.
@@ -74,9 +74,9 @@ TEST(RiskGridLayout, TwoBlocksAndTheTotalsRow)
 
 TEST(RiskGridLabels, SummaryInLabelOrder)
 {
-    const RiskAssessment assessment
+    const Outcome<RiskTable> assessment
         = assessRisk(boardOf({{7, "500"}, {13, "100"}, {20, "9400"}}), {"40", "10"});
-    const RiskLabels labels = riskLabels(assessment.table.summary);
+    const RiskLabels labels = riskLabels(assessment->summary);
     EXPECT_EQ(labels, (RiskLabels{"10000", "3", "47", "2", "-367000", "225"}));
     EXPECT_EQ(riskLabelCaptions()[0], gbk("合计："));
     EXPECT_EQ(riskLabelCaptions()[4], gbk("风险："));
@@ -106,7 +106,7 @@ TEST(CustomKeep, SplitsEveryAmountAtTheLimit)
     ASSERT_EQ(largest, 9400);
     for (const Case& c : cases) {
         RiskGrid grid = assessed;
-        ASSERT_FALSE(applyCustomKeep(grid, gbk(c.keep), largest)) << c.name;
+        ASSERT_TRUE(applyCustomKeep(grid, gbk(c.keep), largest)) << c.name;
         for (const auto& [number, expected] : c.fields) {
             EXPECT_EQ(grid.field(number, RiskGrid::Keep), gbk(expected.first)) << c.name << " " << number;
             EXPECT_EQ(grid.field(number, RiskGrid::ReportUp), gbk(expected.second))
@@ -123,9 +123,9 @@ TEST(CustomKeep, SplitsEveryAmountAtTheLimit)
     // Each run rewrites every split from the amounts, so the last one wins.
     RiskGrid twice = assessed;
     RiskGrid once = assessed;
-    ASSERT_FALSE(applyCustomKeep(twice, "1", largest));
-    ASSERT_FALSE(applyCustomKeep(twice, "300", largest));
-    ASSERT_FALSE(applyCustomKeep(once, "300", largest));
+    ASSERT_TRUE(applyCustomKeep(twice, "1", largest));
+    ASSERT_TRUE(applyCustomKeep(twice, "300", largest));
+    ASSERT_TRUE(applyCustomKeep(once, "300", largest));
     EXPECT_EQ(twice, once);
 }
 
@@ -134,27 +134,32 @@ TEST(CustomKeep, LimitOutsideOneToLargestIsRefused)
     const RiskGrid assessed = assessedGrid({{7, "500"}, {13, "100"}, {20, "9400"}});
     for (const char* keep : {"0", "-5", "9401", "4294967296", "4294967396"}) {
         RiskGrid grid = assessed;
-        const std::optional<Report> refusal = applyCustomKeep(grid, gbk(keep), 9400);
-        ASSERT_TRUE(refusal) << keep;
-        EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～9400")) << keep;
-        EXPECT_EQ(refusal->notice().icon, MessageIcon::Error);
+        const Status kept = applyCustomKeep(grid, gbk(keep), 9400);
+        ASSERT_FALSE(kept) << keep;
+        ASSERT_EQ(kept.reports().size(), 1u) << keep;
+        const Report& refusal = kept.reports().front();
+        EXPECT_EQ(refusal.text(), gbk("自定义吃码金额错误。\r\n正确范围：1～9400")) << keep;
+        EXPECT_EQ(refusal.notice().icon, MessageIcon::Error);
         EXPECT_EQ(grid, assessed) << keep;
     }
     // No whole number, however much of one it starts with: the notice repeats the text.
     for (const char* keep : {"abc", "", "1OO", "100元", "1e2", "100.0", "+100"}) {
         RiskGrid grid = assessed;
-        const std::optional<Report> refusal = applyCustomKeep(grid, gbk(keep), 9400);
-        ASSERT_TRUE(refusal) << keep;
-        EXPECT_TRUE(refusal->is(notices::CustomKeepNotANumber)) << keep;
-        EXPECT_EQ(refusal->text(), gbk("“自定义吃码”里的“" + std::string(keep) + "”不是整数，请重新填写。"))
+        const Status kept = applyCustomKeep(grid, gbk(keep), 9400);
+        ASSERT_FALSE(kept) << keep;
+        ASSERT_EQ(kept.reports().size(), 1u) << keep;
+        const Report& refusal = kept.reports().front();
+        EXPECT_TRUE(refusal.is(notices::CustomKeepNotANumber)) << keep;
+        EXPECT_EQ(refusal.text(), gbk("“自定义吃码”里的“" + std::string(keep) + "”不是整数，请重新填写。"))
             << keep;
         EXPECT_EQ(grid, assessed) << keep;
     }
     // Before any assessment the bound is 0 and every limit is refused.
     RiskGrid empty;
-    const std::optional<Report> refusal = applyCustomKeep(empty, "100", 0);
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ((*refusal).text(), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
+    const Status kept = applyCustomKeep(empty, "100", 0);
+    ASSERT_FALSE(kept);
+    ASSERT_EQ(kept.reports().size(), 1u);
+    EXPECT_EQ(kept.reports().front().text(), gbk("自定义吃码金额错误。\r\n正确范围：1～0"));
     EXPECT_EQ(empty, RiskGrid());
 }
 
@@ -171,7 +176,7 @@ TEST(ReportUp, ListsPositiveReportUpsInNumberOrder)
     grid = assessedGrid({{3, "300"}, {26, "400"}, {49, "9300"}});
     EXPECT_EQ(
         reportUpList(grid), gbk("【上报数据如下】\r\n03=75\r\n26=175\r\n49=9075\r\n〖合计：9325〗\r\n"));
-    ASSERT_FALSE(applyCustomKeep(grid, "9300", 9300));
+    ASSERT_TRUE(applyCustomKeep(grid, "9300", 9300));
     EXPECT_EQ(reportUpList(grid), gbk("【上报数据如下】\r\n〖合计：0〗\r\n"));
     grid.setCell(24, 9, "-7");
     grid.setField(30, RiskGrid::ReportUp, "12abc");

@@ -76,9 +76,9 @@ class AssessRiskTest : public testing::TestWithParam<AssessCase> { };
 TEST_P(AssessRiskTest, figuresMatchToTheUnit)
 {
     const AssessCase& c = GetParam();
-    const RiskAssessment assessment = assessRisk(boardOf(c.board), {gbk(c.odds), gbk(c.rebate)});
-    ASSERT_FALSE(assessment.refusal) << (*assessment.refusal).text();
-    const RiskTable& table = assessment.table;
+    const Outcome<RiskTable> assessment = assessRisk(boardOf(c.board), {gbk(c.odds), gbk(c.rebate)});
+    ASSERT_TRUE(assessment.ok()) << assessment.reports().front().text();
+    const RiskTable& table = *assessment;
     const RiskSummary& s = table.summary;
     EXPECT_EQ(s.total, c.summary.total);
     EXPECT_EQ(s.count, c.summary.count);
@@ -124,16 +124,19 @@ TEST(AssessRiskRefusals, EmptyBoardAndOddsWithoutWholePart)
         {"odds wrapping to 0", {{1, "100"}}, "4294967296", notices::BadOdds},
     };
     for (const Case& c : cases) {
-        const RiskAssessment assessment = assessRisk(boardOf(c.board), {gbk(c.odds), "10"});
-        ASSERT_TRUE(assessment.refusal) << c.name;
-        EXPECT_EQ(assessment.refusal->notice().text, c.expected.text) << c.name;
-        EXPECT_EQ(assessment.refusal->notice().icon, MessageIcon::Error) << c.name;
-        EXPECT_EQ(assessment.refusal->arguments().size(), 0u) << c.name;
+        const Outcome<RiskTable> assessment = assessRisk(boardOf(c.board), {gbk(c.odds), "10"});
+        ASSERT_FALSE(assessment.ok()) << c.name;
+        ASSERT_EQ(assessment.reports().size(), 1u) << c.name;
+        const Report& refusal = assessment.reports().front();
+        EXPECT_EQ(refusal.notice().text, c.expected.text) << c.name;
+        EXPECT_EQ(refusal.notice().icon, MessageIcon::Error) << c.name;
+        EXPECT_EQ(refusal.arguments().size(), 0u) << c.name;
     }
-    const RiskAssessment refused = assessRisk(BetLedger(), {"40", "10"});
-    EXPECT_EQ((*refused.refusal).text(),
+    const Outcome<RiskTable> refused = assessRisk(BetLedger(), {"40", "10"});
+    ASSERT_EQ(refused.reports().size(), 1u);
+    EXPECT_EQ(refused.reports().front().text(),
         gbk("无任何数据，无法进行风险评估。\r\n请在【报单统计】进行统计后，再进行风险评估。"));
-    EXPECT_EQ(refused.refusal->title(), gbk("错误"));
+    EXPECT_EQ(refused.reports().front().title(), gbk("错误"));
 }
 
 // On any board, every number's amount is split without loss into keep and report-up, every number
@@ -153,13 +156,13 @@ TEST(AssessRiskInvariants, RandomBoards)
         }
         const std::string odds = std::to_string(1 + random() % 60);
         const std::string rebate = std::to_string(random() % 130);
-        const RiskAssessment assessment = assessRisk(ledger, {odds, rebate});
+        const Outcome<RiskTable> assessment = assessRisk(ledger, {odds, rebate});
         if (sum <= 0) {
-            EXPECT_TRUE(assessment.refusal);
+            EXPECT_FALSE(assessment.ok());
             continue;
         }
-        ASSERT_FALSE(assessment.refusal);
-        const RiskTable& table = assessment.table;
+        ASSERT_TRUE(assessment.ok());
+        const RiskTable& table = *assessment;
         EXPECT_EQ(table.summary.total, sum);
         EXPECT_EQ(table.keepTotal + table.reportTotal, sum) << odds << " " << rebate;
         EXPECT_EQ(table.summary.profitCount + table.summary.lossCount, BetLedger::Size);
@@ -174,9 +177,9 @@ TEST(AssessRiskInvariants, RandomBoards)
         }
         EXPECT_EQ(table.summary.worstRisk, worst);
         // A snapshot: the same board and parameters give the same table.
-        const RiskAssessment again = assessRisk(ledger, {odds, rebate});
-        EXPECT_EQ(again.table.keepTotal, table.keepTotal);
-        EXPECT_EQ(again.table.rows.back().risk, table.rows.back().risk);
+        const Outcome<RiskTable> again = assessRisk(ledger, {odds, rebate});
+        EXPECT_EQ(again->keepTotal, table.keepTotal);
+        EXPECT_EQ(again->rows.back().risk, table.rows.back().risk);
     }
 }
 
