@@ -121,6 +121,62 @@ std::string utf8ToGbk(std::string_view utf8)
     return out;
 }
 
+std::size_t gbkToUtf16(std::string_view gbk, char16_t* out)
+{
+    char16_t* const start = out;
+    for (std::size_t pos = 0; pos < gbk.size();) {
+        const auto c = static_cast<unsigned char>(gbk[pos]);
+        if (c < 0x80) {
+            *out++ = c;
+            ++pos;
+        } else if (c == 0x80) {
+            *out++ = static_cast<char16_t>(kEuro);
+            ++pos;
+        } else if (const char32_t cp
+                   = pos + 1 < gbk.size() ? cp936::toUnicode(c, static_cast<unsigned char>(gbk[pos + 1])) : 0;
+                   cp != 0) {
+            // Code page 936 has no character beyond the Basic Multilingual Plane: one unit for two
+            // bytes.
+            *out++ = static_cast<char16_t>(cp);
+            pos += 2;
+        } else {
+            *out++ = static_cast<char16_t>(kReplacement);
+            ++pos;
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::string utf16ToGbk(std::u16string_view utf16)
+{
+    std::string out;
+    out.reserve(utf16.size() * 2);
+    for (std::size_t pos = 0; pos < utf16.size(); ++pos) {
+        const char16_t unit = utf16[pos];
+        if (unit < 0x80) {
+            out.push_back(static_cast<char>(unit));
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            // A pair is one character, which GBK cannot hold; a lone half is no character at all.
+            if (unit <= 0xDBFF && pos + 1 < utf16.size() && utf16[pos + 1] >= 0xDC00
+                && utf16[pos + 1] <= 0xDFFF)
+                ++pos;
+            out.push_back('?');
+            continue;
+        }
+        const unsigned code = cp936::fromUnicode(unit);
+        if (code == 0) {
+            out.push_back('?');
+            continue;
+        }
+        if (code > 0xFF)
+            out.push_back(static_cast<char>(code >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+    }
+    return out;
+}
+
 std::size_t firstInvalidUtf8(std::string_view text)
 {
     for (std::size_t pos = 0; pos < text.size();) {

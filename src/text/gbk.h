@@ -17,6 +17,13 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK. A character with no GBK form, and every malformed UTF-8 byte, becomes "?".
 std::string utf8ToGbk(std::string_view utf8);
 
+// The same two conversions with UTF-16, the form the window's texts are in, without going through
+// UTF-8. GBK to UTF-16 writes at most one unit per byte into `out`, which must have room for
+// gbk.size() units, and returns how many it wrote. UTF-16 to GBK turns a character with no GBK form
+// (one outside the Basic Multilingual Plane included) and every lone surrogate into "?".
+std::size_t gbkToUtf16(std::string_view gbk, char16_t* out);
+std::string utf16ToGbk(std::u16string_view utf16);
+
 // The 0-based offset of the first byte that starts no well-formed UTF-8 character (an overlong
 // form, a surrogate or a truncated sequence included), or npos when the whole text is UTF-8.
 std::size_t firstInvalidUtf8(std::string_view text);

@@ -6,14 +6,19 @@
 
 namespace lorvane::ui {
 
+// QString holds UTF-16, which the code page table converts straight into GBK and back.
 Text toGbk(const QString& text)
 {
-    return utf8ToGbk(text.toStdString());
+    return utf16ToGbk(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 QString fromGbk(const Text& text)
 {
-    return QString::fromStdString(gbkToUtf8(text));
+    QString shown(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    const std::size_t units = gbkToUtf16(text, reinterpret_cast<char16_t*>(shown.data()));
+    shown.truncate(static_cast<qsizetype>(units));
+    return shown;
 }
 
 Text multiLineToGbk(const QString& text)

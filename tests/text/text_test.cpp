@@ -151,8 +151,7 @@ TEST(TextNumbers, ToNumberReadsTheDecimalPrefixOnly)
     // Beyond a double, as strtod reads it: the infinity or the zero, with the sign.
     const double inf = std::numeric_limits<double>::infinity();
     for (const auto& [s, expected] : {std::pair<const char*, double>{"1e400", inf}, {"-1e400", -inf},
-             {"+1e99999999999999999999", inf}, {"1e-400", 0.0}, {"-0.0001e-99999", -0.0},
-             {"0.01e311", inf},
+             {"+1e99999999999999999999", inf}, {"1e-400", 0.0}, {"-0.0001e-99999", -0.0}, {"0.01e311", inf},
              {"100000000000000000000000000000000000000e-400", 0.0}}) {
         EXPECT_EQ(toNumber(s), expected) << s;
         EXPECT_EQ(std::signbit(toNumber(s)), std::signbit(expected)) << s;
@@ -293,7 +292,8 @@ TEST(Gbk, ConvertsAsTheSystemWhereTheSystemIsWindows)
             s += static_cast<char>(0x80 | (cp & 0x3F));
             return s;
         }();
-        ASSERT_EQ(utf8ToGbk(utf8), test::systemUtf8ToCodePage936(utf8)) << std::hex << static_cast<unsigned>(cp);
+        ASSERT_EQ(utf8ToGbk(utf8), test::systemUtf8ToCodePage936(utf8))
+            << std::hex << static_cast<unsigned>(cp);
     }
 }
 
@@ -310,7 +310,8 @@ TEST(Gbk, EveryTwoByteCodeWithACharacterGoesBackToItself)
             ++characters;
             // Private use, U+E000-U+F8FF: EE 80 80 to EF A3 BF.
             if (static_cast<unsigned char>(utf8[0]) == 0xEE
-                || (static_cast<unsigned char>(utf8[0]) == 0xEF && static_cast<unsigned char>(utf8[1]) < 0xA4))
+                || (static_cast<unsigned char>(utf8[0]) == 0xEF
+                    && static_cast<unsigned char>(utf8[1]) < 0xA4))
                 ++userDefined;
             ASSERT_EQ(utf8ToGbk(utf8), code) << std::hex << lead << trail;
             std::u32string units;
@@ -322,6 +323,62 @@ TEST(Gbk, EveryTwoByteCodeWithACharacterGoesBackToItself)
     // Every code has its character: 21791 assigned, 1894 user-defined, 255 left over.
     EXPECT_EQ(characters, 126 * 190);
     EXPECT_EQ(userDefined, 1894 + 255);
+}
+
+// UTF-8 of the Basic Multilingual Plane's characters, and of a UTF-16 text made of them.
+std::string utf8Of(std::u16string_view units)
+{
+    std::string s;
+    for (const char16_t cp : units) {
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+            continue;
+        }
+        if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+std::u16string utf16Of(std::string_view gbk)
+{
+    std::u16string units(gbk.size(), u'\0');
+    units.resize(gbkToUtf16(gbk, units.data()));
+    return units;
+}
+
+// The window converts straight between UTF-16 and GBK: every character, every code and every broken
+// byte comes out as the UTF-8 conversion gives it.
+TEST(Gbk, Utf16ConvertsAsUtf8Does)
+{
+    for (char32_t cp = 1; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const std::u16string one(1, static_cast<char16_t>(cp));
+        ASSERT_EQ(utf16ToGbk(one), utf8ToGbk(utf8Of(one))) << std::hex << static_cast<unsigned>(cp);
+    }
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        const std::string alone{static_cast<char>(lead)};
+        ASSERT_EQ(utf8Of(utf16Of(alone)), gbkToUtf8(alone)) << std::hex << lead;
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+            ASSERT_EQ(utf8Of(utf16Of(code)), gbkToUtf8(code)) << std::hex << lead << trail;
+        }
+    }
+    EXPECT_EQ(utf16Of("1\xFF"
+                      "2\xD6"),
+        u"1\uFFFD2\uFFFD");
+    EXPECT_EQ(utf16ToGbk(u"【此单已统计 】＋－０"), utf8ToGbk("【此单已统计 】＋－０"));
+    // Beyond the plane, a pair is one character GBK cannot hold; a lone half is none at all.
+    EXPECT_EQ(utf16ToGbk(u"a\U0001F600b"), "a?b");
+    EXPECT_EQ(utf16ToGbk(std::u16string{u'a', char16_t(0xD83D), u'b', char16_t(0xDE00)}), "a?b?");
+    EXPECT_EQ(utf16ToGbk(std::u16string{char16_t(0xDE00), char16_t(0xD83D)}), "??");
+    EXPECT_EQ(utf16Of(""), u"");
 }
 
 TEST(Regex, MatchesCharactersNotBytes)
