@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -287,12 +288,15 @@ TEST_F(ServerBookTest, ABookWithoutItsJournalGainsItWithOpeningEntries)
 TEST(ServerBookPlaceTest, AServerThatCannotBeReachedIsSaidWithoutThePassword)
 {
     TempFolder folder;
+    // A socket folder where no server listens, with forward slashes: in a conninfo a backslash
+    // escapes the next character, and Windows takes either.
+    std::string place = folder.path();
+    std::replace(place.begin(), place.end(), '\\', '/');
     ServerBook book;
-    const Status opened
-        = book.open("host=" + folder.path() + " port=5999 user=clerk dbname=book password=secret");
+    const Status opened = book.open("host=" + place + " port=5999 user=clerk dbname=book password=secret");
     EXPECT_FALSE(opened.ok());
     EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
-    EXPECT_EQ(book.location(), "postgresql://clerk@" + folder.path() + ":5999/book");
+    EXPECT_EQ(book.location(), "postgresql://clerk@" + place + ":5999/book");
     EXPECT_EQ(reportTexts(opened).find("secret"), std::string::npos);
     EXPECT_NE(reportTexts(opened).find(book.location()), std::string::npos);
     EXPECT_FALSE(book.isOpen());
