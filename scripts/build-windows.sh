@@ -8,7 +8,7 @@
 #
 # Output in build-windows/dist: Voktolm.exe and lorvane.exe, statically linked and stripped (they
 # run alone on Windows 10 and later), and Lorvane-setup-<build>.exe. The libraries (PCRE2, SQLite,
-# libsodium, GoogleTest and Qt's base modules) are built from Debian's sources into
+# libsodium, GoogleTest, OpenSSL, libpq and Qt's base modules) are built from Debian's sources into
 # build-windows/deps once; a second run finds them there and only rebuilds the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ run_tests=1
 [ "${1:-}" = "--no-test" ] && run_tests=0
 
 packages=(
-    cmake make pkg-config dpkg-dev xz-utils tcl autoconf automake libtool
+    cmake make pkg-config dpkg-dev xz-utils tcl perl autoconf automake libtool
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
     wine wine64 locales
     googletest
@@ -33,6 +33,8 @@ packages=(
     # The setup program, and a Chinese font for Wine, whose prefix has none of its own; a virtual
     # screen on which the installed program shows its window.
     nsis fonts-wqy-microhei xvfb xauth xdotool
+    # The server-book tests run against a private PostgreSQL server, reached over TCP and TLS.
+    postgresql openssl
 )
 scripts/ensure-packages.sh "${packages[@]}"
 
@@ -215,35 +217,68 @@ build_qt() {
     rm -rf "$work/qt-build"
 }
 
-# PostgreSQL's client library, static, for the shared book the program is to keep on a server:
-# libpq with the two helper libraries a static libpq needs (libpgcommon, libpgport), from Debian's
-# postgresql-15 source with PostgreSQL's own configure for MinGW; without OpenSSL, zlib, ICU,
-# GSSAPI, LDAP or translations, over Windows' own sockets and SSPI. Nothing in the program uses it
-# yet. On Windows PostgreSQL's makefiles build libpq as a DLL (their libpq.a is its import
-# library), and Debian's source installs the helper libraries into the build machine's PostgreSQL
-# folder, so the archives are made and copied here instead of installed; a small client linked
-# against them checks that they link alone.
+# OpenSSL, static, for libpq alone: a book on a server elsewhere is reached over TLS with the
+# server's certificate checked (Qt's own HTTPS goes through Windows' Schannel instead). Only the
+# two libraries, from Debian's source, with the MinGW target OpenSSL itself knows.
+build_openssl() {
+    [ -f "$deps/.openssl" ] && return
+    [ -n "$(source_dir openssl)" ] || fetch_sources openssl
+    local src
+    src=$(source_dir openssl)
+    mkdir -p "$work/openssl-build"
+    (cd "$work/openssl-build" &&
+        { [ -f Makefile ] || perl "$src/Configure" mingw64 no-shared no-tests \
+            --cross-compile-prefix="$host-" CC=gcc-posix --prefix="$deps" --libdir=lib \
+            --openssldir=/nonexistent -fno-ipa-ra >/dev/null; } &&
+        nice make -j "$jobs" build_libs >/dev/null 2>&1 &&
+        make install_dev >/dev/null)
+    touch "$deps/.openssl"
+}
+
+# PostgreSQL's client library, static, for the book kept on a server: libpq with the two helper
+# libraries a static libpq needs (libpgcommon, libpgport), from Debian's postgresql-15 source with
+# PostgreSQL's own configure for MinGW; with the OpenSSL above, without zlib, ICU, GSSAPI, LDAP or
+# translations, over Windows' own sockets and SSPI. On Windows PostgreSQL's makefiles build libpq
+# as a DLL (their libpq.a is its import library), and Debian's source installs the helper libraries
+# into the build machine's PostgreSQL folder, so the archives are made and copied here instead of
+# installed, with a pkg-config file that names everything a static link needs, in link order. On
+# Windows libpq brings its own small pthread emulation, whose functions carry the names and not the
+# types of MinGW's winpthreads, which every C++ program here links: libpq's objects get private
+# names for them, so each library keeps its own. A small client that links both checks that.
 build_libpq() {
     [ -f "$deps/.libpq" ] && return
     [ -n "$(source_dir postgresql-15)" ] || fetch_sources postgresql-15
     local src
     src=$(source_dir postgresql-15)
+    local windows_libs="-lssl -lcrypto -lsecur32 -lws2_32 -lcrypt32 -lshell32 -ladvapi32 -luser32"
     mkdir -p "$work/libpq-build" "$deps/lib/pkgconfig" "$deps/include"
     (cd "$work/libpq-build" &&
         { [ -f config.status ] || "$src/configure" --host="$host" --prefix="$deps" --without-readline \
-            --without-zlib --without-icu --without-openssl --without-gssapi --without-ldap --without-lz4 \
-            --without-zstd --disable-nls CC="$host-gcc-posix" CFLAGS="-O2 -fno-ipa-ra" >/dev/null; } &&
+            --without-zlib --without-icu --with-ssl=openssl --without-gssapi --without-ldap --without-lz4 \
+            --without-zstd --disable-nls CC="$host-gcc-posix" CFLAGS="-O2 -fno-ipa-ra" \
+            CPPFLAGS="-I$deps/include" LDFLAGS="-L$deps/lib" LIBS="$windows_libs" >/dev/null; } &&
         nice make -C src/interfaces/libpq -j "$jobs" all >/dev/null &&
+        rm -rf "$work/libpq-objects" && mkdir "$work/libpq-objects" &&
+        cp $(ls src/interfaces/libpq/*.o | grep -v '/win32ver\.o$') "$work/libpq-objects/" &&
+        "$host-nm" --defined-only -g "$work/libpq-objects/pthread-win32.o" |
+        awk '$3 ~ /^pthread_/ { print $3, "lorvane_pq_" $3 }' >"$work/libpq-pthread-names" &&
+        [ -s "$work/libpq-pthread-names" ] &&
+        for object in "$work/libpq-objects"/*.o; do
+            "$host-objcopy" --redefine-syms="$work/libpq-pthread-names" "$object" || exit 1
+        done &&
         rm -f "$deps/lib/libpq.a" &&
-        "$host-ar" rcs "$deps/lib/libpq.a" $(ls src/interfaces/libpq/*.o | grep -v '/win32ver\.o$') &&
+        "$host-ar" rcs "$deps/lib/libpq.a" "$work/libpq-objects"/*.o &&
         cp src/common/libpgcommon_shlib.a "$deps/lib/libpgcommon.a" &&
         cp src/port/libpgport_shlib.a "$deps/lib/libpgport.a" &&
-        cp src/interfaces/libpq/libpq.pc "$deps/lib/pkgconfig/" &&
+        sed -e "s|^Libs:.*|Libs: -L\${libdir} -lpq -lpgcommon -lpgport $windows_libs|" -e '/^Libs.private:/d' \
+            -e '/^Requires.private:/d' src/interfaces/libpq/libpq.pc >"$deps/lib/pkgconfig/libpq.pc" &&
         cp "$src/src/interfaces/libpq/libpq-fe.h" "$src/src/interfaces/libpq/libpq-events.h" \
             "$src/src/include/postgres_ext.h" src/include/pg_config_ext.h "$deps/include/")
-    printf '#include <libpq-fe.h>\nint main(void) { return PQlibVersion() > 0 ? 0 : 1; }\n' >"$work/libpq-build/probe.c"
+    printf '#include <libpq-fe.h>\n#include <pthread.h>\nint main(void) { return PQlibVersion() > 0 && pthread_self() ? 0 : 1; }\n' \
+        >"$work/libpq-build/probe.c"
+    # shellcheck disable=SC2086 # the libraries are separate words
     "$host-gcc-posix" -static "$work/libpq-build/probe.c" -I"$deps/include" -L"$deps/lib" \
-        -lpq -lpgcommon -lpgport -lsecur32 -lws2_32 -lshell32 -ladvapi32 -o "$work/libpq-build/probe.exe"
+        -lpq -lpgcommon -lpgport $windows_libs -o "$work/libpq-build/probe.exe"
     touch "$deps/.libpq"
 }
 
@@ -252,8 +287,9 @@ build_sqlite
 build_pcre2
 build_sodium
 build_googletest
-build_qt
+build_openssl
 build_libpq
+build_qt
 
 export WINEPREFIX="$work/wine"
 export WINEDEBUG=-all
@@ -360,6 +396,13 @@ if [ "$run_tests" -eq 1 ]; then
     # an earlier run or started by hand.
     wineserver -p 2>/dev/null || true
     wine "$build/core_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
+    # The server book's tests meet a private server as a program on Windows meets one elsewhere:
+    # over TCP, with TLS and the server's certificate checked against the run's own authority,
+    # whose file Wine sees on its drive Z:.
+    pg_dir=$(mktemp -d /tmp/lorvane-pg.XXXXXX)
+    trap 'scripts/pg-test-server.sh stop "$pg_dir"' EXIT
+    conninfo=$(scripts/pg-test-server.sh start "$pg_dir" --tls)
+    export LORVANE_TEST_PG="${conninfo/sslrootcert=/sslrootcert=Z:}"
     status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
     check_setup || status=1
