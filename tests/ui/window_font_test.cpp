@@ -40,8 +40,9 @@ TEST(WindowFont, AsksForTheChineseWindowsFacesItHasThenKeepsTheSystemsOwn)
     EXPECT_EQ(families.mid(0, expected.size()), expected);
     for (const QString& family : families)
         EXPECT_TRUE(installed.contains(family, Qt::CaseInsensitive)) << family.toStdString();
-    if (installed.contains(base.family(), Qt::CaseInsensitive))
+    if (installed.contains(base.family(), Qt::CaseInsensitive)) {
         EXPECT_TRUE(families.contains(base.family(), Qt::CaseInsensitive));
+    }
     EXPECT_EQ(font.pointSize(), 11);
     // Asked again, nothing is repeated.
     EXPECT_EQ(ui::chineseWindowsFont(font).families(), families);
