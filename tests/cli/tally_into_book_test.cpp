@@ -147,7 +147,7 @@ void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir
                     slip, scratch.path(), workingDir);
                 if (run.exitCode != 0) {
                     ++failures[static_cast<std::size_t>(w)];
-                    ADD_FAILURE() << "slip " << k << ": " << run.err;
+                    ADD_FAILURE() << "slip " << k << ": exit " << run.exitCode << ", " << run.err;
                 }
             }
         });
