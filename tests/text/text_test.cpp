@@ -263,6 +263,33 @@ TEST(Gbk, SampleCharactersOfEveryAreaBothWays)
         EXPECT_EQ(utf8ToGbk(unmapped).back(), '?') << unmapped;
 }
 
+// UTF-8 of the Basic Multilingual Plane's characters, and of a UTF-16 text made of them.
+std::string utf8Of(std::u16string_view units)
+{
+    std::string s;
+    for (const char16_t cp : units) {
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+            continue;
+        }
+        if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+std::u16string utf16Of(std::string_view gbk)
+{
+    std::u16string units(gbk.size(), u'\0');
+    units.resize(gbkToUtf16(gbk, units.data()));
+    return units;
+}
+
 // Where the system is Windows, its own conversion is the reference, both ways and for every
 // character. The one difference on purpose: a lone 0xFF, which Windows reads as U+F8F5.
 TEST(Gbk, ConvertsAsTheSystemWhereTheSystemIsWindows)
@@ -281,17 +308,7 @@ TEST(Gbk, ConvertsAsTheSystemWhereTheSystemIsWindows)
     for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xF8F5)
             continue;
-        const std::string utf8 = [cp] {
-            std::string s;
-            if (cp < 0x800) {
-                s += static_cast<char>(0xC0 | (cp >> 6));
-            } else {
-                s += static_cast<char>(0xE0 | (cp >> 12));
-                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            }
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-            return s;
-        }();
+        const std::string utf8 = utf8Of(std::u16string(1, static_cast<char16_t>(cp)));
         ASSERT_EQ(utf8ToGbk(utf8), test::systemUtf8ToCodePage936(utf8))
             << std::hex << static_cast<unsigned>(cp);
     }
@@ -323,33 +340,6 @@ TEST(Gbk, EveryTwoByteCodeWithACharacterGoesBackToItself)
     // Every code has its character: 21791 assigned, 1894 user-defined, 255 left over.
     EXPECT_EQ(characters, 126 * 190);
     EXPECT_EQ(userDefined, 1894 + 255);
-}
-
-// UTF-8 of the Basic Multilingual Plane's characters, and of a UTF-16 text made of them.
-std::string utf8Of(std::u16string_view units)
-{
-    std::string s;
-    for (const char16_t cp : units) {
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-            continue;
-        }
-        if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-        } else {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
-std::u16string utf16Of(std::string_view gbk)
-{
-    std::u16string units(gbk.size(), u'\0');
-    units.resize(gbkToUtf16(gbk, units.data()));
-    return units;
 }
 
 // The window converts straight between UTF-16 and GBK: every character, every code and every broken

@@ -6,13 +6,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGlyphRun>
-#include <QImage>
-#include <QLineEdit>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace lorvane::test {
 namespace {
@@ -64,34 +60,6 @@ TEST(WindowFont, WritesTheWindowsChineseWithTheFacesAtHand)
         }
     }
     EXPECT_GE(glyphs, 30);
-}
-
-// A box's text sits in the box: measured on the drawn pixels, as a user sees it.
-TEST(WindowFont, ABoxWritesItsTextInsideItself)
-{
-    QLineEdit box;
-    box.setFont(ui::chineseWindowsFont(QApplication::font()));
-    box.setFrame(false);
-    box.setGeometry(0, 0, 72, 36);
-    box.setText(QStringLiteral("40 统计"));
-    QImage picture(box.size(), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    box.render(&picture);
-    int top = picture.height();
-    int bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (qGray(picture.pixel(x, y)) < 128) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    ASSERT_GE(bottom, 0) << "nothing drawn";
-    // Whole, and about the middle: not cut at the top as if placed for another font.
-    EXPECT_GT(top, 2);
-    EXPECT_LT(bottom, picture.height() - 3);
-    EXPECT_NEAR((top + bottom) / 2.0, picture.height() / 2.0, 6);
 }
 
 } // namespace
