@@ -121,7 +121,7 @@ void checkIniFunctions(const std::string& content, const std::string& section, c
     if (!isPlainName(section, false) || !isPlainName(key, true) || !isPlainValue(value))
         return;
     const std::string& after = written ? *written : content;
-    if (findIniValue(after, section, key) != value)
+    if (findIniValue(after, section, key) != Text(value))
         fail("a written value does not read back", content, section, key, value);
     if (withIniValue(after, section, key, value))
         fail("writing the same value again changed the content", content, section, key, value);
@@ -185,7 +185,7 @@ void checkStore(const std::string& content, bool filter, bool autoClear, const s
             loaded.autoClear);
         fail("saved switches do not load back", content);
     }
-    if (isPlainValue(keywords) && loaded.keywords != (keywords.empty() ? defaultKeywords() : keywords))
+    if (isPlainValue(keywords) && loaded.keywords != (keywords.empty() ? defaultKeywords() : Text(keywords)))
         fail("saved keywords do not load back", content);
 }
 

@@ -63,14 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider input(data, size);
     const bool filter = input.ConsumeBool();
-    const Text keywords
-        = input.ConsumeBool() ? gbkText("号.数.码.买.下.压") : input.ConsumeRandomLengthString(LiteralKeywordLimit);
+    const Text keywords = input.ConsumeBool() ? gbkText("号.数.码.买.下.压")
+                                              : Text(input.ConsumeRandomLengthString(LiteralKeywordLimit));
     BetLedger start;
     for (int i = 0, n = input.ConsumeIntegralInRange(0, 3); i < n; ++i) {
         const int number = input.ConsumeIntegralInRange(1, BetLedger::Size);
-        start.setEntry(number, input.ConsumeRandomLengthString(16));
+        start.setEntry(number, Text(input.ConsumeRandomLengthString(16)));
     }
-    const Text slip = input.ConsumeRemainingBytesAsString();
+    // Every byte string is a text of the program: GBK is read byte by byte, broken or not.
+    const Text slip(input.ConsumeRemainingBytesAsString());
 
     test::ScriptedPrompter prompter;
     BetLedger board = start;

@@ -50,8 +50,9 @@ public:
         const Text customer = gbkText("客户");
         const Text slip = gbkText("龙马各88，18=99发财\r\n01=58 02=68发03=88财");
         for (int c = 1; c <= Customers; ++c) {
-            const Text name = customer + std::to_string(c);
-            sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            const Text name = customer + integerToText(c);
+            sqlite3_bind_text(
+                insert, 1, name.bytes().data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
             long total = 0;
             for (int n = 1; n <= 49; ++n) {
                 const int amount = static_cast<int>(random() % 500) + 1;
@@ -63,7 +64,8 @@ public:
             const std::string totalText = std::to_string(total);
             sqlite3_bind_text(
                 insert, 51, totalText.data(), static_cast<int>(totalText.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 52, slip.data(), static_cast<int>(slip.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(
+                insert, 52, slip.bytes().data(), static_cast<int>(slip.size()), SQLITE_TRANSIENT);
             mustRun(db, sqlite3_step(insert));
             sqlite3_reset(insert);
         }

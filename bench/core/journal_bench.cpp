@@ -37,7 +37,7 @@ void mustRun(sqlite3* db, int rc)
 
 Text customerName(int c)
 {
-    return gbkText("客户") + std::to_string(c);
+    return gbkText("客户") + integerToText(c);
 }
 
 const Text& evenSlip()
@@ -68,7 +68,7 @@ public:
             const Text model = gbkText("张三");
             AmountTexts amounts;
             for (int n = 1; n <= 49; ++n)
-                amounts[static_cast<std::size_t>(n - 1)] = std::to_string(100 + n);
+                amounts[static_cast<std::size_t>(n - 1)] = integerToText(100 + n);
             LocalTime time{2026, 3, 1, 20, 15, 3};
             store.saveTally(
                 model, amounts, "5341", evenSlip(), BoardChange{JournalKind::Tally, evenSlip(), time});
@@ -77,7 +77,7 @@ public:
             for (int round = 0; round < 4; ++round) {
                 for (int k = 0; k < 10; ++k) {
                     Text& amount = amounts[static_cast<std::size_t>((round * 13 + k * 4) % 49)];
-                    amount = std::to_string(std::stoi(amount) + 88);
+                    amount = integerToText(toInteger(amount) + 88);
                 }
                 ++time.minute;
                 const Text slip = round == 3 ? Text() : gbkText(slips[round]);
@@ -100,9 +100,10 @@ public:
         mustRun(db, sqlite3_exec(db, "DELETE FROM Vokuser", nullptr, nullptr, nullptr));
         for (int c = 1; c <= Customers; ++c) {
             const Text name = customerName(c);
-            sqlite3_bind_text(customer, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(
-                customer, 2, evenSlip().data(), static_cast<int>(evenSlip().size()), SQLITE_TRANSIENT);
+                customer, 1, name.bytes().data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(customer, 2, evenSlip().bytes().data(), static_cast<int>(evenSlip().size()),
+                SQLITE_TRANSIENT);
             mustRun(db, sqlite3_step(customer));
             sqlite3_reset(customer);
         }
@@ -129,7 +130,8 @@ public:
             throw std::runtime_error("the store wrote no entries");
         for (int e = 0; e < entries; ++e) {
             const Text name = customerName(e % Customers + 1);
-            sqlite3_bind_blob(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(
+                insert, 1, name.bytes().data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 2, e / Customers % modelCount + 1);
             mustRun(db, sqlite3_step(insert));
             sqlite3_reset(insert);
@@ -179,7 +181,7 @@ void saveTallies(benchmark::State& state, const JournalBook& book)
     for (auto _ : state) {
         ++round;
         for (int n = 1; n <= 49; n += 5)
-            board.ledger.setEntry(n, std::to_string(100 + n + round));
+            board.ledger.setEntry(n, integerToText(100 + n + round));
         auto saved = desk.saveBoardToCustomer(
             board, BoardChange{JournalKind::Tally, evenSlip(), LocalTime{2026, 3, 1, 21, 0, 0}});
         if (!saved || !*saved)

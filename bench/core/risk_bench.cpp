@@ -10,7 +10,7 @@ BetLedger fullBoard()
 {
     BetLedger ledger;
     for (int n = 1; n <= BetLedger::Size; ++n)
-        ledger.setEntry(n, std::to_string(n % 7 == 0 ? 5000 + 37 * n : 100 + 13 * n));
+        ledger.setEntry(n, integerToText(n % 7 == 0 ? 5000 + 37 * n : 100 + 13 * n));
     return ledger;
 }
 

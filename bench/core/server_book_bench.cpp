@@ -46,14 +46,14 @@ public:
         const Text customer = gbkText("客户");
         const Text slip = gbkText("龙马各88，18=99发财\r\n01=58 02=68发03=88财");
         for (int c = 1; c <= Customers; ++c) {
-            CustomerRecord row{customer + std::to_string(c), {}, {}, slip};
+            CustomerRecord row{customer + integerToText(c), {}, {}, slip};
             long total = 0;
             for (auto& amount : row.amounts) {
                 const int value = static_cast<int>(random() % 500) + 1;
                 total += value;
-                amount = std::to_string(value);
+                amount = integerToText(value);
             }
-            row.total = std::to_string(total);
+            row.total = integerToText(total);
             image.rows.push_back(std::move(row));
         }
         if (!book.writeImage(image))
@@ -121,7 +121,7 @@ void BM_ServerBookSave(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         SavedValues values{row->amounts, row->total, row->slip, StoredBase{row->amounts, row->slip}};
-        values.amounts[17] = std::to_string(std::stoi(values.amounts[17]) + 1);
+        values.amounts[17] = integerToText(toInteger(values.amounts[17]) + 1);
         const auto saved = book.saveTally(name, values,
             BoardChange{JournalKind::Tally, "18=1", LocalTime{2024, 2, 10, 20, 0, ++step % 60}});
         if (!saved || !*saved) {

@@ -18,13 +18,13 @@ const Text& keywordText()
     return text;
 }
 
-std::string slipFor(const benchmark::State& state)
+Text slipFor(const benchmark::State& state)
 {
     return bench::realisticSlip(static_cast<std::size_t>(state.range(0)));
 }
 
 // The text the pair and each passes work on: pre-processed and categories expanded.
-std::string expandedTextFor(const benchmark::State& state)
+Text expandedTextFor(const benchmark::State& state)
 {
     return expandCategories(preprocessSlip(slipFor(state), keywordText(), true));
 }
@@ -36,7 +36,7 @@ void countBytes(benchmark::State& state, std::size_t bytes)
 
 // The whole engine on one slip: pre-processing, categories, pair pass, each pass; with the audit,
 // which may cost at most as much again.
-void runTallies(benchmark::State& state, const std::string& slip, bool audited)
+void runTallies(benchmark::State& state, const Text& slip, bool audited)
 {
     TallyEngine engine;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ BENCHMARK_CAPTURE(BM_Tally, audit, true)
 // than BM_Tally/audit.
 void BM_TallyDoubts(benchmark::State& state)
 {
-    const std::string slip = slipFor(state);
+    const Text slip = slipFor(state);
     TallyEngine engine;
     const DoubtWords words = tableWords(FixedZodiacYear, keywordText());
     for (auto _ : state) {
@@ -85,10 +85,11 @@ BENCHMARK(BM_TallyDoubts)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(bench
 // The doubt pass alone, on the realistic slip (no doubts) and on one where every bet has one: a
 // name with a category word above it, an amount in words, a word the table does not know, a wrong
 // total. Time must grow in proportion to the slip.
-std::string doubtfulSlip(std::size_t bytes)
+Text doubtfulSlip(std::size_t bytes)
 {
-    const std::string lines = gbkText("陈小姐：老板\r\n蛇各号100\r\n01各五十\r\n02各5，家禽各20\r\n01＝58\r\n合计5\r\n");
-    std::string slip;
+    const Text lines
+        = gbkText("陈小姐：老板\r\n蛇各号100\r\n01各五十\r\n02各5，家禽各20\r\n01＝58\r\n合计5\r\n");
+    Text slip;
     while (slip.size() < bytes)
         slip += lines;
     return slip;
@@ -97,7 +98,7 @@ std::string doubtfulSlip(std::size_t bytes)
 void BM_FindDoubts(benchmark::State& state, bool doubtful)
 {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0));
-    const std::string slip = doubtful ? doubtfulSlip(bytes) : bench::realisticSlip(bytes);
+    const Text slip = doubtful ? doubtfulSlip(bytes) : bench::realisticSlip(bytes);
     BetLedger ledger;
     TallyAudit audit;
     benchmark::DoNotOptimize(TallyEngine().run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit));
@@ -124,7 +125,7 @@ BENCHMARK_CAPTURE(BM_FindDoubts, doubtful, true)
 // cost what BM_Tally/plain costs.
 void BM_TallyZodiacYear(benchmark::State& state)
 {
-    const std::string slip = slipFor(state);
+    const Text slip = slipFor(state);
     TallyEngine engine;
     for (auto _ : state) {
         BetLedger ledger;
@@ -138,7 +139,7 @@ BENCHMARK(BM_TallyZodiacYear)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMic
 // A short slip, where a per-tally cost of the year would show most.
 void BM_ShortSlipPerYear(benchmark::State& state)
 {
-    const std::string slip = gbkText("马各10 金各1，01=5");
+    const Text slip = gbkText("马各10 金各1，01=5");
     TallyEngine engine;
     const int year = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -153,7 +154,7 @@ BENCHMARK(BM_ShortSlipPerYear)->Arg(2024)->Arg(2026)->Unit(benchmark::kMicroseco
 // that cost and a long one the scan over a few more words; both should stay near BM_Tally/plain.
 void BM_TallyTaughtWords(benchmark::State& state)
 {
-    const std::string slip = state.range(0) == 0 ? gbkText("家禽各20 野兽各5，01=5") : slipFor(state);
+    const Text slip = state.range(0) == 0 ? gbkText("家禽各20 野兽各5，01=5") : slipFor(state);
     TallyEngine engine;
     for (auto _ : state) {
         BetLedger ledger;
@@ -167,12 +168,12 @@ BENCHMARK(BM_TallyTaughtWords)->Arg(0)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchm
 // The floor: the same bytes scanned by one plain find pass per category word.
 void BM_Floor88Finds(benchmark::State& state)
 {
-    const std::string slip = slipFor(state);
+    const Text slip = slipFor(state);
     for (auto _ : state) {
         std::size_t hits = 0;
         for (const CategoryRow& row : categoryTable())
-            for (std::size_t pos = slip.find(row.word); pos != std::string::npos;
-                 pos = slip.find(row.word, pos + 1))
+            for (std::size_t pos = slip.view().find(row.word); pos != std::string::npos;
+                 pos = slip.view().find(row.word, pos + 1))
                 ++hits;
         benchmark::DoNotOptimize(hits);
     }
@@ -183,7 +184,7 @@ BENCHMARK(BM_Floor88Finds)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benc
 // The stages on their own, to see where the time goes.
 void BM_Preprocess(benchmark::State& state)
 {
-    const std::string slip = slipFor(state);
+    const Text slip = slipFor(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(preprocessSlip(slip, keywordText(), true));
     countBytes(state, slip.size());
@@ -192,7 +193,7 @@ BENCHMARK(BM_Preprocess)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosec
 
 void BM_ExpandCategories(benchmark::State& state)
 {
-    const std::string working = preprocessSlip(slipFor(state), keywordText(), true);
+    const Text working = preprocessSlip(slipFor(state), keywordText(), true);
     for (auto _ : state)
         benchmark::DoNotOptimize(expandCategories(working));
     countBytes(state, working.size());
@@ -201,7 +202,7 @@ BENCHMARK(BM_ExpandCategories)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMi
 
 void BM_CountBets(benchmark::State& state)
 {
-    const std::string working = expandedTextFor(state);
+    const Text working = expandedTextFor(state);
     for (auto _ : state) {
         BetCounter counter(BetCounter::PairBets::Counted);
         counter.feed(working);
@@ -214,7 +215,7 @@ BENCHMARK(BM_CountBets)->Arg(4 << 10)->Arg(64 << 10)->Unit(benchmark::kMilliseco
 
 void BM_EachBets(benchmark::State& state)
 {
-    const std::string working = expandedTextFor(state);
+    const Text working = expandedTextFor(state);
     for (auto _ : state) {
         BetLedger ledger;
         benchmark::DoNotOptimize(addEachBets(working, ledger));
@@ -235,7 +236,7 @@ void BM_TallyShape(benchmark::State& state, bench::SlipShape shape, bool audited
 // Bracket filtering alone on the remark shapes.
 void BM_FilterBracketsShape(benchmark::State& state, bench::SlipShape shape)
 {
-    const std::string slip = padSlip(bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0))));
+    const Text slip = padSlip(bench::shapedSlip(shape, static_cast<std::size_t>(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(filterBrackets(slip));
     countBytes(state, slip.size());

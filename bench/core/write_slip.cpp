@@ -15,8 +15,8 @@ int main(int argc, char** argv)
         for (SlipShape shape : AllSlipShapes) {
             if (std::strcmp(argv[1], slipShapeName(shape)) != 0)
                 continue;
-            const std::string slip = shapedSlip(shape, std::strtoull(argv[2], nullptr, 10));
-            return std::fwrite(slip.data(), 1, slip.size(), stdout) == slip.size() ? 0 : 1;
+            const lorvane::Text slip = shapedSlip(shape, std::strtoull(argv[2], nullptr, 10));
+            return std::fwrite(slip.bytes().data(), 1, slip.size(), stdout) == slip.size() ? 0 : 1;
         }
     }
     std::fputs("usage: write_slip SHAPE BYTES\nshapes:", stderr);

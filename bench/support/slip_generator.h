@@ -10,7 +10,7 @@ namespace lorvane::bench {
 
 // A chat slip as customers send them: each-format bets on category words and number lists,
 // pair bets, keywords, remarks in brackets and chatter, in GBK with CR LF line ends.
-inline std::string realisticSlip(std::size_t bytes, unsigned seed = 20240210)
+inline Text realisticSlip(std::size_t bytes, unsigned seed = 20240210)
 {
     static const char* words[] = {"龙", "马", "鼠", "牛", "虎", "兔", "蛇", "羊", "猴", "鸡", "狗", "猪",
         "红", "蓝", "绿", "红单", "绿双", "大单", "小双", "金", "木", "水", "火", "土", "1尾", "7尾", "0头",
@@ -21,7 +21,7 @@ inline std::string realisticSlip(std::size_t bytes, unsigned seed = 20240210)
     static const char* remarks[] = {"【老客户】", "（上期已结）", "(补)", "[改单]", "《急》", "（各80块）"};
     std::mt19937 random(seed);
     auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
-    std::string slip;
+    Text slip;
     while (slip.size() < bytes) {
         std::string line;
         switch (random() % 6) {
@@ -90,7 +90,7 @@ inline const char* slipShapeName(SlipShape shape)
     return "";
 }
 
-inline std::string shapedSlip(SlipShape shape, std::size_t bytes, unsigned seed = 20240210)
+inline Text shapedSlip(SlipShape shape, std::size_t bytes, unsigned seed = 20240210)
 {
     std::mt19937 random(seed);
     std::string slip;
@@ -98,21 +98,21 @@ inline std::string shapedSlip(SlipShape shape, std::size_t bytes, unsigned seed 
     auto twoDigits = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
     switch (shape) {
     case SlipShape::EqualAmounts: {
-        const std::string line = gbkText("各10，") + "\r\n";
+        const std::string line = gbkText("各10，").bytes() + "\r\n";
         for (unsigned i = 0; slip.size() < bytes; ++i)
             slip += twoDigits(1 + i % 49) + line;
         break;
     }
     case SlipShape::EachFive: {
-        const std::string each = gbkText("各5");
+        const std::string each = gbkText("各5").bytes();
         while (slip.size() < bytes)
             slip += each;
         break;
     }
     case SlipShape::RepeatedRemarks: {
-        const std::string open = gbkText("【老客户】");
-        const std::string each = gbkText("各");
-        const std::string close = gbkText("，（上期已结）") + "\r\n";
+        const std::string open = gbkText("【老客户】").bytes();
+        const std::string each = gbkText("各").bytes();
+        const std::string close = gbkText("，（上期已结）").bytes() + "\r\n";
         while (slip.size() < bytes)
             slip += open + twoDigits(1 + random() % 49) + "." + twoDigits(1 + random() % 49) + each
                 + std::to_string(5 + random() % 200) + close;
@@ -131,7 +131,8 @@ inline std::string shapedSlip(SlipShape shape, std::size_t bytes, unsigned seed 
             slip.push_back(static_cast<char>(random()));
         break;
     }
-    return slip;
+    // Built as bytes: every piece above is GBK or ASCII.
+    return Text(std::move(slip));
 }
 
 } // namespace lorvane::bench

@@ -53,7 +53,7 @@ Text resultText(const BetLedger& ledger, std::string_view totalCaption, std::str
     static const Text totalOpen = gbkText("〖合计：");
     static const Text stampOpen = gbkText("〖");
     static const Text lineClose = gbkText("〗");
-    static const Text crLf = "\r\n";
+    static const Text crLf("\r\n");
 
     Text text = titleOpen;
     text.append(customerName).append(titleClose).append(crLf);

@@ -186,7 +186,7 @@ int printSettlement(BookStore& store, const BookArguments& args, std::FILE* out,
             + gbkToUtf8(grid.cell(row, SettlementGrid::SettlementColumn)) + "\n";
     };
     for (int n = 1; n <= NumberCount; ++n)
-        line(twoDigit(n), SettlementGrid::rowOfNumber(n));
+        line(gbkToUtf8(twoDigit(n)), SettlementGrid::rowOfNumber(n));
     line("合计", SettlementGrid::TotalRow);
     return cli::writeResult(out, err, "book", text);
 }

@@ -48,7 +48,7 @@ std::string boardText(const BetLedger& ledger)
     std::string board;
     for (int n = 1; n <= BetLedger::Size; ++n)
         board += gbkToUtf8(twoDigit(n) + "=" + ledger.entry(n)) + "\n";
-    board += "合计：" + integerToText(ledger.total()) + "\n";
+    board += "合计：" + gbkToUtf8(integerToText(ledger.total())) + "\n";
     return board;
 }
 

@@ -476,16 +476,18 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::optional<std::string> read = cli::readInput(haveSlipPath ? slipPath : "-", in, err, "tally", "slip");
     if (!read)
         return 1;
-    std::string slip = std::move(*read);
+    Text slip;
     if (encoding == "utf-8") {
         // A GBK slip read as UTF-8 would lose every Chinese character to "?" and tally what is
         // left, a board that looks right and is not.
-        if (const std::size_t bad = firstInvalidUtf8(slip); bad != std::string::npos) {
+        if (const std::size_t bad = firstInvalidUtf8(*read); bad != std::string::npos) {
             std::fprintf(err, "lorvane tally: the slip is not valid UTF-8 (byte %zu); %s\n", bad + 1,
                 "if it is GBK, give --input-encoding gbk");
             return 1;
         }
-        slip = utf8ToGbk(slip);
+        slip = utf8ToGbk(*read);
+    } else {
+        slip = Text(std::move(*read));
     }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());

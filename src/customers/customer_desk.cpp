@@ -176,8 +176,11 @@ namespace {
 Text reasonsOf(const Reports& reports)
 {
     Text reasons;
-    for (const Report& report : reports)
-        reasons += (reasons.empty() ? "" : "\r\n") + report.text();
+    for (const Report& report : reports) {
+        if (!reasons.empty())
+            reasons += "\r\n";
+        reasons += report.text();
+    }
     return reasons;
 }
 
@@ -195,7 +198,7 @@ Board boardOf(CustomerRecord&& record, const Text& name)
 // "+1370", "-500", "0".
 Text signedAmount(std::int64_t amount)
 {
-    return (amount > 0 ? "+" : "") + integerToText(amount);
+    return amount > 0 ? "+" + integerToText(amount) : integerToText(amount);
 }
 
 } // namespace

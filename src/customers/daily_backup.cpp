@@ -85,7 +85,8 @@ std::string backupFolder(const std::string& databasePath)
 
 std::string backupFileName(const LocalTime& day)
 {
-    return std::string(Prefix) + integerToText(day.year) + "-" + twoDigit(day.month) + "-" + twoDigit(day.day)
+    return std::string(Prefix)
+        + (integerToText(day.year) + "-" + twoDigit(day.month) + "-" + twoDigit(day.day)).bytes()
         + std::string(Suffix);
 }
 

@@ -7,6 +7,8 @@
 // Every call that can fail throws `pq::Error`, carrying the server's SQLSTATE; the store above
 // catches it.
 
+#include "text/text.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -46,6 +48,11 @@ public:
     }
     Param(const std::string& bytes)
         : m_bytes(bytes)
+    {
+    }
+    // The book keeps its texts as the program holds them, GBK bytes in a bytea.
+    Param(const Text& gbk)
+        : m_bytes(gbk.view())
     {
     }
     Param(std::int64_t number)

@@ -21,7 +21,7 @@ const std::vector<std::string>& rowColumns()
     static const auto names = [] {
         std::vector<std::string> list{"yonghu"};
         for (int n = 1; n <= NumberCount; ++n)
-            list.push_back("h" + twoDigit(n));
+            list.push_back("h" + twoDigit(n).bytes());
         list.push_back("heji");
         list.push_back("danzineirong");
         return list;
@@ -211,7 +211,7 @@ void insertEntry(pq::Connection& db, JournalEntry& entry, const std::string& rep
 {
     std::vector<pq::Param> params;
     params.reserve(EntryReplaced + 1);
-    params.push_back(pq::Param::text(formatTimestamp(entry.time)));
+    params.push_back(pq::Param::text(formatTimestamp(entry.time).bytes()));
     params.emplace_back(std::string_view(entry.customer));
     params.emplace_back(static_cast<std::int64_t>(entry.kind));
     params.emplace_back(entry.undoes);

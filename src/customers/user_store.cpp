@@ -87,7 +87,7 @@ const std::vector<std::string>& journalColumns()
     static const auto names = [] {
         std::vector<std::string> list{"id", "shijian", "yonghu", "leixing", "chexiao"};
         for (int n = 1; n <= NumberCount; ++n)
-            list.push_back("H" + twoDigit(n));
+            list.push_back("H" + twoDigit(n).bytes());
         list.push_back("danzineirong");
         list.push_back("yuanzhi");
         return list;
@@ -285,11 +285,11 @@ void runWithName(sqlite::Database& db, const std::string& text, const Text& name
 CustomerRecord readRow(const sqlite::Statement& select)
 {
     CustomerRecord record;
-    record.name = select.text(0);
+    record.name = Text(select.text(0));
     for (int n = 1; n <= NumberCount; ++n)
-        record.amounts[static_cast<std::size_t>(n - 1)] = select.text(n);
-    record.total = select.text(NumberCount + 1);
-    record.slip = select.text(NumberCount + 2);
+        record.amounts[static_cast<std::size_t>(n - 1)] = Text(select.text(n));
+    record.total = Text(select.text(NumberCount + 1));
+    record.slip = Text(select.text(NumberCount + 2));
     return record;
 }
 
@@ -322,13 +322,13 @@ JournalEntry readEntry(const sqlite::Statement& select)
     JournalEntry entry;
     entry.id = select.integer(EntryId);
     entry.time = parseTimestamp(select.text(EntryTime)).value_or(LocalTime{});
-    entry.customer = select.blob(EntryCustomer);
+    entry.customer = Text(select.blob(EntryCustomer));
     // A kind a later version writes is carried as its number.
     entry.kind = static_cast<JournalKind>(select.integer(EntryKind));
     entry.undoes = select.integer(EntryUndoes);
     for (int n = 0; n < NumberCount; ++n)
         entry.deltas[static_cast<std::size_t>(n)] = select.integer(EntryFirstChange + n);
-    entry.slip = select.blob(EntrySlip);
+    entry.slip = Text(select.blob(EntrySlip));
     return entry;
 }
 
@@ -683,7 +683,7 @@ Outcome<TextList> UserStore::listNames()
     Status read = attempt([&](sqlite::Database& db) {
         sqlite::Statement select(db, "SELECT yonghu FROM Vokuser");
         while (select.step())
-            names.push_back(select.text(0));
+            names.push_back(Text(select.text(0)));
     });
     return carrying(std::move(read), std::move(names));
 }

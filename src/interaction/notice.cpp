@@ -32,7 +32,7 @@ Text fillNoticeText(const Notice& notice, const std::vector<Text>& arguments)
                 continue;
             }
         }
-        out.append(pattern, i, length);
+        out.append(pattern.view().substr(i, length));
         i += length;
     }
     return out;

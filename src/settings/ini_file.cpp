@@ -223,6 +223,18 @@ std::optional<Location> locateKey(
     return at;
 }
 
+// What a read hands the program, always GBK: a UTF-8 file's value is turned first, as the cut
+// belongs to the GBK the value becomes.
+Text valueAsRead(std::string_view value, IniEncoding encoding)
+{
+    return cutToLongestValue(encoding == IniEncoding::Gbk ? Text(value) : utf8ToGbk(value));
+}
+
+Text nameAsRead(std::string_view name, IniEncoding encoding)
+{
+    return encoding == IniEncoding::Gbk ? Text(name) : utf8ToGbk(name);
+}
+
 } // namespace
 
 std::optional<Text> findIniValue(
@@ -232,7 +244,7 @@ std::optional<Text> findIniValue(
     if (!at)
         return std::nullopt;
     const std::string_view value = unquoted(at->lines[*at->keyLine].value, encoding);
-    return encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value);
+    return valueAsRead(value, encoding);
 }
 
 std::vector<IniEntry> iniSectionEntries(
@@ -257,8 +269,7 @@ std::vector<IniEntry> iniSectionEntries(
             if (again)
                 continue;
             const std::string_view value = unquoted(line.value, encoding);
-            entries.push_back(
-                {Text(line.name), encoding == IniEncoding::Gbk ? cutToLongestValue(value) : Text(value)});
+            entries.push_back({nameAsRead(line.name, encoding), valueAsRead(value, encoding)});
         }
     }
     return entries;
@@ -379,11 +390,7 @@ std::optional<Text> IniDocument::find(std::string_view section, std::string_view
 {
     if (m_encoding == IniEncoding::Gbk)
         return findIniValue(m_content, section, key);
-    const std::optional<std::string> value
-        = findIniValue(m_content, gbkToUtf8(section), gbkToUtf8(key), IniEncoding::Utf8);
-    if (!value)
-        return std::nullopt;
-    return cutToLongestValue(utf8ToGbk(*value));
+    return findIniValue(m_content, gbkToUtf8(section), gbkToUtf8(key), IniEncoding::Utf8);
 }
 
 Text IniDocument::read(std::string_view section, std::string_view key) const
@@ -395,12 +402,7 @@ std::vector<IniEntry> IniDocument::entries(std::string_view section) const
 {
     if (m_encoding == IniEncoding::Gbk)
         return iniSectionEntries(m_content, section);
-    std::vector<IniEntry> entries = iniSectionEntries(m_content, gbkToUtf8(section), IniEncoding::Utf8);
-    for (IniEntry& entry : entries) {
-        entry.key = utf8ToGbk(entry.key);
-        entry.value = cutToLongestValue(utf8ToGbk(entry.value));
-    }
-    return entries;
+    return iniSectionEntries(m_content, gbkToUtf8(section), IniEncoding::Utf8);
 }
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
@@ -427,7 +429,7 @@ bool IniDocument::edit(std::string_view section, std::string_view key, std::stri
     } else {
         // Turned only by a change that changes something: writing back a value the file already
         // holds leaves the file as the user wrote it.
-        std::string gbk = m_byteOrderMark ? std::string() : utf8ToGbk(m_content);
+        const Text gbk = m_byteOrderMark ? Text() : utf8ToGbk(m_content);
         if (!m_byteOrderMark && turnsIntoGbkWhole(m_content, gbk)) {
             changed = change(gbk, section, key, value, IniEncoding::Gbk);
             if (changed) {

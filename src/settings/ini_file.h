@@ -24,8 +24,8 @@ inline constexpr std::size_t MaxIniValueLength = 10239;
 // How the bytes of INI content are taken: names, values and the content all in one of them.
 enum class IniEncoding { Gbk, Utf8 };
 
-// The value of a key in INI content, cut to the longest value a read gives (in UTF-8 content: not
-// cut, as the cut belongs to the GBK the value becomes), or nothing when the section or key is
+// The value of a key in INI content, in GBK and cut to the longest value a read gives (a UTF-8
+// content's value is turned into GBK before the cut), or nothing when the section or key is
 // missing.
 std::optional<Text> findIniValue(std::string_view content, std::string_view section, std::string_view key,
     IniEncoding encoding = IniEncoding::Gbk);
@@ -38,7 +38,7 @@ std::optional<std::string> withIniValue(std::string_view content, std::string_vi
     std::string_view key, std::string_view value, IniEncoding encoding = IniEncoding::Gbk);
 
 struct IniEntry {
-    Text key; // as the file spells it
+    Text key; // as the file spells it, in GBK
     Text value; // as findIniValue reads it
 
     bool operator==(const IniEntry&) const = default;

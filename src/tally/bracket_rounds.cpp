@@ -422,7 +422,8 @@ void BracketRounds<Pos>::matchBlockEndings(Pos spanOpening)
 {
     auto alive = [&](Pos b) { return b >= m_consumed && isHead(b + 1); };
     auto take = [&](Pos b, Pos at) {
-        if (blockEnd(b) - at == m_span.size() && std::memcmp(m_text.data() + at, m_span.data(), m_span.size()) == 0)
+        if (blockEnd(b) - at == m_span.size()
+            && std::memcmp(m_text.data() + at, m_span.view().data(), m_span.size()) == 0)
             m_cuts.push_back({m_link[b], b, at});
     };
     if (spanOpening != None) {
@@ -715,7 +716,8 @@ bool BracketRounds<Pos>::confirm(Pos head, Pos b, Pos at)
     for (Pos block = b; block <= last; block = findNextNonEmpty(block + 1)) {
         const Pos from = block == b ? at : blockStart(block);
         const Pos count = aliveEnd(block) - from;
-        if (offset + count > m_span.size() || std::memcmp(m_text.data() + from, m_span.data() + offset, count) != 0)
+        if (offset + count > m_span.size()
+            || std::memcmp(m_text.data() + from, m_span.view().data() + offset, count) != 0)
             return false;
         offset += count;
     }

@@ -56,13 +56,13 @@ Text padSlip(std::string_view slip, SlipTrace* trace)
     std::size_t pos = 0;
     for (std::size_t at = findAtCharStart(padded, "\r\n"); at != std::string_view::npos;
          at = findAtCharStart(padded, "\r\n", pos)) {
-        out.append(padded, pos, at - pos).append("  \r\n");
+        out.append(padded.view().substr(pos, at - pos)).append("  \r\n");
         keepText(told, pos, at - pos);
         insertText(told, 2);
         keepText(told, at, 2);
         pos = at + 2;
     }
-    out.append(padded, pos);
+    out.append(padded.view().substr(pos));
     keepText(told, pos, padded.size() - pos);
     if (rewrite)
         rewrite->finish();
@@ -130,11 +130,11 @@ std::optional<Text> cutKeyword(
     out.reserve(text.size());
     std::size_t pos = 0;
     for (; at != std::string_view::npos; at = findAtCharStart(text, withEach, pos)) {
-        out.append(text, pos, at + eachSize - pos);
+        out.append(text.substr(pos, at + eachSize - pos));
         keepText(told, pos, at + eachSize - pos);
         pos = at + withEach.size();
     }
-    out.append(text, pos);
+    out.append(text.substr(pos));
     keepText(told, pos, text.size() - pos);
     if (rewrite)
         rewrite->finish();

@@ -95,7 +95,7 @@ std::string gbkToUtf8(std::string_view gbk)
     return out;
 }
 
-std::string utf8ToGbk(std::string_view utf8)
+Text utf8ToGbk(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -118,7 +118,7 @@ std::string utf8ToGbk(std::string_view utf8)
             out.push_back(static_cast<char>(code & 0xFF));
         }
     }
-    return out;
+    return Text(std::move(out));
 }
 
 std::size_t gbkToUtf16(std::string_view gbk, char16_t* out)
@@ -147,7 +147,7 @@ std::size_t gbkToUtf16(std::string_view gbk, char16_t* out)
     return static_cast<std::size_t>(out - start);
 }
 
-std::string utf16ToGbk(std::u16string_view utf16)
+Text utf16ToGbk(std::u16string_view utf16)
 {
     std::string out;
     out.reserve(utf16.size() * 2);
@@ -174,7 +174,7 @@ std::string utf16ToGbk(std::u16string_view utf16)
             out.push_back(static_cast<char>(code >> 8));
         out.push_back(static_cast<char>(code & 0xFF));
     }
-    return out;
+    return Text(std::move(out));
 }
 
 std::size_t firstInvalidUtf8(std::string_view text)

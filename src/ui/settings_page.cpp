@@ -193,13 +193,13 @@ void SettingsPage::showTaughtWords()
                 numbers += fromGbk(twoDigit(n)) + QLatin1Char(' ');
             auto* item = new QListWidgetItem(line, m_taughtWords);
             item->setToolTip(fromGbk(zodiacYearCaption(year)) + QStringLiteral("：") + numbers.trimmed());
-            item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));
+            item->setData(Qt::UserRole, QByteArray::fromStdString(word.word.bytes()));
         } else {
             auto* item = new QListWidgetItem(line + QStringLiteral("　（不计入：")
                     + fromGbk(taughtWordFaultText(check)) + QStringLiteral("）"),
                 m_taughtWords);
             item->setForeground(Qt::gray);
-            item->setData(Qt::UserRole, QByteArray::fromStdString(word.word));
+            item->setData(Qt::UserRole, QByteArray::fromStdString(word.word.bytes()));
         }
     }
     // A word of the trade already taught is not offered again: one click must not overwrite a

@@ -163,7 +163,7 @@ ReplaceOutcome Updater::replaceOnExit()
 ReplaceOutcome Updater::install()
 {
     const std::string target = downloadTargetPath();
-    const DownloadRecord record{m_downloadSucceeded, m_totalLength, m_downloadBuild, m_signature};
+    const DownloadRecord record{m_downloadSucceeded, m_totalLength, m_downloadBuild.bytes(), m_signature};
     const DownloadVerdict verdict = verifyDownload(target, record, updatePublicKeySetting(m_settings));
     if (verdict != DownloadVerdict::Installable) {
         removeFile(target);

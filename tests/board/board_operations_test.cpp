@@ -13,14 +13,14 @@ namespace {
 // Entries a rewrite would change: untouched ones must keep these bytes.
 Text untouchedText(int number)
 {
-    return " 0" + std::to_string(number) + "x";
+    return " 0" + integerToText(number) + "x";
 }
 
 struct AdjustCase {
     const char* name;
     std::map<int, Text> before; // the other entries hold untouchedText
     std::vector<int> selected;
-    Text amount;
+    std::string_view amount; // as typed
     bool upward;
     std::map<int, Text> after; // entries that change
     const Notice* refusal = nullptr; // when set, the amount is refused and nothing changes

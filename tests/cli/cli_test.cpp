@@ -200,7 +200,7 @@ TEST_F(CliTest, AnyBytesAsSlipBoardOrKeywordsStillGiveAWholeBoard)
 // with the option that reads it.
 TEST_F(CliTest, ASlipThatIsNotUtf8IsRefusedUnlessSaidToBeGbk)
 {
-    const std::string gbkSlip = lorvane::utf8ToGbk("龙马各88，18=99发财");
+    const std::string gbkSlip = lorvane::utf8ToGbk("龙马各88，18=99发财").bytes();
     write("slip.gbk", gbkSlip);
     const std::string tallied = board("01=88;11=88;13=88;18=99;23=88;25=88;35=88;37=88;47=88;49=88", "891");
     const std::vector<std::string> refusedRuns[] = {
@@ -225,7 +225,7 @@ TEST_F(CliTest, ASlipThatIsNotUtf8IsRefusedUnlessSaidToBeGbk)
     EXPECT_EQ(utf8.out, tallied);
 
     // The first bad byte is named, wherever it stands.
-    const ToolRun late = run({"tally"}, "01=5 " + lorvane::utf8ToGbk("中"));
+    const ToolRun late = run({"tally"}, "01=5 " + lorvane::utf8ToGbk("中").bytes());
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.err.find("(byte 6)"), std::string::npos) << late.err;
 }
@@ -317,7 +317,8 @@ TEST_F(CliTest, SettingsFileGivesWhatTheWindowCountsWith)
 {
     write("Voktolm.ini",
         lorvane::utf8ToGbk("[设置参数]\r\n关键字=号.块\r\n过滤括号内容=假\r\n生肖年份=2024\r\n"
-                           "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
+                           "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n")
+            .bytes());
     const char* const poultry2024 = "04 06 07 08 10 11 16 18 19 20 22 23 28 30 31 32 34 35 40 42 43 44 46 47";
     const char* const poultry2026
         = "01 06 08 09 10 12 13 18 20 21 22 24 25 30 32 33 34 36 37 42 44 45 46 48 49";
@@ -344,14 +345,14 @@ TEST_F(CliTest, SettingsFileGivesWhatTheWindowCountsWith)
 
     // A file that does not name a year follows today's; the settings may come from standard input
     // when the slip does not.
-    write("today.ini", lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n"));
+    write("today.ini", lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n").bytes());
     write("slip.txt", "马各10 前三各1");
     const int today = lorvane::lunarYearOf(lorvane::SystemClock().now()).value_or(lorvane::FixedZodiacYear);
     const ToolRun todays = run({"tally", "--settings", path("today.ini"), path("slip.txt")});
     EXPECT_EQ(todays.exitCode, 0);
     EXPECT_EQ(todays.out,
         run({"tally", "--settings", "-", "--zodiac-year", std::to_string(today), path("slip.txt")},
-            lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n"))
+            lorvane::utf8ToGbk("[类别词]\r\n前三=01.02.03\r\n").bytes())
             .out);
     EXPECT_NE(todays.out, run({"tally", path("slip.txt")}).out);
 }

@@ -323,7 +323,7 @@ TEST_F(DeskTest, LoadThatFailsGivesNoBoard)
     EXPECT_FALSE(locked.ok());
     ASSERT_EQ(locked.reports().size(), 1u);
     EXPECT_TRUE(locked.reports()[0].is(notices::LoadFailed));
-    EXPECT_NE(locked.reports()[0].text().find(gbk("张三")), Text::npos);
+    EXPECT_NE(locked.reports()[0].text().view().find(gbk("张三")), std::string_view::npos);
     other.execute("ROLLBACK");
 
     other.execute("DELETE FROM Vokuser");

@@ -151,7 +151,7 @@ TEST(BackupFaultTest, ABookThatCannotBeOpenedIsNeverCopied)
                     ForeignClient other(book);
                     other.createBook();
                     for (int i = 0; i < 40; ++i)
-                        other.insertCustomer("c" + std::to_string(i), {{1, std::string(300, '1')}});
+                        other.insertCustomer("c" + integerToText(i), {{1, Text(300, '1')}});
                 }
                 const std::string bytes = readBytes(book);
                 writeBytes(book, bytes.substr(0, bytes.size() - 1000));

@@ -55,12 +55,12 @@ public:
 
     // One row: the name, the amounts by number (others empty), the total and the slip, every value
     // bound as text with its byte length.
-    void insertCustomer(const std::string& name, const std::map<int, std::string>& amounts = {},
-        const std::string& total = "", const std::string& slip = "")
+    void insertCustomer(const Text& name, const std::map<int, Text>& amounts = {}, const Text& total = "",
+        const Text& slip = "")
     {
-        std::vector<std::string> values{name};
+        std::vector<Text> values{name};
         for (int n = 1; n <= 49; ++n)
-            values.push_back(amounts.count(n) ? amounts.at(n) : "");
+            values.push_back(amounts.count(n) ? amounts.at(n) : Text());
         values.push_back(total);
         values.push_back(slip);
         std::string sql = "INSERT INTO Vokuser VALUES (?";
@@ -69,7 +69,7 @@ public:
         sql += ")";
         sqlite3_stmt* statement = prepare(sql);
         for (std::size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(),
+            sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].bytes().data(),
                 static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(statement);
         sqlite3_finalize(statement);

@@ -96,13 +96,13 @@ testing::AssertionResult journalAddsUpToTheBook(const std::string& path)
 // The same over a whole book as another program reads it, of either kind.
 testing::AssertionResult journalAddsUpToTheBook(const BookImage& image)
 {
-    std::map<std::string, std::array<std::int64_t, 49>> sums;
+    std::map<Text, std::array<std::int64_t, 49>> sums;
     for (const StoredEntry& stored : image.journal) {
         auto& sum = sums[stored.entry.customer];
         for (std::size_t i = 0; i < 49; ++i)
             sum[i] += stored.entry.deltas[i];
     }
-    std::map<std::string, std::array<std::int64_t, 49>> held;
+    std::map<Text, std::array<std::int64_t, 49>> held;
     for (const CustomerRecord& row : image.rows) {
         if (held.count(row.name) != 0)
             continue;
@@ -276,7 +276,7 @@ TEST_P(JournalTest, NothingIsJournaledForABoardNobodyOwnsAndAGoneCustomerIsSaid)
     EXPECT_FALSE(gone.ok());
     ASSERT_EQ(gone.reports().size(), 1u);
     EXPECT_TRUE(gone.reports()[0].is(notices::CustomerGoneNothingStored));
-    EXPECT_NE(gone.reports()[0].text().find(gbk("李四")), Text::npos);
+    EXPECT_NE(gone.reports()[0].text().view().find(gbk("李四")), std::string_view::npos);
     EXPECT_TRUE(valueOf(store().journal(std::nullopt)).empty());
 }
 
@@ -377,14 +377,16 @@ TEST_P(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
 
     reopen();
     ASSERT_TRUE(desk().undoQuestion(li));
-    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("2024/02/10 20:02:00 的统计（合计 +25）")), Text::npos)
+    EXPECT_NE(desk().undoQuestion(li)->text().view().find(gbk("2024/02/10 20:02:00 的统计（合计 +25）")),
+        std::string_view::npos)
         << gbkToUtf8(desk().undoQuestion(li)->text());
     ASSERT_TRUE(succeeded(desk().undoLast(li, evening(5))));
     EXPECT_EQ(stored(li).amounts, first.amounts);
     EXPECT_EQ(stored(li).total, first.total);
     EXPECT_EQ(stored(li).slip, first.slip);
 
-    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("20:01:00 的统计（合计 +117）")), Text::npos);
+    EXPECT_NE(desk().undoQuestion(li)->text().view().find(gbk("20:01:00 的统计（合计 +117）")),
+        std::string_view::npos);
     ASSERT_TRUE(succeeded(desk().undoLast(li, evening(6))));
     EXPECT_EQ(stored(li).amounts, empty.amounts);
     EXPECT_EQ(stored(li).total, "");
@@ -408,7 +410,8 @@ TEST_P(JournalTest, UndoWalksBackAndRestoresTheRowExactly)
 
     // A new change after the undos is the one the next undo takes back.
     saved(li, {{9, "9"}}, gbk("09=9"), JournalKind::Tally, 8);
-    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("20:08:00 的统计（合计 +9）")), Text::npos);
+    EXPECT_NE(desk().undoQuestion(li)->text().view().find(gbk("20:08:00 的统计（合计 +9）")),
+        std::string_view::npos);
     ASSERT_TRUE(succeeded(desk().undoLast(li, evening(9))));
     EXPECT_EQ(stored(li).amounts, empty.amounts);
     EXPECT_TRUE(journalAddsUpToTheBook(image()));
@@ -506,7 +509,8 @@ TEST_P(JournalTest, ClearsAreJournaledAndCanBeUndone)
     EXPECT_EQ(entries[1].kind, JournalKind::Clear);
     EXPECT_EQ(entries[1].deltas, changes({{2, -20}, {49, 3}}));
     EXPECT_EQ(formatTimestamp(entries[1].time), "2024/02/10 20:03:00");
-    EXPECT_NE(desk().undoQuestion(li)->text().find(gbk("20:03:00 的清除（合计 -17）")), Text::npos);
+    EXPECT_NE(desk().undoQuestion(li)->text().view().find(gbk("20:03:00 的清除（合计 -17）")),
+        std::string_view::npos);
     // A clear of a row that holds nothing changes nothing and is not journaled.
     ASSERT_TRUE(test::showedPage(steps.clearCustomerData(2, evening(4))));
     EXPECT_EQ(valueOf(store().journal(li)).size(), 2u);
@@ -612,12 +616,14 @@ TEST_P(EmbeddedJournalTest, ACommandWhoseEntryCannotBeWrittenStoresNothing)
         const auto expectRefused = [&](const Reports& reports, const Notice& notice) {
             ASSERT_EQ(reports.size(), 1u) << gbkToUtf8(reports.empty() ? Text() : reports[0].text());
             EXPECT_TRUE(reports[0].is(notice)) << gbkToUtf8(reports[0].text());
-            EXPECT_NE(reports[0].text().find(gbk(fault.says)), Text::npos) << gbkToUtf8(reports[0].text());
+            EXPECT_NE(reports[0].text().view().find(gbk(fault.says)), std::string_view::npos)
+                << gbkToUtf8(reports[0].text());
         };
         const auto tally = save(li, {{1, "115"}}, gbk("01=10"), JournalKind::Tally, 2);
         EXPECT_FALSE(tally.ok());
         expectRefused(tally.reports(), notices::TallyNotStored);
-        EXPECT_NE(tally.reports()[0].text().find(gbk("这张单子没有计入用户【李四】")), Text::npos);
+        EXPECT_NE(tally.reports()[0].text().view().find(gbk("这张单子没有计入用户【李四】")),
+            std::string_view::npos);
         const auto adjust = save(li, {{1, "106"}}, gbk("01=105"), JournalKind::Adjust, 2);
         EXPECT_FALSE(adjust.ok());
         expectRefused(adjust.reports(), notices::AdjustNotStored);
@@ -648,9 +654,9 @@ TEST_P(EmbeddedJournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
 {
     const Text li = gbk("李四");
     saved(li, {{1, "105"}}, gbk("01=105"), JournalKind::Tally, 1);
-    std::string longSlip;
+    Text longSlip;
     for (int i = 0; longSlip.size() < 64 * 1024; ++i)
-        longSlip += "01=1 " + std::to_string(i) + "\r\n";
+        longSlip += "01=1 " + integerToText(i) + "\r\n";
     ForeignClient other(path());
     const Rows rows = other.rows("SELECT * FROM Vokuser ORDER BY rowid");
     const Rows entries = other.rows("SELECT * FROM Vokjournal ORDER BY id");
@@ -675,8 +681,8 @@ TEST_P(EmbeddedJournalTest, AFullDiskStoresNeitherTheRowNorTheEntry)
 TEST_P(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
 {
     std::mt19937 random(20260301);
-    const char* const texts[] = {"", "0", "7", "-3", "100", "12abc", "\xA3\xB1\xA3\xB2", "2147483647",
-        "-2147483648", "99999", "4294967301", "x", " 12"};
+    const Text texts[] = {"", "0", "7", "-3", "100", "12abc", "\xA3\xB1\xA3\xB2", "2147483647", "-2147483648",
+        "99999", "4294967301", "x", " 12"};
     const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
     int fresh = 0;
     int written = 0;
@@ -691,7 +697,7 @@ TEST_P(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
             ASSERT_TRUE(succeeded(board));
             for (int k = pick(6); k >= 0; --k)
                 board->ledger.setEntry(pick(49) + 1, texts[pick(static_cast<int>(std::size(texts)))]);
-            board->slip = "slip " + std::to_string(step);
+            board->slip = "slip " + integerToText(step);
             const JournalKind kind = what < 3 ? JournalKind::Tally : JournalKind::Adjust;
             ASSERT_TRUE(
                 succeeded(desk().saveBoardToCustomer(*board, BoardChange{kind, board->slip, evening()})));
@@ -703,7 +709,7 @@ TEST_P(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
         } else if (what == 7) {
             desk().clearCustomerData(pick(2) == 0 ? 0 : position, evening());
         } else if (name && what == 8) {
-            ASSERT_TRUE(test::refilledLists(desk().renameCustomer(position, "r" + std::to_string(++fresh))));
+            ASSERT_TRUE(test::refilledLists(desk().renameCustomer(position, "r" + integerToText(++fresh))));
         } else if (name) {
             ASSERT_TRUE(test::refilledLists(desk().deleteCustomer(position)));
             ASSERT_TRUE(test::refilledLists(desk().addCustomer(*name))) << "the name comes back";

@@ -59,7 +59,7 @@ TEST(OpenBookTest, TheSectionIsReadFromTheSettingsFile)
     const std::string path = folder.file("Voktolm.ini");
     SettingsStore settings(path);
     EXPECT_EQ(bookServerSettings(settings), BookServerSettings());
-    const std::string section = gbk("数据库");
+    const Text section = gbk("数据库");
     ASSERT_TRUE(settings.writeSetting(section, gbk("地址"), "db.example").ok());
     ASSERT_TRUE(settings.writeSetting(section, gbk("端口"), "5433").ok());
     ASSERT_TRUE(settings.writeSetting(section, gbk("库名"), gbk("账本")).ok());

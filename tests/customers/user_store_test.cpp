@@ -300,7 +300,7 @@ TEST_P(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
 {
     std::vector<Text> names;
     for (const AwkwardName& name : AwkwardNames)
-        names.push_back(name.raw ? Text(name.text) : gbk(name.text));
+        names.push_back(name.raw ? Text(std::string_view(name.text)) : gbk(name.text));
     names.push_back(longName());
 
     const Text neighbour = gbk("张三");
@@ -353,11 +353,11 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
     store.close();
     ForeignClient other(folder.file("TolmUser.db"));
     EXPECT_EQ(other.rows("SELECT yonghu, hex(yonghu), typeof(yonghu) FROM Vokuser")[1],
-        (std::vector<std::string>{broken + chinese, "B5A5FFD6D0CEC4", "text"}));
+        (std::vector<std::string>{(broken + chinese).bytes(), "B5A5FFD6D0CEC4", "text"}));
     EXPECT_EQ(
         other.value("SELECT hex(danzineirong) FROM Vokuser WHERE rowid = 1"), "CAF3B8F735D4AA0D0AB5A5FF");
     EXPECT_EQ(other.value("SELECT typeof(danzineirong) FROM Vokuser WHERE rowid = 1"), "text");
-    EXPECT_EQ(other.value("SELECT H02 FROM Vokuser WHERE rowid = 1"), chinese);
+    EXPECT_EQ(other.value("SELECT H02 FROM Vokuser WHERE rowid = 1"), chinese.bytes());
 }
 
 // SUM as SQLite counts stored texts: a leading number in any form SQLite reads, blanks around an
@@ -388,7 +388,7 @@ TEST_P(StoreFixture, SumsCountAsSqliteCounts)
         SCOPED_TRACE(testing::PrintToString(c.values));
         std::vector<CustomerRecord> rows;
         for (std::size_t i = 0; i < c.values.size(); ++i)
-            rows.push_back(customerRow("c" + std::to_string(i), {{18, c.values[i]}}, c.values[i]));
+            rows.push_back(customerRow("c" + integerToText(i), {{18, c.values[i]}}, c.values[i]));
         writeRows(rows);
         if (UserStore* user = embedded()) {
             EXPECT_EQ(valueOf(user->sumNumber(18)), c.sum);
@@ -407,7 +407,7 @@ TEST_P(StoreFixture, SumsCountAsSqliteCounts)
 TEST_P(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
 {
     std::mt19937 random(20240210);
-    const char* const pieces[] = {"", "0", "7", "-3", "100", "1e2", " 12", "12abc", "2.5", "-0.5", "x", "+4",
+    const Text pieces[] = {"", "0", "7", "-3", "100", "1e2", " 12", "12abc", "2.5", "-0.5", "x", "+4",
         "\xD5\xC5", "99999", "-2147483648"};
     // The literal sums come from an embedded book of the same rows.
     TempFolder literalFolder;
@@ -416,8 +416,8 @@ TEST_P(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
     other.execute("BEGIN");
     std::vector<CustomerRecord> rows;
     for (int row = 0; row < 60; ++row) {
-        std::map<int, std::string> values;
-        CustomerRecord record{"r" + std::to_string(row), {}, {}, {}};
+        std::map<int, Text> values;
+        CustomerRecord record{"r" + integerToText(row), {}, {}, {}};
         for (int n = 1; n <= 49; ++n) {
             values[n] = pieces[random() % std::size(pieces)];
             record.amounts[static_cast<std::size_t>(n - 1)] = values[n];
@@ -455,20 +455,20 @@ TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
     std::vector<CustomerRecord> rows;
     // Row r holds odd text r in every column, so each column sums each text once on its own ...
     for (std::size_t r = 0; r < std::size(odd); ++r) {
-        CustomerRecord row{"odd" + std::to_string(r), {}, odd[r], {}};
+        CustomerRecord row{"odd" + integerToText(r), {}, odd[r], {}};
         row.amounts.fill(odd[r]);
         rows.push_back(row);
     }
     // ... and then the columns mix them with plain amounts, each column its own way.
     for (int r = 0; r < 40; ++r) {
-        CustomerRecord row{"mix" + std::to_string(r), {}, {}, {}};
+        CustomerRecord row{"mix" + integerToText(r), {}, {}, {}};
         for (int n = 0; n < 49; ++n) {
             const bool plainOne = n < 20 || random() % 3 != 0;
             row.amounts[static_cast<std::size_t>(n)] = plainOne
-                ? std::to_string(static_cast<int>(random() % 2001) - 1000)
+                ? integerToText(static_cast<int>(random() % 2001) - 1000)
                 : odd[random() % std::size(odd)];
         }
-        row.total = std::to_string(random() % 100000);
+        row.total = integerToText(random() % 100000);
         rows.push_back(row);
     }
     const auto sumsOf = [&](std::size_t count) {
@@ -789,7 +789,7 @@ TEST(UserStoreFaultTest, StoreNeverOpenedOrClosed)
     expectEveryCommandRefused(store, "已经关闭", folder.file("copy.db"));
     const Status closed = store.usable();
     ASSERT_FALSE(closed.reports().empty());
-    EXPECT_NE(closed.reports().front().text().find(gbk("已经关闭")), Text::npos);
+    EXPECT_NE(closed.reports().front().text().view().find(gbk("已经关闭")), std::string_view::npos);
 }
 
 // Runs in a child process: dropping root's right to write anywhere is for good.

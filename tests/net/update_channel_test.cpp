@@ -144,7 +144,7 @@ TEST_F(UpdateChannelTest, equalOrOlderBuildIsNoUpdate)
         server->route("/soft/tlwinup.txt", {"200 OK", info});
         EXPECT_FALSE(test::checkAtStartup(updater, prompter, {}).accepted);
         const CheckOutcome check = updater.checkForUpdate().value();
-        EXPECT_EQ(check.latestVersion, std::string(info, 8));
+        EXPECT_EQ(check.latestVersion, Text(std::string(info, 8)));
         EXPECT_FALSE(check.enableDownload);
     }
     EXPECT_TRUE(prompter.messages.empty());
@@ -154,7 +154,8 @@ TEST_F(UpdateChannelTest, equalOrOlderBuildIsNoUpdate)
 
 TEST_F(UpdateChannelTest, notesAreSplitAsPublished)
 {
-    server->route("/soft/tlwinup.txt", {"200 OK", bytesOf(gbkText("20991231 修复统计@@新增帮助页@"))});
+    server->route(
+        "/soft/tlwinup.txt", {"200 OK", bytesOf(gbkText("20991231 修复统计@@新增帮助页@").bytes())});
     const CheckOutcome check = updater.checkForUpdate().value();
     EXPECT_EQ(check.latestVersion, "20991231");
     EXPECT_EQ(check.currentVersion, "20240210");
@@ -293,11 +294,12 @@ TEST_F(UpdateChannelTest, helpPageFromTheServerOrBuiltIn)
 {
     server->route("/soft/Help_Tolm.html",
         {"200 OK",
-            bytesOf(gbkText("<html><head><meta charset=\"gbk\"></head><body>服务器帮助</body></html>"))});
+            bytesOf(
+                gbkText("<html><head><meta charset=\"gbk\"></head><body>服务器帮助</body></html>").bytes())});
     EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("服务器帮助")));
 
-    server->route(
-        "/soft/Help_Tolm.html", {"200 OK", bytesOf(gbkText("<html><body>没有声明编码</body></html>"))});
+    server->route("/soft/Help_Tolm.html",
+        {"200 OK", bytesOf(gbkText("<html><body>没有声明编码</body></html>").bytes())});
     EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("没有声明编码")));
 
     server->route("/soft/Help_Tolm.html", {"200 OK", QStringLiteral("<p>UTF-8 帮助</p>").toUtf8()});

@@ -112,8 +112,8 @@ TEST(CustomKeep, SplitsEveryAmountAtTheLimit)
             EXPECT_EQ(grid.field(number, RiskGrid::ReportUp), gbk(expected.second))
                 << c.name << " " << number;
         }
-        EXPECT_EQ(grid.cell(24, 8), c.keepTotal) << c.name;
-        EXPECT_EQ(grid.cell(24, 9), c.reportTotal) << c.name;
+        EXPECT_EQ(grid.cell(24, 8), gbk(c.keepTotal)) << c.name;
+        EXPECT_EQ(grid.cell(24, 9), gbk(c.reportTotal)) << c.name;
         // Amounts, risks and the totals caption stay as the assessment wrote them.
         for (int row = 0; row < RiskGrid::Rows; ++row)
             for (int column : {1, 2, 6, 7})

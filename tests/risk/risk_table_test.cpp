@@ -151,11 +151,11 @@ TEST(AssessRiskInvariants, RandomBoards)
             if (random() % 3 == 0)
                 continue;
             const int amount = static_cast<int>(random() % 5000) - (random() % 8 == 0 ? 2500 : 0);
-            ledger.setEntry(n, std::to_string(amount));
+            ledger.setEntry(n, integerToText(amount));
             sum += amount;
         }
-        const std::string odds = std::to_string(1 + random() % 60);
-        const std::string rebate = std::to_string(random() % 130);
+        const Text odds = integerToText(1 + random() % 60);
+        const Text rebate = integerToText(random() % 130);
         const Outcome<RiskTable> assessment = assessRisk(ledger, {odds, rebate});
         if (sum <= 0) {
             EXPECT_FALSE(assessment.ok());

@@ -85,7 +85,7 @@ TEST_P(IniReadTest, readsValueFromFile)
     TempFolder folder;
     const std::string path = folder.file("test.ini");
     writeBytes(path, c.content);
-    EXPECT_EQ(readIniValue(path, c.section, c.key), c.expected);
+    EXPECT_EQ(readIniValue(path, c.section, c.key).bytes(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, IniReadTest, testing::ValuesIn(readCases),
@@ -143,7 +143,7 @@ TEST_P(IniWriteTest, changesOnlyTheKeyLine)
     writeBytes(path, c.content);
     ASSERT_TRUE(writeIniValue(path, c.section, c.key, c.value));
     EXPECT_EQ(readBytes(path), c.expected);
-    EXPECT_EQ(readIniValue(path, c.section, c.key), c.value);
+    EXPECT_EQ(readIniValue(path, c.section, c.key).bytes(), c.value);
     EXPECT_EQ(folder.entryCount(), 1); // no temporary file left behind
 }
 
@@ -274,13 +274,13 @@ void PrintTo(const FormCase& c, std::ostream* os)
 
 const FormCase formCases[] = {
     {"Ascii", "[a]\r\nk=1\r\n", IniEncoding::Gbk, false},
-    {"Gbk", gbkText("[风险参数]\r\n赔率=45\r\n"), IniEncoding::Gbk, false},
+    {"Gbk", gbkText("[风险参数]\r\n赔率=45\r\n").bytes(), IniEncoding::Gbk, false},
     {"Utf8NamingAKnownName", "[风险参数]\r\n赔率=45\r\n", IniEncoding::Utf8, false},
     {"Utf8NamingAKnownNameInAValue", "[a]\r\nk=风险参数\r\n", IniEncoding::Utf8, false},
     // Nothing says what the bytes were meant as, so they are taken as the program's own.
     {"Utf8NamingNoKnownName", "[其他]\r\n键=值\r\n", IniEncoding::Gbk, false},
     // "隆" is C2 A1 in GBK, which is also "¡" in UTF-8.
-    {"GbkThatIsAlsoUtf8", gbkText("[a]\r\nk=隆\r\n"), IniEncoding::Gbk, false},
+    {"GbkThatIsAlsoUtf8", gbkText("[a]\r\nk=隆\r\n").bytes(), IniEncoding::Gbk, false},
     {"CutUtf8", "[风险参数]\r\n赔率=\xE4\xB8\r\n", IniEncoding::Gbk, false},
     {"OverlongUtf8", "[风险参数]\r\n赔率=\xC0\xAF\r\n", IniEncoding::Gbk, false},
     {"Utf8Surrogate", "[风险参数]\r\n赔率=\xED\xA0\x80\r\n", IniEncoding::Gbk, false},
@@ -288,7 +288,7 @@ const FormCase formCases[] = {
     {"MarkAndUtf8NamingNoKnownName", ByteOrderMark + "[其他]\r\n键=值\r\n", IniEncoding::Utf8, true},
     {"MarkAndAscii", ByteOrderMark + "[a]\r\nk=1\r\n", IniEncoding::Utf8, true},
     {"MarkOnly", ByteOrderMark, IniEncoding::Utf8, true},
-    {"MarkAndGbk", ByteOrderMark + gbkText("[风险参数]\r\n赔率=45\r\n"), IniEncoding::Gbk, true},
+    {"MarkAndGbk", ByteOrderMark + gbkText("[风险参数]\r\n赔率=45\r\n").bytes(), IniEncoding::Gbk, true},
     // Only at the very start is it a mark.
     {"MarkLater", "[a]\r\n" + ByteOrderMark + "\r\n", IniEncoding::Gbk, false},
 };
@@ -362,7 +362,7 @@ TEST(IniFileTest, utf8WithoutTheMarkTurnsIntoGbkAtItsFirstChange)
     EXPECT_TRUE(document.changed());
     EXPECT_TRUE(document.turnedIntoGbk());
     EXPECT_EQ(document.encoding(), IniEncoding::Gbk);
-    EXPECT_EQ(document.bytes(), gbkText("; 备注\r\n[风险参数]\r\n赔率=45\r\n回水=八\r\n"));
+    EXPECT_EQ(document.bytes(), gbkText("; 备注\r\n[风险参数]\r\n赔率=45\r\n回水=八\r\n").bytes());
 }
 
 // What a GBK file would not keep stays UTF-8, and what a UTF-8 file could not keep is refused.
@@ -497,14 +497,14 @@ TEST(IniSectionTest, removingAKeyTakesItsWholeLineAndNothingElse)
 
 TEST(IniSectionTest, documentListsAndRemovesInEitherEncoding)
 {
-    IniDocument gbk(gbkText("[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n"), {});
+    IniDocument gbk(gbkText("[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n").bytes(), {});
     EXPECT_EQ(gbk.entries(gbkText("类别词")),
         (std::vector<IniEntry>{{gbkText("家禽"), gbkText("牛.马")}, {gbkText("前三"), "01.02.03"}}));
     ASSERT_TRUE(gbk.remove(gbkText("类别词"), gbkText("野兽")));
     EXPECT_FALSE(gbk.changed());
     ASSERT_TRUE(gbk.remove(gbkText("类别词"), gbkText("家禽")));
     EXPECT_TRUE(gbk.changed());
-    EXPECT_EQ(gbk.bytes(), gbkText("[类别词]\r\n前三=01.02.03\r\n"));
+    EXPECT_EQ(gbk.bytes(), gbkText("[类别词]\r\n前三=01.02.03\r\n").bytes());
 
     // A file written by hand in UTF-8 lists in GBK, and keeps its mark and encoding on removal.
     IniDocument marked(ByteOrderMark + "[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n", {});
@@ -520,7 +520,7 @@ TEST(IniSectionTest, documentListsAndRemovesInEitherEncoding)
     ASSERT_EQ(plain.encoding(), IniEncoding::Utf8);
     ASSERT_TRUE(plain.remove(gbkText("类别词"), gbkText("前三")));
     EXPECT_TRUE(plain.turnedIntoGbk());
-    EXPECT_EQ(plain.bytes(), gbkText("[类别词]\r\n家禽=牛.马\r\n"));
+    EXPECT_EQ(plain.bytes(), gbkText("[类别词]\r\n家禽=牛.马\r\n").bytes());
 }
 
 } // namespace

@@ -237,7 +237,8 @@ TEST_P(SettingsCreationTest, defaultsInForceWhenTheFileCannotBeMade)
     EXPECT_EQ(readBytes(store.filePath()),
         gbkText("[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容="
                 "真\r\n"
-                "统计后自动清空单子=真\r\n[用户中心]\r\n结算赔率=40\r\n"));
+                "统计后自动清空单子=真\r\n[用户中心]\r\n结算赔率=40\r\n")
+            .bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsCreationTest, testing::ValuesIn(creationCases),
@@ -267,7 +268,7 @@ TEST(SettingsFaultsTest, aRepairOnAFullDiskKeepsTheFileAndItsValues)
     expectReport(
         loaded->reports(), notices::SettingsNotRepaired, {store.filePath(), std::string(reasons::DiskFull)});
     EXPECT_EQ(test::folderPicture(folder.path()), before);
-    EXPECT_EQ(readBytes(store.filePath()), content);
+    EXPECT_EQ(readBytes(store.filePath()), content.bytes());
     EXPECT_FALSE(store.filterBracketsSetting());
 }
 
@@ -311,13 +312,13 @@ std::string inForm(Form form, const std::string& utf8)
 {
     switch (form) {
     case Form::Gbk:
-        return gbkText(utf8);
+        return gbkText(utf8).bytes();
     case Form::Utf8:
         return utf8;
     case Form::MarkedUtf8:
         return ByteOrderMark + utf8;
     case Form::MarkedGbk:
-        return ByteOrderMark + gbkText(utf8);
+        return ByteOrderMark + gbkText(utf8).bytes();
     }
     return {};
 }

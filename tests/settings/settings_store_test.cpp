@@ -90,7 +90,7 @@ TEST_P(SettingsLoadTest, createsOrRepairsTheFile)
     const SettingsValues& values = loaded.value();
 
     EXPECT_TRUE(loaded.reports().empty());
-    EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile));
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile).bytes());
     EXPECT_EQ(values.odds, gbkText(c.odds));
     EXPECT_EQ(values.rebate, gbkText(c.rebate));
     EXPECT_EQ(values.keywords, gbkText(c.keywords));
@@ -116,7 +116,7 @@ TEST(SettingsStoreTest, programFolderNamedInChinese)
     SettingsStore store(settingsFilePath(programDir));
     EXPECT_EQ(store.filePath(), pathInDirectory(programDir, "Voktolm.ini"));
     ASSERT_TRUE(store.loadSettings().reports().empty());
-    EXPECT_EQ(readBytes(store.filePath()), gbkText(NewFile));
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(NewFile).bytes());
 
     ASSERT_TRUE(store.saveSettings(false, true, gbkText("号.块"), std::nullopt));
     const std::string saved = readBytes(store.filePath());
@@ -175,7 +175,7 @@ TEST_P(SettingsSaveTest, writesTheSettingsPage)
     EXPECT_TRUE(saved.ok());
     EXPECT_TRUE(saved.reports().empty());
 
-    EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile));
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(c.expectedFile).bytes());
     EXPECT_EQ(store.filterBracketsSetting(), c.filterBrackets);
 }
 
@@ -192,7 +192,7 @@ TEST(SettingsStoreTest, restoreDefaultKeywordsWritesAtOnce)
     EXPECT_TRUE(restored.ok());
     EXPECT_TRUE(restored.reports().empty());
     EXPECT_EQ(defaultKeywords(), gbkText("号.数.码.买.下.压"));
-    EXPECT_EQ(readBytes(store.filePath()), gbkText("[设置参数]\r\n关键字=号.数.码.买.下.压\r\n"));
+    EXPECT_EQ(readBytes(store.filePath()), gbkText("[设置参数]\r\n关键字=号.数.码.买.下.压\r\n").bytes());
 }
 
 TEST(SettingsStoreTest, onlyTrueTextTurnsBracketFilterOn)
@@ -262,14 +262,14 @@ TEST(TaughtWordsSetting, TaughtAtOnceReplacedInPlaceAndForgotten)
     EXPECT_TRUE(taught.reports().empty());
     EXPECT_EQ(*taught, words({{"家禽", "牛.马.羊.鸡.狗.猪"}}));
     EXPECT_EQ(readBytes(store.filePath()),
-        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n"));
+        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n").bytes());
 
     taught = store.teachWord(gbkText(" 前三 "), gbkText(" 01.02.03 "));
     EXPECT_EQ(*taught, words({{"家禽", "牛.马.羊.鸡.狗.猪"}, {"前三", "01.02.03"}}));
     taught = store.teachWord(gbkText("家禽"), gbkText("牛.马"));
     EXPECT_EQ(*taught, words({{"家禽", "牛.马"}, {"前三", "01.02.03"}}));
     EXPECT_EQ(readBytes(store.filePath()),
-        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n"));
+        gbkText(std::string(NewFile) + "[类别词]\r\n家禽=牛.马\r\n前三=01.02.03\r\n").bytes());
 
     // Teaching what is taught already changes nothing, the file's time included.
     const FileStamp taughtStamp = FileStamp::of(store.filePath());
@@ -298,7 +298,8 @@ TEST(TaughtWordsSetting, TaughtAtOnceReplacedInPlaceAndForgotten)
     }
 
     EXPECT_EQ(*store.forgetWord(gbkText("家禽")), words({{"前三", "01.02.03"}}));
-    EXPECT_EQ(readBytes(store.filePath()), gbkText(std::string(NewFile) + "[类别词]\r\n前三=01.02.03\r\n"));
+    EXPECT_EQ(
+        readBytes(store.filePath()), gbkText(std::string(NewFile) + "[类别词]\r\n前三=01.02.03\r\n").bytes());
     const FileStamp forgotten = FileStamp::of(store.filePath());
     EXPECT_EQ(*store.forgetWord(gbkText("猫")), words({{"前三", "01.02.03"}}));
     EXPECT_EQ(FileStamp::of(store.filePath()), forgotten);
@@ -333,20 +334,20 @@ TEST(TaughtWordsSetting, TheContentOfAFileGivesTheValuesTheWindowLoads)
     for (const std::string& utf8 : contents) {
         SCOPED_TRACE(utf8);
         // The one with a byte order mark stays UTF-8, as a hand-edited file would be.
-        const std::string bytes = utf8.starts_with("\xEF\xBB\xBF") ? utf8 : gbkText(utf8);
+        const std::string bytes = utf8.starts_with("\xEF\xBB\xBF") ? utf8 : gbkText(utf8).bytes();
         TempFolder folder;
         SettingsStore store(settingsFilePath(folder.path()));
         writeBytes(store.filePath(), bytes);
         EXPECT_EQ(settingsOfContent(bytes), store.loadSettings().value());
     }
-    const SettingsValues values = settingsOfContent(gbkText(contents[2]));
+    const SettingsValues values = settingsOfContent(gbkText(contents[2]).bytes());
     EXPECT_EQ(values.keywords, defaultKeywords());
     EXPECT_FALSE(values.filterBrackets);
     EXPECT_EQ(values.zodiacYear, "2024");
     ASSERT_EQ(values.taughtWords.size(), 2u);
     EXPECT_EQ(values.taughtWords[1], (TaughtWord{gbkText("红"), "01"}));
-    EXPECT_EQ(
-        settingsOfContent(gbkText(contents[3])).taughtWords, (TaughtWords{{gbkText("前三"), "01.02.03"}}));
+    EXPECT_EQ(settingsOfContent(gbkText(contents[3]).bytes()).taughtWords,
+        (TaughtWords{{gbkText("前三"), "01.02.03"}}));
     EXPECT_EQ(settingsOfContent(contents[4]).taughtWords, (TaughtWords{{gbkText("野兽"), gbkText("鼠.虎")}}));
     EXPECT_EQ(settingsOfContent("").taughtWords, TaughtWords{});
     EXPECT_TRUE(settingsOfContent("").filterBrackets);

@@ -135,7 +135,7 @@ TEST(ZodiacYearSetting, ReadFromTheFileButNeverWrittenOrRepairedAtStart)
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
     EXPECT_EQ(store.loadSettings().value().zodiacYear, "");
-    EXPECT_EQ(readBytes(store.filePath()), gbk(NewFile));
+    EXPECT_EQ(readBytes(store.filePath()), gbk(NewFile).bytes());
 
     const std::pair<const char*, const char*> cases[] = {
         {"2026", "2026"},
@@ -155,7 +155,7 @@ TEST(ZodiacYearSetting, ReadFromTheFileButNeverWrittenOrRepairedAtStart)
         EXPECT_EQ(store.loadSettings().value().zodiacYear, gbk(value));
         EXPECT_EQ(store.zodiacYearSetting(), gbk(value));
         EXPECT_EQ(FileStamp::of(store.filePath()), before);
-        EXPECT_EQ(readBytes(store.filePath()), content);
+        EXPECT_EQ(readBytes(store.filePath()), content.bytes());
     }
 }
 
@@ -174,13 +174,14 @@ TEST(ZodiacYearSetting, SavedWithTheSettingsPage)
     // The automatic choice on a file without the key leaves the file exactly as it was.
     save("");
     save(std::nullopt);
-    EXPECT_EQ(readBytes(store.filePath()), gbk(NewFile));
+    EXPECT_EQ(readBytes(store.filePath()), gbk(NewFile).bytes());
 
     save("2026");
     EXPECT_EQ(readBytes(store.filePath()),
         gbk("[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容="
             "真\r\n"
-            "统计后自动清空单子=真\r\n生肖年份=2026\r\n[用户中心]\r\n结算赔率=40\r\n"));
+            "统计后自动清空单子=真\r\n生肖年份=2026\r\n[用户中心]\r\n结算赔率=40\r\n")
+            .bytes());
     EXPECT_EQ(store.loadSettings().value().zodiacYear, "2026");
     EXPECT_EQ(zodiacYearInForce(store.zodiacYearSetting(), FixedClock()), 2026);
 

@@ -86,7 +86,7 @@ inline Text taughtReplacementByRule(const TaughtWord& taught, int year)
     for (const Text& piece : splitText(taught.meaning, ".")) {
         Text part = piece;
         while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
-            part.erase(0, 1);
+            part = part.substr(1);
         while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
             part.pop_back();
         if (part.empty())

@@ -2,14 +2,16 @@
 
 #include "platform/files.h"
 #include "support/system.h"
+#include "text/text.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace lorvane::test {
 
@@ -82,6 +84,12 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(fsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class T, std::enable_if_t<std::is_same_v<T, Text>, int> = 0>
+void writeBytes(const std::string& path, const T& gbk)
+{
+    writeBytes(path, gbk.bytes());
 }
 
 inline std::string readBytes(const std::string& path)

@@ -59,7 +59,7 @@ TEST(ZodiacYearTable, FixedYearGivesTheRowsOfThisVersion)
         const auto& [word, numbers] = fixedRows[r];
         EXPECT_EQ(table.rows()[r].word, gbk(word)) << r;
         EXPECT_EQ(table.rows()[r].numbers, numbersOf(numbers)) << word;
-        EXPECT_EQ(table.rows()[r].replacement, std::string(" ") + numbers + " ") << word;
+        EXPECT_EQ(table.rows()[r].replacement, " " + Text(std::string_view(numbers)) + " ") << word;
     }
     EXPECT_EQ(&table.rows(), &categoryTable());
     const char* captions[12] = {"龙", "兔", "虎", "牛", "鼠", "猪", "狗", "鸡", "猴", "羊", "马", "蛇"};

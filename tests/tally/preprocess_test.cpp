@@ -187,8 +187,8 @@ TEST(FilterBrackets, EqualsTheLiteralPassesOnManyRemarks)
 {
     Text twice, repeated;
     for (int i = 0; i < 300; ++i) {
-        twice += "(" + std::to_string(i) + ")(" + std::to_string(i) + ")";
-        repeated += g("【老客户】01各5，") + (i % 3 == 0 ? "(x(y)z)" : "(y)");
+        twice += "(" + integerToText(i) + ")(" + integerToText(i) + ")";
+        repeated += g("【老客户】01各5，") + (i % 3 == 0 ? Text("(x(y)z)") : Text("(y)"));
     }
     for (const Text& text : {twice, repeated, twice + repeated, "((((" + twice + ")"})
         ASSERT_EQ(filterBrackets(text), filterByPasses(text));

@@ -268,7 +268,7 @@ TEST(Tally, EqualsTheLiteralPassesOnSlipsWithRepeatedAmountsAndRemarks)
         pieces.push_back(g(p));
     // Halves of 各 and of 元, to shift the character starts.
     for (const char* raw : {"\xB8", "\xF7", "\xD4"})
-        pieces.emplace_back(raw);
+        pieces.emplace_back(std::string_view(raw));
     const Text keywordTexts[] = {g("号.数.码.买.下.压"), g(""), g("块.各"), g("号..5")};
     std::mt19937 random(11);
     for (int round = 0; round < 3000; ++round) {
@@ -292,7 +292,7 @@ TEST(Tally, BetCounterCountsTheSameWhereverTheTextIsCut)
     for (const char* p : {"各", "元", "01", "=", "5", "-", "1", " ", "x", "111", "49=7"})
         pieces.push_back(g(p));
     for (const char* raw : {"\xB8", "\xF7", "\xD4", "\xAA"})
-        pieces.emplace_back(raw);
+        pieces.emplace_back(std::string_view(raw));
     std::mt19937 random(9);
     for (int round = 0; round < 2000; ++round) {
         const Text text = slipOf(random, pieces, 30);
@@ -324,7 +324,7 @@ TEST(Tally, ExtremeSlipsNeitherThrowNorBreakTheBoard)
     Text equalAmounts, remarksTwice, nested, categories;
     for (int i = 0; i < 4000; ++i) {
         equalAmounts += twoDigit(1 + i % 49) + g("各10，\r\n");
-        remarksTwice += "(" + std::to_string(i) + ")(" + std::to_string(i) + ")";
+        remarksTwice += "(" + integerToText(i) + ")(" + integerToText(i) + ")";
         nested += i % 2 == 0 ? "((a" : "(b)";
         categories += g("单");
     }
@@ -339,7 +339,8 @@ TEST(Tally, ExtremeSlipsNeitherThrowNorBreakTheBoard)
         EXPECT_NO_THROW(showReports(prompter, TallyEngine().run(slip, g("号.数"), true, ledger)));
         EXPECT_NO_THROW(showReports(prompter, TallyEngine().run(slip, "", false, ledger)));
         for (int n = 1; n <= BetLedger::Size; ++n)
-            ASSERT_TRUE(ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n))));
+            ASSERT_TRUE(ledger.entry(n).empty()
+                || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n).bytes())));
     }
 }
 
@@ -359,8 +360,9 @@ TEST(Tally, AnyBytesNeitherCrashNorHang)
     showReports(prompter, engine.run(noise, "", false, ledger));
     // Whatever the noise booked, every entry the passes wrote is a plain whole number.
     for (int n = 1; n <= BetLedger::Size; ++n)
-        EXPECT_TRUE(ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n))))
-            << n << ": " << ledger.entry(n);
+        EXPECT_TRUE(
+            ledger.entry(n).empty() || ledger.entry(n) == integerToText(std::stoll(ledger.entry(n).bytes())))
+            << n << ": " << ledger.entry(n).bytes();
 }
 
 } // namespace

@@ -253,7 +253,7 @@ TEST(Gbk, SampleCharactersOfEveryAreaBothWays)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(gbkToUtf8(c.gbk), c.utf8) << c.utf8;
-        EXPECT_EQ(utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+        EXPECT_EQ(utf8ToGbk(c.utf8), Text(std::string_view(c.gbk))) << c.utf8;
     }
     // Byte pairs that form no code: each byte on its own.
     for (const char* none : {"\xA1\x7F", "\x81\xFF", "\x80\x40", "\xFF\xA1"})
@@ -309,7 +309,7 @@ TEST(Gbk, ConvertsAsTheSystemWhereTheSystemIsWindows)
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xF8F5)
             continue;
         const std::string utf8 = utf8Of(std::u16string(1, static_cast<char16_t>(cp)));
-        ASSERT_EQ(utf8ToGbk(utf8), test::systemUtf8ToCodePage936(utf8))
+        ASSERT_EQ(utf8ToGbk(utf8).bytes(), test::systemUtf8ToCodePage936(utf8))
             << std::hex << static_cast<unsigned>(cp);
     }
 }
@@ -330,7 +330,7 @@ TEST(Gbk, EveryTwoByteCodeWithACharacterGoesBackToItself)
                 || (static_cast<unsigned char>(utf8[0]) == 0xEF
                     && static_cast<unsigned char>(utf8[1]) < 0xA4))
                 ++userDefined;
-            ASSERT_EQ(utf8ToGbk(utf8), code) << std::hex << lead << trail;
+            ASSERT_EQ(utf8ToGbk(utf8).bytes(), code) << std::hex << lead << trail;
             std::u32string units;
             std::vector<std::uint32_t> offsets;
             decodeForMatching(code, units, offsets);
@@ -414,7 +414,7 @@ TEST(Regex, NoiseNeverCrashesAndRangesStayOnTheText)
     }
     // Through UTF-8 and back, every character survives and every broken byte becomes one "?":
     // nothing is lost around a broken byte, so the length holds.
-    const std::string back = utf8ToGbk(gbkToUtf8(noise));
+    const Text back = utf8ToGbk(gbkToUtf8(noise));
     ASSERT_EQ(back.size(), noise.size());
     for (std::size_t i = 0; i < noise.size(); ++i)
         ASSERT_TRUE(back[i] == noise[i] || back[i] == '?') << i;

@@ -127,7 +127,8 @@ TEST(TypedNumber, BytesThatAreNoCharacterAreNoNumber)
 {
     // A lead byte cut off at the end, a full-width lead byte before an ASCII digit, a byte that
     // leads nothing, a NUL.
-    for (const Text& typed : {Text("5\xA3"), Text("\xA3\x35"), Text("\xFF"), Text("5\x00", 2)}) {
+    for (const Text& typed :
+        {Text("5\xA3"), Text("\xA3\x35"), Text("\xFF"), Text(std::string_view("5\x00", 2))}) {
         EXPECT_EQ(readWholeNumber(typed), std::nullopt);
         EXPECT_EQ(readDecimalNumber(typed), std::nullopt);
     }

@@ -48,8 +48,7 @@ TEST(MappedSlipText, EveryByteRangeLandsOnWholeShownCharacters)
         {"bytes that start no pair",
             Text("\x80"
                  "a\x81"
-                 "!\rc\r\n",
-                8),
+                 "!\rc\r\n"),
             QString::fromUtf16(u"€a\uFFFD!\rc\n"), {{0, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 7}, {6, 7}, {0, 8}},
             {{0, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 7}, {6, 7}, {0, 7}}},
         {"range ending inside a pair", gbk("中文"), QStringLiteral("中文"), {{0, 1}, {1, 3}},
@@ -83,7 +82,7 @@ TallyAudit handMadeAudit()
     const auto row = [&audit](AuditKind kind, const char* text, int first, int last) {
         AuditRow r;
         r.kind = kind;
-        r.begin = static_cast<std::uint32_t>(audit.slip.find(gbk(text)));
+        r.begin = static_cast<std::uint32_t>(audit.slip.view().find(gbk(text)));
         r.end = r.begin + static_cast<std::uint32_t>(gbk(text).size());
         r.firstLine = first;
         r.lastLine = last;

@@ -67,8 +67,8 @@ TEST_F(CountedOnceTest, DoubtedSlipIsHeldUntilTheBookmakerAnswers)
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     const RecordedMessage& asked = m_prompter.messages[0];
     EXPECT_EQ(asked.title, gbk("可能读错"));
-    EXPECT_EQ(asked.text.rfind(gbk("这张单子有 "), 0), 0u) << gbkToUtf8(asked.text);
-    EXPECT_NE(asked.text.find(gbk("“小”")), Text::npos) << gbkToUtf8(asked.text);
+    EXPECT_EQ(asked.text.view().rfind(gbk("这张单子有 "), 0), 0u) << gbkToUtf8(asked.text);
+    EXPECT_NE(asked.text.view().find(gbk("“小”")), std::string_view::npos) << gbkToUtf8(asked.text);
     EXPECT_EQ(asked.choices, (TextList{gbk("计入"), gbk("查看明细"), gbk("不计入")}));
     EXPECT_TRUE(board().empty());
     EXPECT_EQ(textOf(SlipBox), ChenSlip);
@@ -168,7 +168,8 @@ TEST_F(CountedOnceTest, UndoWalksBackThroughTheJournal)
     click(UndoButton);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::OkCancel);
-    EXPECT_NE(m_prompter.messages[0].text.find(gbk("20")), Text::npos) << gbkToUtf8(m_prompter.messages[0].text);
+    EXPECT_NE(m_prompter.messages[0].text.view().find(gbk("20")), std::string_view::npos)
+        << gbkToUtf8(m_prompter.messages[0].text);
     EXPECT_EQ(board(), (std::map<int, std::string>{{1, "10"}, {2, "20"}}));
 
     m_prompter.messages.clear();

@@ -63,8 +63,7 @@ protected:
         ForeignClient book(bookPath());
         book.createBook();
         for (const StoredRow& row : rows) {
-            std::map<int, std::string> amounts(row.amounts.begin(), row.amounts.end());
-            book.insertCustomer(row.name, amounts, row.total, row.slip);
+            book.insertCustomer(row.name, row.amounts, row.total, row.slip);
         }
     }
 
@@ -74,13 +73,14 @@ protected:
         std::vector<StoredRow> result;
         for (const std::vector<std::string>& columns : book.rows("SELECT * FROM Vokuser ORDER BY rowid")) {
             StoredRow& row = result.emplace_back();
-            row.name = columns[0];
+            // The book's columns hold GBK texts.
+            row.name = Text(columns[0]);
             for (int n = 1; n <= 49; ++n) {
                 if (!columns[static_cast<std::size_t>(n)].empty())
-                    row.amounts[n] = columns[static_cast<std::size_t>(n)];
+                    row.amounts[n] = Text(columns[static_cast<std::size_t>(n)]);
             }
-            row.total = columns[50];
-            row.slip = columns[51];
+            row.total = Text(columns[50]);
+            row.slip = Text(columns[51]);
         }
         return result;
     }
@@ -401,7 +401,7 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     choose(TallyList, 1);
     std::map<int, QString> shown;
     for (const auto& [number, amount] : secondTally)
-        shown[number] = QString::fromStdString(amount);
+        shown[number] = QString::fromLatin1(amount.bytes()); // digits
     expectBoard(shown);
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("186"));
     EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("03=10"));
@@ -610,7 +610,8 @@ TEST_F(CustomersPageTest, OddsTheFileCannotTakeSettleAndAreSaidUnsavedOnce)
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(m_prompter.messages[0].title, gbk("保存失败"));
-    EXPECT_NE(m_prompter.messages[0].text.find(gbk("这个名称是一个文件夹，不是文件")), std::string::npos);
+    EXPECT_NE(m_prompter.messages[0].text.view().find(gbk("这个名称是一个文件夹，不是文件")),
+        std::string_view::npos);
     m_prompter.messages.clear();
     type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("30"));
     EXPECT_TRUE(m_prompter.messages.empty());
@@ -629,10 +630,11 @@ TEST_F(CustomersPageTest, AFileThatIsNoBookIsLeftAloneAndEveryCommandSaysSo)
     // The start says what is wrong and with which file.
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Error);
-    EXPECT_NE(m_prompter.messages[0].text.find(gbk("已损坏或不是数据库文件")), Text::npos);
+    EXPECT_NE(m_prompter.messages[0].text.view().find(gbk("已损坏或不是数据库文件")), std::string_view::npos);
     // Named as the program names it, with the system's separator before the file's name.
-    EXPECT_NE(m_prompter.messages[0].text.find(pathInDirectory(m_dir.path().toStdString(), "TolmUser.db")),
-        Text::npos);
+    EXPECT_NE(m_prompter.messages[0].text.view().find(
+                  utf8ToGbk(pathInDirectory(m_dir.path().toStdString(), "TolmUser.db"))),
+        std::string_view::npos);
     m_prompter.messages.clear();
     expectLists({}, 0);
 
@@ -679,10 +681,12 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
         const RecordedMessage& shown = m_prompter.messages[0];
         EXPECT_EQ(shown.icon, MessageIcon::Warning);
         EXPECT_EQ(shown.title, gbk("保存失败"));
-        EXPECT_EQ(
-            shown.text.rfind(gbk(std::string("保存用户数据失败：") + what + "用户数据没有改动。\r\n"), 0), 0u)
+        EXPECT_EQ(shown.text.view().rfind(
+                      gbk(std::string("保存用户数据失败：") + what + "用户数据没有改动。\r\n"), 0),
+            0u)
             << gbkToUtf8(shown.text);
-        EXPECT_NE(shown.text.find("no such table: Vokuser"), Text::npos) << gbkToUtf8(shown.text);
+        EXPECT_NE(shown.text.view().find("no such table: Vokuser"), std::string_view::npos)
+            << gbkToUtf8(shown.text);
         m_prompter.messages.clear();
     };
     click(QStringLiteral("A超级按钮_增加"));
@@ -737,9 +741,9 @@ TEST_F(CustomersPageTest, DeletedCustomersFiguresLeaveTheBoard)
 
     click(QStringLiteral("A超级按钮_复制"));
     const Text copied = m_clipboard.text();
-    EXPECT_NE(copied.find(gbk("★总单★> 统计结果如下】")), Text::npos) << gbkToUtf8(copied);
-    EXPECT_NE(copied.find(gbk("〖合计：2604〗")), Text::npos) << gbkToUtf8(copied);
-    EXPECT_EQ(copied.find(gbk("测试客")), Text::npos);
+    EXPECT_NE(copied.view().find(gbk("★总单★> 统计结果如下】")), std::string_view::npos) << gbkToUtf8(copied);
+    EXPECT_NE(copied.view().find(gbk("〖合计：2604〗")), std::string_view::npos) << gbkToUtf8(copied);
+    EXPECT_EQ(copied.view().find(gbk("测试客")), std::string_view::npos);
 }
 
 // Page 3 shows a customer's stored figures as soon as a tally or a clear on another page changes
@@ -785,7 +789,7 @@ TEST_F(CustomersPageTest, FailedLoadNeverPutsTheBoardUnderTheClickedName)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].title, gbk("读取失败"));
-    EXPECT_NE(m_prompter.messages[0].text.find(gbk("张三")), Text::npos);
+    EXPECT_NE(m_prompter.messages[0].text.view().find(gbk("张三")), std::string_view::npos);
     EXPECT_EQ(selectedRowOf(TallyList), 0);
     expectBoard({{3, QStringLiteral("77")}});
 
@@ -815,7 +819,7 @@ namespace {
 // the start of each long line, read-only, and the tally still counts the whole stored slip.
 TEST_F(CustomersPageTest, AVeryLongStoredSlipShowsInPartAndCountsWhole)
 {
-    std::string slip;
+    Text slip;
     for (int i = 0; i < 200000; ++i)
         slip += "01=1 ";
     writeBook({{gbk("长单"), {}, "", slip}});

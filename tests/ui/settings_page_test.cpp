@@ -72,7 +72,7 @@ TEST_F(WindowTest, StartUpRepairsAPartialSettingsFile)
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const Text content = gbk("[设置参数]\r\n过滤括号内容=假\r\n[风险参数]\r\n赔率=45\r\n");
-        file.write(content.data(), static_cast<qint64>(content.size()));
+        file.write(content.bytes().data(), static_cast<qint64>(content.size()));
     }
     start();
     EXPECT_FALSE(isOn(QStringLiteral("D选择框_过滤括号内容")));
@@ -274,7 +274,7 @@ TEST_F(WindowTest, TaughtWordsTheTallyCannotCountAreShownWithTheReason)
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const Text content = gbk("[类别词]\r\n家禽=牛.马.羊.鸡.狗.猪\r\n单=01\r\n野兽=鼠.虎.兔.龙.蛇.猫\r\n");
-        file.write(content.data(), static_cast<qint64>(content.size()));
+        file.write(content.bytes().data(), static_cast<qint64>(content.size()));
     }
     start();
     EXPECT_EQ(listedWords(control<QListWidget>(QStringLiteral("D列表框_类别词"))),

@@ -396,7 +396,7 @@ TEST_F(TallyPageTest, ResultTextIsCopiedByteForByte)
 
     Text expected = gbk("【 <★总单★> 统计结果如下】\r\n01=100\r\n02=x7\r\n");
     for (int n = 3; n <= 48; ++n)
-        expected += (n < 10 ? "0" : "") + std::to_string(n) + "=\r\n";
+        expected += twoDigit(n) + "=\r\n";
     expected += "49=-30\r\n" + gbk("〖合计：70〗\r\n〖2025/12/01 23:00:59〗\r\n");
     EXPECT_EQ(m_clipboard.text(), expected);
 }

@@ -205,7 +205,7 @@ TEST_F(UpdatePageTest, NoUsableServerFetchesNothing)
         // The press is answered: no server is set, and where to set one.
         ASSERT_EQ(m_prompter.messages.size(), 1u);
         EXPECT_EQ(m_prompter.messages[0].text, noticeText(notices::NoUpdateServer));
-        EXPECT_NE(m_prompter.messages[0].text.find(gbk("[升级]")), Text::npos);
+        EXPECT_NE(m_prompter.messages[0].text.view().find(gbk("[升级]")), std::string_view::npos);
         m_prompter.messages.clear();
 
         EXPECT_TRUE(helpText().contains(QStringLiteral("Lorvane 使用帮助")));
@@ -248,7 +248,7 @@ TEST_F(UpdatePageTest, AcceptedAtStartUpDownloadsClosesAndInstalls)
     if (underWine())
         GTEST_SKIP() << NoLoopbackTlsUnderWine;
     configure(server.baseText());
-    publish(QByteArray("20991231 ") + bytesOf(gbk("修复结算@新增帮助@@")) + "c@");
+    publish(QByteArray("20991231 ") + bytesOf(gbk("修复结算@新增帮助@@").bytes()) + "c@");
     m_prompter.answers = {MessageAnswer::Yes};
     start();
 

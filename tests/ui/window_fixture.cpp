@@ -46,7 +46,8 @@ std::map<int, std::string> WindowTest::storedAmounts(const std::string& name) co
 {
     ForeignClient book(bookPath());
     std::map<int, std::string> amounts;
-    for (const auto& columns : book.rows("SELECT * FROM Vokuser WHERE yonghu = '" + gbk(name) + "'")) {
+    for (const auto& columns :
+        book.rows("SELECT * FROM Vokuser WHERE yonghu = '" + gbk(name).bytes() + "'")) {
         for (int n = 1; n <= 49; ++n) {
             if (!columns[static_cast<std::size_t>(n)].empty())
                 amounts[n] = columns[static_cast<std::size_t>(n)];

@@ -49,7 +49,7 @@ TEST_P(UpdateInfoTest, readsTheLayout)
     ASSERT_EQ(info.has_value(), c.latest.has_value());
     if (!info)
         return;
-    EXPECT_EQ(info->latestBuild, *c.latest);
+    EXPECT_EQ(info->latestBuild, Text(*c.latest));
     std::vector<Text> expected;
     for (const std::string& note : c.notes)
         expected.push_back(gbk(note));

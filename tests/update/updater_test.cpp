@@ -173,7 +173,7 @@ TEST_F(UpdaterTest, equalOrOlderBuildOffersNothing)
         network.bodies[InfoUrl] = body;
         EXPECT_FALSE(test::checkAtStartup(updater, prompter, {}).accepted);
         const CheckOutcome check = updater.checkForUpdate().value();
-        EXPECT_EQ(check.latestVersion, std::string(body, 8));
+        EXPECT_EQ(check.latestVersion, Text(std::string(body, 8)));
         EXPECT_EQ(check.notes, TextList{"a"});
         EXPECT_FALSE(check.enableDownload);
         EXPECT_FALSE(updater.downloadUpdate({}).started);

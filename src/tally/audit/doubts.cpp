@@ -533,10 +533,13 @@ void DoubtFinder::amountElsewhere(const AuditNote& note, std::size_t phraseStart
         reason += quoted(m_slip.substr(note.amountBegin, note.amountEnd - note.amountBegin)) + gbkText("的 ");
     else
         reason += gbkText("后面的 ");
-    if (note.amountFromWord)
+    if (note.amountFromWord) {
         reason += twoDigit(row.amount);
-    else
-        reason += (row.amount < 0 ? "-" : "") + clip(note.amountBegin, note.amountEnd);
+    } else {
+        if (row.amount < 0)
+            reason += "-";
+        reason += clip(note.amountBegin, note.amountEnd);
+    }
     reason += gbkText(" 作金额");
 
     // The bets between the amount and the end of this one were read as nothing.
