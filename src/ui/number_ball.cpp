@@ -58,11 +58,15 @@ public:
     // painting at exactly the asked size is what keeps the ball sharp on every screen.
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        NumberBallPicture::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), m_number);
-        return pixmap;
+        // Drawn once per size: the board holds 61 balls, and every repaint of it (a tally holds
+        // and frees the board) would otherwise draw them all anew.
+        if (m_drawn.size() != size) {
+            m_drawn = QPixmap(size);
+            m_drawn.fill(Qt::transparent);
+            QPainter painter(&m_drawn);
+            NumberBallPicture::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), m_number);
+        }
+        return m_drawn;
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
@@ -71,6 +75,7 @@ public:
 
 private:
     int m_number;
+    QPixmap m_drawn;
 };
 
 } // namespace
