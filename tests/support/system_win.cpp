@@ -4,8 +4,11 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -83,10 +86,46 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
             ::CloseHandle(reading);
     }
     startup.hStdError = openInherited(err, true);
+
+    // Tests start programs from several threads at once. Inheriting every inheritable handle would
+    // hand each child the files another thread opened for its own child, so each child is given
+    // exactly its three.
+    std::vector<HANDLE> own;
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            own.push_back(handle);
+    }
+    SIZE_T listSize = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<char> listBytes(listSize);
+    STARTUPINFOEXW extended{};
+    extended.StartupInfo = startup;
+    extended.StartupInfo.cb = sizeof extended;
+    extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+    const bool initialized = ::InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize);
+    const bool listed = initialized
+        && ::UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+            own.data(), own.size() * sizeof(HANDLE), nullptr, nullptr);
+
     PROCESS_INFORMATION process{};
     ToolRun run;
-    if (::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-            directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    // Wine, asked to start many programs at once, now and then fails to start one. Nothing has run
+    // then, so starting it again is safe; a start that keeps failing is said below.
+    bool started = false;
+    DWORD startError = listed ? 0 : ::GetLastError();
+    for (int attempt = 0; listed && !started && attempt < 3; ++attempt) {
+        started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+            EXTENDED_STARTUPINFO_PRESENT, nullptr, directory.empty() ? nullptr : directory.c_str(),
+            &extended.StartupInfo, &process);
+        if (!started) {
+            startError = ::GetLastError();
+            ::Sleep(100);
+        } else if (attempt > 0) {
+            std::fprintf(stderr, "runProgram: started on attempt %d after error %lu\n", attempt + 1,
+                static_cast<unsigned long>(startError));
+        }
+    }
+    if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (::GetExitCodeProcess(process.hProcess, &code))
@@ -94,6 +133,8 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
     }
+    if (initialized)
+        ::DeleteProcThreadAttributeList(extended.lpAttributeList);
     ::CloseHandle(startup.hStdInput);
     if (startup.hStdOutput)
         ::CloseHandle(startup.hStdOutput);
@@ -101,6 +142,8 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
     if (output == StandardOutput::Collected)
         run.out = readBytes(out);
     run.err = readBytes(err);
+    if (!started)
+        run.err += "the test could not start the program: error " + std::to_string(startError) + "\n";
     return run;
 }
 
