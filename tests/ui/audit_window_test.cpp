@@ -437,9 +437,9 @@ TEST_F(AuditFromPageOne, ButtonOpensTheLastTallysAudit)
     EXPECT_FALSE(place.intersects(QRect(816, 589, 96, 40)));
 
     // The real tally, slip cleared afterwards: the window shows the slip as it was tallied.
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("龙马各88\n01=5 "));
-    click(QStringLiteral("A超级按钮_统计"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    type(SlipBox, QStringLiteral("龙马各88\n01=5 "));
+    click(TallyButton);
+    EXPECT_EQ(textOf(SlipBox), QString());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(auditWindow(), nullptr);
     click(QStringLiteral("A按钮_查看明细"));
@@ -456,8 +456,8 @@ TEST_F(AuditFromPageOne, ButtonOpensTheLastTallysAudit)
     QApplication::setActiveWindow(m_window.get());
     ASSERT_EQ(QApplication::activeWindow(), m_window.get());
     page()->setTallyFunction(tallyGiving({}, handMadeAudit()));
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("x"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("x"));
+    click(TallyButton);
     EXPECT_EQ(shownSlip(), HandMadeSlip);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), m_window.get());
@@ -478,7 +478,7 @@ TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
         page()->setTallyFunction(tallyGiving({bad, bad, bad, notSaved}, handMadeAudit()));
         m_prompter.messages.clear();
         m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok, answer, MessageAnswer::Ok};
-        click(QStringLiteral("A超级按钮_统计"));
+        click(TallyButton);
 
         ASSERT_EQ(m_prompter.messages.size(), 4u);
         for (int i = 0; i < 2; ++i) {
@@ -514,14 +514,14 @@ TEST_F(AuditFromPageOne, ALongSlipsAuditFollowsAndTheLatestTallyWins)
     QString longSlip;
     while (longSlip.size() < 70000)
         longSlip += QStringLiteral("01各5，谢谢\n");
-    type(QStringLiteral("A编辑框_单子"), longSlip);
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, longSlip);
+    click(TallyButton);
     click(QStringLiteral("A按钮_查看明细"));
     ASSERT_NE(auditWindow(), nullptr);
 
     const QString nextSlip = longSlip + QStringLiteral("02各6，");
-    type(QStringLiteral("A编辑框_单子"), nextSlip);
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, nextSlip);
+    click(TallyButton);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return auditWindow()->isVisible() && shownSlip() == nextSlip; }, 20000));
     auto* table = auditWindow()->findChild<QTableView*>(QStringLiteral("A表格_明细"));
@@ -533,7 +533,7 @@ TEST_F(AuditFromPageOne, NoQuestionWithoutABadAmount)
 {
     start();
     page()->setTallyFunction(tallyGiving({Report(notices::NotSaved)}, handMadeAudit()));
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(auditWindow(), nullptr);

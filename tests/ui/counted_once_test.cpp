@@ -16,9 +16,6 @@
 namespace lorvane::test {
 namespace {
 
-const QString TallyList = QStringLiteral("A列表框_用户");
-const QString SlipBox = QStringLiteral("A编辑框_单子");
-const QString TallyButton = QStringLiteral("A超级按钮_统计");
 const QString UndoButton = QStringLiteral("A按钮_撤销上次统计");
 
 QString entryName(int number)

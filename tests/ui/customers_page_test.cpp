@@ -23,8 +23,6 @@
 namespace lorvane::test {
 namespace {
 
-const QString TallyList = QStringLiteral("A列表框_用户");
-const QString CustomerList = QStringLiteral("C列表框_用户");
 const QString Total = QStringLiteral("★总单★");
 
 Text gbkOf(const QString& text)
@@ -363,24 +361,24 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     choose(TallyList, 1);
     expectBoard({});
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
 
     // Line breaks and apostrophes are stored as the slip holds them, without the stamp.
     const QString slip = QStringLiteral("01=58 02=68\n'龙'各10");
-    type(QStringLiteral("A编辑框_单子"), slip);
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, slip);
+    click(TallyButton);
     EXPECT_TRUE(m_prompter.messages.empty());
     const std::map<int, Text> firstTally{
         {1, "68"}, {2, "68"}, {13, "10"}, {25, "10"}, {37, "10"}, {49, "10"}};
     EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), firstTally, "176", gbk("01=58 02=68\r\n'龙'各10")}));
-    EXPECT_TRUE(textOf(QStringLiteral("A编辑框_单子")).startsWith(slip + QStringLiteral("\n\n【此单已统计")));
+    EXPECT_TRUE(textOf(SlipBox).startsWith(slip + QStringLiteral("\n\n【此单已统计")));
 
     // The next slip adds to the board; the stored slip is the new one alone. While it runs, nothing
     // can load another board or change this one under it.
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("03=10"));
+    type(SlipBox, QStringLiteral("03=10"));
     auto* page = m_window->findChild<ui::TallyPage*>();
     QSignalSpy finished(page, &ui::TallyPage::tallyFinished);
-    control<QPushButton>(QStringLiteral("A超级按钮_统计"))->click();
+    control<QPushButton>(TallyButton)->click();
     ASSERT_TRUE(page->isTallying());
     EXPECT_FALSE(control<QListWidget>(TallyList)->isEnabled());
     for (const char16_t* name :
@@ -397,14 +395,14 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     choose(TallyList, 2);
     expectBoard({{1, QStringLiteral("1")}, {9, QStringLiteral("12abc")}});
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("13"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("旧单"));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("旧单"));
     choose(TallyList, 1);
     std::map<int, QString> shown;
     for (const auto& [number, amount] : secondTally)
         shown[number] = QString::fromLatin1(amount.bytes()); // digits
     expectBoard(shown);
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("186"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("03=10"));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("03=10"));
 
     // The customer page shows what was stored.
     choose(CustomerList, 1);
@@ -413,9 +411,9 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
 
     // A tally on the total entry stores nothing and says so.
     choose(TallyList, 0);
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("04=1"));
+    type(SlipBox, QStringLiteral("04=1"));
     const std::vector<StoredRow> before = storedRows();
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     expectOneMessage(
         MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。");
     EXPECT_EQ(storedRows(), before);
@@ -434,7 +432,7 @@ TEST_F(CustomersPageTest, AdjustmentsAreStoredForACustomerOnly)
     EXPECT_EQ(storedRows()[0], (StoredRow{gbk("张三"), {{5, "17"}, {6, "7"}}, "24", "05=10"}));
 
     // The slip box as it stands is stored with the board.
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("改过"));
+    type(SlipBox, QStringLiteral("改过"));
     click(QStringLiteral("H06"));
     type(QStringLiteral("A编辑框_增加减少金额"), QStringLiteral("3"));
     click(QStringLiteral("A超级按钮_减少"));
@@ -461,7 +459,7 @@ TEST_F(CustomersPageTest, TotalSlipShowsTheWholeBookOnTheBoard)
     EXPECT_EQ(selectedRowOf(TallyList), 0);
     expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("70"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
     EXPECT_FALSE(isOn(QStringLiteral("H01")));
     EXPECT_FALSE(isOn(QStringLiteral("肖02")));
     EXPECT_FALSE(isOn(QStringLiteral("H14")));
@@ -480,7 +478,7 @@ TEST_F(CustomersPageTest, TotalSlipShowsTheWholeBookOnTheBoard)
     click(QStringLiteral("C超级按钮_添加用户"));
     EXPECT_EQ(selectedRowOf(TallyList), 0);
     expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 
@@ -691,12 +689,12 @@ TEST_F(CustomersPageTest, ABookThatFailsLaterReportsEveryFailedCommand)
     };
     click(QStringLiteral("A超级按钮_增加"));
     expectNotStored("这次增加/减少没有保存到用户【李四】，");
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("01=5"));
+    click(TallyButton);
     expectNotStored("这张单子没有计入用户【李四】，");
     // Neither change reached the board: doing either again, as the messages ask, adds it once.
     EXPECT_EQ(textOf(entryName(1)), QString());
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("01=5"));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("01=5"));
 
     choose(CustomerList, 2);
     m_input.answers = {gbk("王五")};
@@ -756,8 +754,8 @@ TEST_F(CustomersPageTest, PageThreeFollowsEveryStoredChange)
     expectGridAmounts({}, QString());
 
     choose(TallyList, 1);
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5 02=7"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("01=5 02=7"));
+    click(TallyButton);
     expectGridAmounts({{1, QStringLiteral("5")}, {2, QStringLiteral("7")}}, QStringLiteral("12"));
 
     // Cleared on page 3 while page 1 shows him: page 1 drops the cleared figures, so the next
@@ -765,8 +763,8 @@ TEST_F(CustomersPageTest, PageThreeFollowsEveryStoredChange)
     m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
     click(QStringLiteral("C超级按钮_清除数据"));
     expectBoard({});
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("03=1"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("03=1"));
+    click(TallyButton);
     EXPECT_EQ(storedRows(), (std::vector<StoredRow>{{gbk("阿强"), {{3, "1"}}, "1", gbk("03=1")}}));
     expectGridAmounts({{3, QStringLiteral("1")}}, QStringLiteral("1"));
 }
@@ -779,8 +777,8 @@ TEST_F(CustomersPageTest, FailedLoadNeverPutsTheBoardUnderTheClickedName)
     const StoredRow zhang{gbk("张三"), {{1, "105"}, {2, "200"}}, "305", gbk("01=105 02=200")};
     writeBook({zhang});
     start();
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("03=77"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("03=77"));
+    click(TallyButton);
 
     ForeignClient other(bookPath());
     other.execute("BEGIN EXCLUSIVE");
@@ -797,8 +795,8 @@ TEST_F(CustomersPageTest, FailedLoadNeverPutsTheBoardUnderTheClickedName)
         if (round == 1)
             other.execute("ROLLBACK");
         m_prompter.messages.clear();
-        type(QStringLiteral("A编辑框_单子"), QStringLiteral("04=44"));
-        click(QStringLiteral("A超级按钮_统计"));
+        type(SlipBox, QStringLiteral("04=44"));
+        click(TallyButton);
         ASSERT_EQ(m_prompter.messages.size(), 1u);
         EXPECT_EQ(m_prompter.messages[0].text, gbk("当前未选择任何用户，只进行统计而已，并未保存任何数据。"));
     }
@@ -825,7 +823,7 @@ TEST_F(CustomersPageTest, AVeryLongStoredSlipShowsInPartAndCountsWhole)
     writeBook({{gbk("长单"), {}, "", slip}});
     start();
     choose(TallyList, 1);
-    auto* box = control<QPlainTextEdit>(QStringLiteral("A编辑框_单子"));
+    auto* box = control<QPlainTextEdit>(SlipBox);
     EXPECT_TRUE(box->isReadOnly());
     EXPECT_LT(box->toPlainText().size(), 2000);
     EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("【这张单子有很长的行")));
@@ -833,14 +831,14 @@ TEST_F(CustomersPageTest, AVeryLongStoredSlipShowsInPartAndCountsWhole)
     // The stored slip was counted before (the book's journal begins with it): counted again only
     // on purpose, and then whole.
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     ASSERT_FALSE(m_prompter.messages.empty());
     EXPECT_EQ(m_prompter.messages.front().title, gbk("重复统计"));
     EXPECT_EQ(textOf(entryName(1)), QStringLiteral("200000"));
     EXPECT_EQ(storedRows()[0].slip, slip);
     EXPECT_EQ(storedRows()[0].amounts, (std::map<int, Text>{{1, "200000"}}));
     // The tally cleared the box, which takes typing again.
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
     EXPECT_FALSE(box->isReadOnly());
     // Page 3 shows the stored slip the same way.
     choose(CustomerList, 1);

@@ -63,8 +63,8 @@ std::vector<Designed> designedControls()
         {QStringLiteral("A选择框_全选"), "QCheckBox", QStringLiteral("全选"), {16, 593, 80, 36}},
         {QStringLiteral("A标签_合计"), "QLabel", QStringLiteral("合计："), {96, 593, 64, 36}},
         {QStringLiteral("A标签_总金额"), "QLabel", QString(), {160, 593, 216, 36}},
-        {QStringLiteral("A列表框_用户"), "QListWidget", QString(), {500, 65, 108, 448}},
-        {QStringLiteral("A编辑框_单子"), "QPlainTextEdit",
+        {TallyList, "QListWidget", QString(), {500, 65, 108, 448}},
+        {SlipBox, "QPlainTextEdit",
             QStringLiteral("　　两种格式具体说明：\n"
                            "\n"
                            "　　格式一：“各**”。\n"
@@ -93,7 +93,7 @@ std::vector<Designed> designedControls()
         {QStringLiteral("A超级按钮_复制"), "QPushButton", QStringLiteral("复制"), {500, 589, 96, 40}},
         {QStringLiteral("A超级按钮_显示总单"), "QPushButton", QStringLiteral("显示总单"), {605, 589, 96, 40}},
         {QStringLiteral("A超级按钮_粘贴单子"), "QPushButton", QStringLiteral("粘贴单子"), {710, 589, 96, 40}},
-        {QStringLiteral("A超级按钮_统计"), "QPushButton", QStringLiteral("统计"), {816, 589, 96, 40}},
+        {TallyButton, "QPushButton", QStringLiteral("统计"), {816, 589, 96, 40}},
 
         {QStringLiteral("B高级表格"), "QTableWidget", QString(), {16, 48, 720, 600}},
         {QStringLiteral("B标签1"), "QLabel", QStringLiteral("合计："), {752, 48, 48, 32}},
@@ -123,7 +123,7 @@ std::vector<Designed> designedControls()
         {QStringLiteral("B超级按钮_自定义吃码"), "QPushButton", QStringLiteral("自定义吃码"),
             {752, 552, 160, 40}},
 
-        {QStringLiteral("C列表框_用户"), "QListWidget", QString(), {16, 48, 160, 544}},
+        {CustomerList, "QListWidget", QString(), {16, 48, 160, 544}},
         {QStringLiteral("C高级表格"), "QTableWidget", QString(), {192, 48, 352, 544}},
         {QStringLiteral("C编辑框_单子内容"), "QPlainTextEdit", QString(), {560, 48, 352, 544}},
         {QStringLiteral("C超级按钮_添加用户"), "QPushButton", QStringLiteral("添加用户"), {16, 608, 112, 40}},
@@ -255,7 +255,7 @@ TEST_F(WindowTest, FirstStartCreatesTheSettingsFileAndShowsDefaults)
 
     EXPECT_EQ(control<QTabWidget>(QStringLiteral("高级选择夹1"))->currentIndex(), 0);
     // The new customer book holds its default customer after the total entry.
-    for (const QString& name : {QStringLiteral("A列表框_用户"), QStringLiteral("C列表框_用户")}) {
+    for (const QString& name : {TallyList, CustomerList}) {
         auto* list = control<QListWidget>(name);
         ASSERT_EQ(list->count(), 2);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral("★总单★"));

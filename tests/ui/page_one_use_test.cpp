@@ -34,8 +34,8 @@ TEST_F(WindowTest, WindowAnswersWhileATallyRuns)
             QThread::msleep(5);
         return tallySlip(input);
     });
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("01=5 "));
-    auto* tallyButton = control<QPushButton>(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("01=5 "));
+    auto* tallyButton = control<QPushButton>(TallyButton);
     QSignalSpy finished(page, &ui::TallyPage::tallyFinished);
     QTest::mouseClick(tallyButton, Qt::LeftButton);
 
@@ -62,21 +62,21 @@ TEST_F(WindowTest, FailedTallyLeavesBoardAndSlipAsTheyWere)
     start();
     auto* page = m_window->findChild<ui::TallyPage*>();
     type(QStringLiteral("HMJE07"), QStringLiteral("30"));
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("07=5 龙各8"));
+    type(SlipBox, QStringLiteral("07=5 龙各8"));
     page->setTallyFunction([](const TallyInput&) -> Outcome<TallyResult> { throw std::bad_alloc(); });
     m_prompter.messages.clear();
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
 
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(m_prompter.messages[0].text, noticeText(notices::TallyFailed));
     EXPECT_EQ(textOf(QStringLiteral("HMJE07")), QStringLiteral("30"));
     EXPECT_EQ(textOf(QStringLiteral("HMJE01")), QString());
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("07=5 龙各8"));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("07=5 龙各8"));
 
     // The program goes on: the next tally counts as usual.
     page->setTallyFunction(tallySlip);
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     EXPECT_EQ(textOf(QStringLiteral("HMJE07")), QStringLiteral("35"));
     EXPECT_EQ(textOf(QStringLiteral("HMJE01")), QStringLiteral("8"));
 }
@@ -112,7 +112,7 @@ TEST_F(WindowTest, EveryAmountIsReadWhole)
 TEST_F(WindowTest, CustomerListsNeverLoseTheirSelection)
 {
     start();
-    for (const QString& name : {QStringLiteral("A列表框_用户"), QStringLiteral("C列表框_用户")}) {
+    for (const QString& name : {TallyList, CustomerList}) {
         auto* list = control<QListWidget>(name);
         ASSERT_NE(list, nullptr);
         showPageOf(list);
@@ -153,10 +153,10 @@ TEST_F(WindowTest, PagesScrollInASmallWindow)
     m_window->resize(600, 400);
     auto* scroller = m_window->findChild<QScrollArea*>();
     ASSERT_NE(scroller, nullptr);
-    auto* tallyButton = control<QPushButton>(QStringLiteral("A超级按钮_统计"));
+    auto* tallyButton = control<QPushButton>(TallyButton);
     scroller->ensureWidgetVisible(tallyButton);
     EXPECT_FALSE(tallyButton->visibleRegion().isEmpty());
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     EXPECT_EQ(control<QTabWidget>(QStringLiteral("高级选择夹1"))->size(), QSize(928, 664));
 }
 

@@ -113,8 +113,8 @@ protected:
 TEST_F(RiskPageTest, AssessesTheTalliedBoardIntoGridAndLabels)
 {
     start();
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("07=500 13=100 20=9400#"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("07=500 13=100 20=9400#"));
+    click(TallyButton);
     ASSERT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("10000"));
     m_prompter.messages.clear();
 

@@ -107,8 +107,8 @@ TEST_F(WindowTest, ZodiacYearChosenSavedAndCounted)
     EXPECT_EQ(textOf(QStringLiteral("肖02")), QStringLiteral("蛇"));
     EXPECT_TRUE(textOf(QStringLiteral("D标签_生肖年份说明")).contains(QStringLiteral("2026 马年")));
 
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("马各10 金各1"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("马各10 金各1"));
+    click(TallyButton);
     for (const char* number : {"01", "25", "37", "49"})
         EXPECT_EQ(textOf(QStringLiteral("HMJE") + QLatin1String(number)), QStringLiteral("10")) << number;
     EXPECT_EQ(textOf(QStringLiteral("HMJE13")), QStringLiteral("11")); // 马 and 金 in 2026
@@ -135,8 +135,8 @@ TEST_F(WindowTest, ANewSettingsFileFollowsTodaysLunarYear)
                     .contains(QStringLiteral("2026 马年（自动按今天的农历年）")));
     EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("马"));
 
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("马各10"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("马各10"));
+    click(TallyButton);
     for (const char* number : {"01", "13", "25", "37", "49"})
         EXPECT_EQ(textOf(QStringLiteral("HMJE") + QLatin1String(number)), QStringLiteral("10")) << number;
     EXPECT_EQ(textOf(QStringLiteral("HMJE11")), QString());
@@ -148,8 +148,8 @@ TEST_F(WindowTest, ANewSettingsFileFollowsTodaysLunarYear)
     EXPECT_TRUE(
         textOf(QStringLiteral("D标签_生肖年份说明")).contains(QStringLiteral("2024 龙年（固定年份）")));
     EXPECT_EQ(textOf(QStringLiteral("肖01")), QStringLiteral("龙"));
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("马各10"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("马各10"));
+    click(TallyButton);
     for (const char* number : {"11", "23", "35", "47"})
         EXPECT_EQ(textOf(QStringLiteral("HMJE") + QLatin1String(number)), QStringLiteral("10")) << number;
     EXPECT_EQ(textOf(QStringLiteral("HMJE01")), QString());
@@ -172,7 +172,7 @@ TEST_F(WindowTest, AutomaticCaptionFollowsTheClockWhenThePageIsShownAgain)
     EXPECT_EQ(choice->itemText(0), QStringLiteral("自动（按农历新年，今年 2025 蛇年）"));
     choice->setCurrentIndex(choice->findText(QStringLiteral("2030 狗年")));
 
-    showPageOf(control<QWidget>(QStringLiteral("A编辑框_单子")));
+    showPageOf(control<QWidget>(SlipBox));
     m_clock.time = {2026, 2, 17, 0, 0, 5};
     showPageOf(choice);
     EXPECT_EQ(choice->itemText(0), QStringLiteral("自动（按农历新年，今年 2026 马年）"));
@@ -199,9 +199,9 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     EXPECT_EQ(list->count(), 0);
 
     // Not taught: the tally doubts the word, and counted as read it counts nothing.
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各20"));
+    type(SlipBox, QStringLiteral("家禽各20"));
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     EXPECT_TRUE(m_prompter.chosen.empty());
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
 
@@ -214,8 +214,8 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     EXPECT_EQ(list->item(0)->toolTip(),
         QStringLiteral("2024 龙年：04 06 07 08 10 11 16 18 19 20 22 23 28 30 31 32 34 35 40 42 43 44 46 47"));
 
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各20"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("家禽各20"));
+    click(TallyButton);
     for (int n : {4, 16, 28, 40, 11, 23, 35, 47, 10, 22, 34, 46, 8, 20, 32, 44, 7, 19, 31, 43, 6, 18, 30, 42})
         EXPECT_EQ(textOf(QStringLiteral("HMJE%1").arg(n, 2, 10, QLatin1Char('0'))), QStringLiteral("20"))
             << n;
@@ -241,8 +241,8 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     EXPECT_EQ(list->count(), 2);
     m_prompter.messages.clear();
 
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("前三各5 家禽各1"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("前三各5 家禽各1"));
+    click(TallyButton);
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("39"));
     click(QStringLiteral("A超级按钮_全清"));
 
@@ -259,9 +259,9 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     EXPECT_EQ(listedWords(list), QStringList{QStringLiteral("前三=01.02.3")});
     EXPECT_EQ(settingsFile().readSetting(gbk("类别词"), gbk("家禽")), Text());
     EXPECT_TRUE(control<QPushButton>(QStringLiteral("D超级按钮_类别词_家禽"))->isEnabled());
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各20"));
+    type(SlipBox, QStringLiteral("家禽各20"));
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     EXPECT_TRUE(m_prompter.chosen.empty());
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
 }
@@ -282,9 +282,9 @@ TEST_F(WindowTest, TaughtWordsTheTallyCannotCountAreShownWithTheReason)
             QStringLiteral("单=01　（不计入：这是统计自带的类别词，它的号码不能改）"),
             QStringLiteral(
                 "野兽=鼠.虎.兔.龙.蛇.猫　（不计入：“猫”不是生肖、类别词，也不是 01～49 的号码）")}));
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各1 野兽各100"));
+    type(SlipBox, QStringLiteral("家禽各1 野兽各100"));
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     EXPECT_TRUE(m_prompter.chosen.empty());
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("24"));
     click(QStringLiteral("A超级按钮_全清"));
@@ -295,8 +295,8 @@ TEST_F(WindowTest, TaughtWordsTheTallyCannotCountAreShownWithTheReason)
     click(QStringLiteral("D超级按钮_类别词_野兽"));
     EXPECT_EQ(listedWords(control<QListWidget>(QStringLiteral("D列表框_类别词")))[2],
         QStringLiteral("野兽=鼠.虎.兔.龙.蛇.猴"));
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("家禽各1 野兽各100"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("家禽各1 野兽各100"));
+    click(TallyButton);
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("2524"));
 }
 

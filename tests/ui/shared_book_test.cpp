@@ -19,9 +19,6 @@
 namespace lorvane::test {
 namespace {
 
-const QString TallyList = QStringLiteral("A列表框_用户");
-const QString SlipBox = QStringLiteral("A编辑框_单子");
-const QString TallyButton = QStringLiteral("A超级按钮_统计");
 const QString ElsewhereLabel = QStringLiteral("A标签_别处改动");
 
 // Longer than the window's look at the book, shorter than any wait a clerk would notice.

@@ -126,13 +126,13 @@ TEST_F(TallyPageTest, BlankSlipIsNotTallied)
     start();
     type(QStringLiteral("HMJE07"), QStringLiteral("30"));
     for (const QString& blank : {QString(), QStringLiteral("  \n\n　")}) {
-        type(QStringLiteral("A编辑框_单子"), blank);
+        type(SlipBox, blank);
         m_prompter.messages.clear();
-        click(QStringLiteral("A超级按钮_统计"));
+        click(TallyButton);
         ASSERT_EQ(m_prompter.messages.size(), 1u);
         EXPECT_EQ(m_prompter.messages[0].title, gbk("注意"));
         EXPECT_EQ(m_prompter.messages[0].text, gbk("单子是空的，没有统计。"));
-        EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), blank);
+        EXPECT_EQ(textOf(SlipBox), blank);
         expectBoard({{7, QStringLiteral("30")}});
     }
 }
@@ -154,14 +154,14 @@ TEST_F(TallyPageTest, TallyFromSlipBoxToBoard)
         if (!c.typedKeywords.isEmpty())
             type(QStringLiteral("D编辑框_关键字"), c.typedKeywords);
 
-        type(QStringLiteral("A编辑框_单子"), c.slip);
+        type(SlipBox, c.slip);
         for (int press = 0; press < c.presses; ++press) {
             if (press > 0) {
                 // The stamp tells the slip was counted: counting it again must be chosen.
                 m_prompter.messages.clear();
                 m_prompter.chosen = {0};
             }
-            click(QStringLiteral("A超级按钮_统计"));
+            click(TallyButton);
             if (press > 0) {
                 ASSERT_FALSE(m_prompter.messages.empty());
                 EXPECT_EQ(m_prompter.messages.front().title, gbk("重复统计"));
@@ -172,14 +172,14 @@ TEST_F(TallyPageTest, TallyFromSlipBoxToBoard)
 
         expectBoard(c.board);
         EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), c.total);
-        EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), c.slipAfter);
-        auto* slipBox = control<QPlainTextEdit>(QStringLiteral("A编辑框_单子"));
+        EXPECT_EQ(textOf(SlipBox), c.slipAfter);
+        auto* slipBox = control<QPlainTextEdit>(SlipBox);
         EXPECT_TRUE(slipBox->textCursor().atEnd());
         EXPECT_EQ(slipBox->verticalScrollBar()->value(), slipBox->verticalScrollBar()->maximum());
         if (c.slip == LongSlip) {
             EXPECT_GT(slipBox->verticalScrollBar()->maximum(), 0);
         }
-        EXPECT_TRUE(control<QPushButton>(QStringLiteral("A超级按钮_统计"))->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(TallyButton)->isEnabled());
 
         m_window.reset();
         QFile::remove(settingsPath());
@@ -189,14 +189,14 @@ TEST_F(TallyPageTest, TallyFromSlipBoxToBoard)
 TEST_F(TallyPageTest, NoSecondTallyWhileOneRuns)
 {
     start();
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("05=10"));
+    type(SlipBox, QStringLiteral("05=10"));
     // The notice is the tally's own modal box; a press of 统计 behind it must not count again.
     int pressesWhileOpen = 0;
     m_prompter.whileShown = [&] {
         if (pressesWhileOpen++ == 0)
-            click(QStringLiteral("A超级按钮_统计"));
+            click(TallyButton);
     };
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
 
     EXPECT_EQ(pressesWhileOpen, 1);
     expectBoard({{5, QStringLiteral("10")}});
@@ -210,36 +210,36 @@ TEST_F(TallyPageTest, StampedSlipIsNotCountedAgainUnlessChosen)
     start();
     if (isOn(QStringLiteral("D选择框_统计后自动清空单子")))
         click(QStringLiteral("D选择框_统计后自动清空单子"));
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("05=10"));
-    click(QStringLiteral("A超级按钮_统计"));
+    type(SlipBox, QStringLiteral("05=10"));
+    click(TallyButton);
     const QString once = QStringLiteral("05=10") + Stamp;
-    ASSERT_EQ(textOf(QStringLiteral("A编辑框_单子")), once);
+    ASSERT_EQ(textOf(SlipBox), once);
 
     // A double click: the second press finds the stamp, and the default declines.
     m_prompter.messages.clear();
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     const RecordedMessage& asked = m_prompter.messages[0];
     EXPECT_EQ(asked.icon, MessageIcon::Warning);
     EXPECT_EQ(asked.text, gbk("这张单子 09:05:03 已经统计过，再统计会重复计算。"));
     EXPECT_EQ(asked.choices, (TextList{gbk("再统计一次"), gbk("取消")}));
     expectBoard({{5, QStringLiteral("10")}});
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), once);
+    EXPECT_EQ(textOf(SlipBox), once);
 
     // A line pasted below: only that line is counted; the box keeps all of it, stamped again.
-    type(QStringLiteral("A编辑框_单子"), once + QStringLiteral("06=7"));
+    type(SlipBox, once + QStringLiteral("06=7"));
     m_prompter.messages.clear();
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     ASSERT_EQ(m_prompter.messages.size(), 2u);
     EXPECT_EQ(m_prompter.messages[0].choices, (TextList{gbk("只统计新增部分"), gbk("再统计一次"), gbk("取消")}));
     expectBoard({{5, QStringLiteral("10")}, {6, QStringLiteral("7")}});
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), once + QStringLiteral("06=7") + Stamp);
+    EXPECT_EQ(textOf(SlipBox), once + QStringLiteral("06=7") + Stamp);
 
     // Counted again on purpose (nothing follows the last stamp now): everything in the box once more.
     m_prompter.messages.clear();
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     expectBoard({{5, QStringLiteral("20")}, {6, QStringLiteral("14")}});
 }
 
@@ -248,7 +248,7 @@ TEST_F(TallyPageTest, HelpTextTalliedRightAfterStart)
     start();
     // The help is no slip: the tally doubts it, and only counts it as read when told to.
     m_prompter.chosen = {0};
-    click(QStringLiteral("A超级按钮_统计"));
+    click(TallyButton);
     ASSERT_FALSE(m_prompter.messages.empty());
     EXPECT_EQ(m_prompter.messages.front().title, gbk("可能读错"));
     m_prompter.messages.erase(m_prompter.messages.begin());
@@ -267,7 +267,7 @@ TEST_F(TallyPageTest, HelpTextTalliedRightAfterStart)
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("459"));
     // No bad amount among the examples; only the notice, then the default auto-clear.
     expectOnlyNotice();
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
 }
 
 TEST_F(TallyPageTest, BoardOperationsFollowTheirSelectionRules)
@@ -344,13 +344,13 @@ TEST_F(TallyPageTest, BoardOperationsFollowTheirSelectionRules)
     expectNothingSelected();
 
     // 全清 empties the board and the selection but leaves the slip.
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("鼠各5"));
+    type(SlipBox, QStringLiteral("鼠各5"));
     click(signName(5));
     click(QStringLiteral("A超级按钮_全清"));
     expectBoard({});
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
     expectNothingSelected();
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("鼠各5"));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("鼠各5"));
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 
@@ -361,15 +361,15 @@ TEST_F(TallyPageTest, SlipBoxIsPastedAndEmptied)
     // The clipboard arrives as GBK text; what GBK cannot hold arrives as "?".
     clipboard->setText(QStringLiteral("龙各5\r\n01=2 ") + QString::fromUcs4(U"\U0001F3B2"));
     click(QStringLiteral("A超级按钮_粘贴单子"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QStringLiteral("龙各5\n01=2 ?"));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("龙各5\n01=2 ?"));
 
     click(QStringLiteral("A超级按钮_清单"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
 
-    type(QStringLiteral("A编辑框_单子"), QStringLiteral("old"));
+    type(SlipBox, QStringLiteral("old"));
     clipboard->clear();
     click(QStringLiteral("A超级按钮_粘贴单子"));
-    EXPECT_EQ(textOf(QStringLiteral("A编辑框_单子")), QString());
+    EXPECT_EQ(textOf(SlipBox), QString());
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 

@@ -58,7 +58,7 @@ std::map<int, std::string> WindowTest::storedAmounts(const std::string& name) co
 
 void WindowTest::chooseCustomer(int row)
 {
-    auto* list = control<QListWidget>(QStringLiteral("A列表框_用户"));
+    auto* list = control<QListWidget>(TallyList);
     showPageOf(list);
     QListWidgetItem* item = list->item(row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());

@@ -17,6 +17,12 @@
 
 namespace lorvane::test {
 
+// Controls many window tests reach for, by object name.
+inline const QString TallyList = QStringLiteral("A列表框_用户");
+inline const QString CustomerList = QStringLiteral("C列表框_用户");
+inline const QString SlipBox = QStringLiteral("A编辑框_单子");
+inline const QString TallyButton = QStringLiteral("A超级按钮_统计");
+
 // The window started over a temporary program directory with scripted services.
 class WindowTest : public ::testing::Test {
 protected:
