@@ -68,6 +68,24 @@ std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
     return len;
 }
 
+// One character in GBK: "?" when it has no GBK form.
+void appendInGbk(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+        return;
+    }
+    const unsigned code = cp936::fromUnicode(cp);
+    if (code == 0) {
+        out.push_back('?');
+        return;
+    }
+    // The euro sign is the one character above ASCII with a one-byte code.
+    if (code > 0xFF)
+        out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+}
+
 } // namespace
 
 std::string gbkToUtf8(std::string_view gbk)
@@ -108,15 +126,7 @@ Text utf8ToGbk(std::string_view utf8)
             continue;
         }
         pos += len;
-        const unsigned code = cp < 0x80 ? cp : cp936::fromUnicode(cp);
-        if (code == 0 && cp != 0) {
-            out.push_back('?');
-        } else {
-            // The euro sign is the one character above ASCII with a one-byte code.
-            if (code > 0xFF)
-                out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
-        }
+        appendInGbk(out, cp);
     }
     return Text(std::move(out));
 }
@@ -153,10 +163,6 @@ Text utf16ToGbk(std::u16string_view utf16)
     out.reserve(utf16.size() * 2);
     for (std::size_t pos = 0; pos < utf16.size(); ++pos) {
         const char16_t unit = utf16[pos];
-        if (unit < 0x80) {
-            out.push_back(static_cast<char>(unit));
-            continue;
-        }
         if (unit >= 0xD800 && unit <= 0xDFFF) {
             // A pair is one character, which GBK cannot hold; a lone half is no character at all.
             if (unit <= 0xDBFF && pos + 1 < utf16.size() && utf16[pos + 1] >= 0xDC00
@@ -165,14 +171,7 @@ Text utf16ToGbk(std::u16string_view utf16)
             out.push_back('?');
             continue;
         }
-        const unsigned code = cp936::fromUnicode(unit);
-        if (code == 0) {
-            out.push_back('?');
-            continue;
-        }
-        if (code > 0xFF)
-            out.push_back(static_cast<char>(code >> 8));
-        out.push_back(static_cast<char>(code & 0xFF));
+        appendInGbk(out, unit);
     }
     return Text(std::move(out));
 }

@@ -72,7 +72,6 @@ public:
     void reserve(std::size_t n) { m_bytes.reserve(n); }
     void push_back(char byte) { m_bytes.push_back(byte); }
     void pop_back() { m_bytes.pop_back(); }
-    void resize(std::size_t n) { m_bytes.resize(n); }
 
     Text& append(const Text& t)
     {
