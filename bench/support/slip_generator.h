@@ -26,10 +26,16 @@ inline Text realisticSlip(std::size_t bytes, unsigned seed = 20240210)
         std::string line;
         switch (random() % 6) {
         case 0:
-        case 1:
-            line = std::string(pick(words)) + pick(words) + pick(keywords)
-                + std::to_string(10 + random() % 200) + "，";
+        case 1: {
+            // "绿双单" would be read as 绿双 and every odd number, which no customer means:
+            // such a pair is written apart, as customers do.
+            const std::string first = pick(words);
+            const std::string second = pick(words);
+            const bool readApart = first.size() > 3 && (second == "单" || second == "大" || second == "小");
+            line = first + (readApart ? "、" : "") + second + pick(keywords) + std::to_string(10 + random() % 200)
+                + "，";
             break;
+        }
         case 2: {
             for (int i = 0, n = 2 + static_cast<int>(random() % 6); i < n; ++i) {
                 const int number = 1 + static_cast<int>(random() % 49);

@@ -13,6 +13,8 @@
 #include "tally/tally_slip.h"
 #include "text/gbk.h"
 
+#include <algorithm>
+
 namespace lorvane {
 
 namespace {
@@ -63,15 +65,31 @@ std::string auditText(const TallyAudit& audit)
     return out;
 }
 
-// One line a doubt: 疑问, first-last line, and the reason.
-std::string doubtText(const std::vector<Doubt>& doubts)
+// One line a doubt: 疑问, first-last line, and the reason; after a doubt that offers a rewrite,
+// 建议, the same lines, the slip text as written and as rewritten.
+std::string doubtText(const std::vector<Doubt>& doubts, std::string_view slip)
 {
     std::string out;
     for (const Doubt& doubt : doubts) {
-        out += "疑问\t" + std::to_string(doubt.firstLine) + '-' + std::to_string(doubt.lastLine) + '\t';
-        out += oneLine(doubt.reason) + '\n';
+        const std::string lines = std::to_string(doubt.firstLine) + '-' + std::to_string(doubt.lastLine);
+        out += "疑问\t" + lines + '\t' + oneLine(doubt.reason) + '\n';
+        if (doubt.rewrite && doubt.rewrite->end <= slip.size()) {
+            const SlipRewrite& rewrite = *doubt.rewrite;
+            out += "建议\t" + lines + '\t' + oneLine(slip.substr(rewrite.begin, rewrite.end - rewrite.begin)) + '\t'
+                + oneLine(rewrite.text) + '\n';
+        }
     }
     return out;
+}
+
+// The slip with every rewrite its doubts offer made, for a script that trusts them.
+Text slipAsSuggested(const Text& slip, const Text& keywordText, bool filterBrackets, int year,
+    const TaughtWords& taughtWords)
+{
+    BetLedger scratch;
+    TallyAudit audit;
+    (void)TallyEngine().run(slip, keywordText, filterBrackets, scratch, year, taughtWords, &audit);
+    return rewrittenSlip(slip, findDoubts(audit, tableWords(year, keywordText, taughtWords)));
 }
 
 // Line ends as the window's slip box stores them: CR LF, so that the journal finds a slip again
@@ -166,13 +184,18 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
         return 1;
     }
     if (!tallied->doubts.empty() && !into.acceptDoubts) {
-        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts));
+        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts, counted));
         if (written != 0)
             return written;
         return refused(err,
             std::to_string(tallied->doubts.size())
                 + " place(s) of the slip may be misread; nothing counted (give --accept-doubts to count it as read)",
             3);
+    }
+    if (tallied->countedNothing) {
+        showReports(prompter, tallied.reports());
+        showReport(prompter, Report(notices::NothingCounted));
+        return 3;
     }
 
     const Board board{std::move(tallied->ledger), counted, input.owner, StoredFigures{input.ledger, record.slip}};
@@ -218,6 +241,8 @@ const char* usageText()
            "                            that the tally counts as the window sharing the file\n"
            "                            does; an option given here wins over the file\n"
            "  --audit                   after the board, tell what each part of the slip gave\n"
+           "  --rewrite                 make every rewrite the doubts offer (see --audit) before\n"
+           "                            counting, and count the rewritten slip\n"
            "  --customer NAME           count the slip into the stored board of customer NAME\n"
            "                            (UTF-8) in the book, as the window's 统计 does with the\n"
            "                            customer selected, journal entry included, and print the\n"
@@ -247,6 +272,10 @@ const char* usageText()
            "glued to an amount, a stated total that differs from the count), in slip order;\n"
            "the board is counted the same:\n"
            "  疑问<TAB>first line-last line<TAB>reason\n"
+           "followed, where one reading is plain, by the rewrite that counts it as meant:\n"
+           "  建议<TAB>first line-last line<TAB>slip text as written<TAB>as rewritten\n"
+           "A slip in which no bet is found says so on standard error (这张单子没有读到任何下注);\n"
+           "with --customer it stores nothing and exits 3.\n"
            "\n"
            "With --customer nothing is stored unless the whole tally is: a slip with doubts\n"
            "prints its 疑问 lines (without the 明细 lines), stores nothing and exits 3 unless\n"
@@ -365,6 +394,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::string database = "TolmUser.db";
     bool acceptDoubts = false;
     bool countAgain = false;
+    bool rewrite = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -373,6 +403,10 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         }
         if (arg == "--audit") {
             audit = true;
+            continue;
+        }
+        if (arg == "--rewrite") {
+            rewrite = true;
             continue;
         }
         if (arg == "--accept-doubts" || arg == "--count-again") {
@@ -491,17 +525,26 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
+    if (rewrite)
+        slip = slipAsSuggested(into ? withCrLf(slip) : slip, keywordText, filter == "真", year, taughtWords);
     if (into)
         return tallyIntoBook(*into, slip, keywordText, filter == "真", year, taughtWords, out, err);
     TallyAudit rows;
+    const BetLedger before = ledger;
     const Reports found = TallyEngine().run(
         slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);
     cli::StreamPrompter prompter(err);
     showReports(prompter, found);
+    const bool nothing = audit
+        ? std::none_of(rows.rows.begin(), rows.rows.end(), [](const AuditRow& row) { return row.counted(); })
+        : ledger.entries() == before.entries();
+    if (nothing && !isBlankSlip(slip))
+        showReport(prompter, Report(notices::NothingCounted));
     if (!audit)
         return cli::writeResult(out, err, "tally", cli::boardText(ledger));
     const std::vector<Doubt> doubts = findDoubts(rows, tableWords(year, keywordText, taughtWords));
-    return cli::writeResult(out, err, "tally", cli::boardText(ledger) + auditText(rows) + doubtText(doubts));
+    return cli::writeResult(
+        out, err, "tally", cli::boardText(ledger) + auditText(rows) + doubtText(doubts, rows.slip));
 }
 
 } // namespace lorvane

@@ -14,6 +14,9 @@ inline constexpr Notice NotSaved{
     MessageIcon::Information, "注意", "当前未选择任何用户，只进行统计而已，并未保存任何数据。"};
 
 inline constexpr Notice EmptySlip{MessageIcon::Information, "注意", "单子是空的，没有统计。"};
+// A slip in which the tally found no bet at all: nothing is stored, stamped or journaled, so that
+// the clerk never takes a slip for counted that gave nothing.
+inline constexpr Notice NothingCounted{MessageIcon::Information, "注意", "这张单子没有读到任何下注，没有统计。"};
 
 // A slip the window knows was counted: by its stamp, or by the customer's book. %1 is the time
 // it was counted (HH:MM:SS).
@@ -28,6 +31,8 @@ inline constexpr Notice SlipDoubted{MessageIcon::Warning, "可能读错", "这�
 inline constexpr std::string_view CountAsRead = "计入";
 inline constexpr std::string_view LookAtDoubts = "查看明细";
 inline constexpr std::string_view DoNotCountDoubted = "不计入";
+// Offered where a doubt has one plain reading: the slip box is rewritten and counted afresh.
+inline constexpr std::string_view RewriteAsSuggested = "按建议改写";
 inline constexpr Notice TeachWordPrompt{MessageIcon::Question, "教会新词",
     "“%1”代表哪些生肖、类别词或号码？用“.”隔开，例如：牛.马.羊.鸡.狗.猪"};
 inline constexpr Notice UndoNeedsCustomer{

@@ -3,6 +3,8 @@
 #include "tally/tally_engine.h"
 #include "tally/tally_notices.h"
 
+#include <algorithm>
+
 namespace lorvane {
 
 // Blanks, line breaks and the full-width space (GBK A1 A1) that chat programs pad with.
@@ -34,6 +36,13 @@ Outcome<TallyResult> tallySlip(const TallyInput& input)
         input.zodiacYear, input.taughtWords, audit ? &result.audit : nullptr);
     if (input.doubts)
         result.doubts = findDoubts(result.audit, tableWords(input.zodiacYear, input.keywordText, input.taughtWords));
+    // The audit knows every bet; without it a slip whose bets added nothing to any entry ("01各0")
+    // is taken for one without bets, which it is to the board.
+    if (audit)
+        result.countedNothing = std::none_of(
+            result.audit.rows.begin(), result.audit.rows.end(), [](const AuditRow& row) { return row.counted(); });
+    else
+        result.countedNothing = result.ledger.entries() == input.ledger.entries();
 
     // The total slip stands for every customer at once, and a board that failed to load belongs to
     // nobody: a tally on either is counted and shown, never stored.

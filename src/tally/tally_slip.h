@@ -35,6 +35,8 @@ struct TallyResult {
     bool save = false; // the board belongs to a customer and is to be stored for them
     TallyAudit audit; // when asked for: the slip as tallied and what each part of it gave
     std::vector<Doubt> doubts; // when asked for: the places a careful reader would read twice
+    // No bet was found in the slip: the caller stores, stamps and journals nothing and says so.
+    bool countedNothing = false;
 };
 
 // Nothing but blanks, line breaks and full-width spaces: nothing to count.

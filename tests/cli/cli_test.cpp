@@ -1,3 +1,5 @@
+#include "customers/foreign_client.h"
+#include "support/fakes.h"
 #include "support/temp_folder.h"
 #include "tally/category_table.h"
 #include "settings/lunar_calendar.h"
@@ -71,7 +73,8 @@ TEST_F(CliTest, AuditTellsWhatEachPartOfTheSlipGave)
               "明细\t对\t3-3\t99\t1\t99\t18=99\n"
               "明细\t错\t4-4\t0\t0\t0\t01各0，\n"
               "明细\t忽略\t4-4\t\t\t\t谢谢\n"
-              "疑问\t1-2\t金额“五十”不是数字，这一注取了第 2 行的 02 作金额，第 2 行的下注没有计入\n");
+              "疑问\t1-2\t金额“五十”不是数字，这一注取了第 2 行的 02 作金额，第 2 行的下注没有计入\n"
+              "建议\t1-2\t各五十\t各50\n");
     EXPECT_EQ(r.err, plain.err);
 }
 
@@ -90,16 +93,22 @@ TEST_F(CliTest, AuditEndsWithTheDoubts)
         {"马上到\r\n02各10", {"--zodiac-year", "2026"}, "疑问\t1-2\t“马上到”里的“马”按 01 13 25 37 49 计入了下一注\n"},
         {"今天的单\n01各五十\n02各5，", {},
             "疑问\t1-2\t“今天的单”里的“单”按 25 个号码计入了下一注\n"
-            "疑问\t2-3\t金额“五十”不是数字，这一注取了第 3 行的 02 作金额，第 3 行的下注没有计入\n"},
+            "疑问\t2-3\t金额“五十”不是数字，这一注取了第 3 行的 02 作金额，第 3 行的下注没有计入\n"
+            "建议\t2-3\t各五十\t各50\n"},
         {"03.04各五十\n０５=１００\n鼠牛各号30", {},
             "疑问\t1-3\t金额“五十”不是数字，这一注取了第 3 行的 05 作金额，第 3 行的下注没有计入\n"
-            "疑问\t2-2\t“０５=１００”是全角写的，这一注没有计入\n"},
+            "建议\t1-3\t各五十\t各50\n"
+            "疑问\t2-2\t“０５=１００”是全角写的，这一注没有计入\n"
+            "建议\t2-2\t０５=１００\t05=100\n"},
         {"家禽各20 野兽各5", {},
             "疑问\t1-1\t“家禽”不是统计认识的词，这一注没有计入\n疑问\t1-1\t“野兽”不是统计认识的词，这一注没有计入\n"},
         {"龙各５０\n01＝58 02＝68", {},
-            "疑问\t1-1\t金额“５０”不是数字，这一注没有计入\n疑问\t2-2\t“01＝58”是全角写的，这一注没有计入\n"
-            "疑问\t2-2\t“02＝68”是全角写的，这一注没有计入\n"},
-        {"01各块五十", {"--keywords", "块"}, "疑问\t1-1\t金额“五十”不是数字，这一注没有计入\n"},
+            "疑问\t1-1\t金额“５０”不是数字，这一注没有计入\n建议\t1-1\t各５０\t各50\n"
+            "疑问\t2-2\t“01＝58”是全角写的，这一注没有计入\n建议\t2-2\t01＝58\t01=58\n"
+            "疑问\t2-2\t“02＝68”是全角写的，这一注没有计入\n建议\t2-2\t02＝68\t02=68\n"},
+        {"01各块五十", {"--keywords", "块"}, "疑问\t1-1\t金额“五十”不是数字，这一注没有计入\n建议\t1-1\t各块五十\t各50\n"},
+        {"18 = 50 鼠各10", {},
+            "疑问\t1-1\t“18 = 50”没有计入：等号两边有空格，“18”按后面那一注的金额计入了\n建议\t1-1\t18 = 50\t18=50\n"},
         {"【陈小姐】\n01各10", {"--filter-brackets", "假"}, "疑问\t1-2\t“陈小姐”里的“小”按 01–24 计入了下一注\n"},
         {"01各10 02各20\n合计50", {}, "疑问\t2-2\t客户写的合计 50，统计出 30\n"},
         {"01各10 02各20\n龙马各50\n18=99 20=50", {}, ""},
@@ -116,7 +125,8 @@ TEST_F(CliTest, AuditEndsWithTheDoubts)
         EXPECT_EQ(r.exitCode, 0) << c.slip;
         EXPECT_EQ(r.err, plain.err) << c.slip;
         ASSERT_EQ(r.out.substr(0, plain.out.size()), plain.out) << c.slip;
-        // Every line after the board is a 明细 line until the first 疑问 line, and a 疑问 line after.
+        // Every line after the board is a 明细 line until the first 疑问 line; after it, 疑问 lines,
+        // each followed by its 建议 line where it offers one.
         const std::string tail = r.out.substr(plain.out.size());
         const std::size_t doubts = tail.find("疑问\t");
         const std::string rows = tail.substr(0, doubts == std::string::npos ? tail.size() : doubts);
@@ -125,6 +135,48 @@ TEST_F(CliTest, AuditEndsWithTheDoubts)
             EXPECT_EQ(line.substr(0, 7), "明细\t") << c.slip;
         EXPECT_EQ(doubts == std::string::npos ? std::string() : tail.substr(doubts), c.doubts) << c.slip;
     }
+}
+
+// --rewrite counts the slip as its doubts suggest rewriting it; a slip without bets says so and,
+// into a customer's book, stores nothing and exits 3 as a doubted slip does.
+TEST_F(CliTest, RewriteAndSlipsWithoutBets)
+{
+    const std::vector<std::string> year{"tally", "--zodiac-year", "2024"};
+    auto with = [&](std::initializer_list<std::string> more) {
+        std::vector<std::string> args = year;
+        args.insert(args.end(), more);
+        return args;
+    };
+    const ToolRun rewritten = run(with({"--rewrite"}), "18 = 50 鼠各10\n5 15各20\n");
+    EXPECT_EQ(rewritten.exitCode, 0);
+    EXPECT_EQ(rewritten.out, run(year, "18=50 鼠各10\n05 15各20\n").out);
+    EXPECT_EQ(rewritten.out, board("05=30;15=20;17=10;18=50;29=10;41=10", "130"));
+    // A slip without doubts is counted as it is.
+    EXPECT_EQ(run(with({"--rewrite"}), "01各10").out, run(year, "01各10").out);
+
+    for (const char* nothing : {"同上", "谢谢老板\n"}) {
+        const ToolRun r = run(year, nothing);
+        EXPECT_EQ(r.exitCode, 0) << nothing;
+        EXPECT_EQ(r.out, board("", "0")) << nothing;
+        EXPECT_EQ(r.err, "注意：这张单子没有读到任何下注，没有统计。\n") << nothing;
+    }
+
+    lorvane::test::ForeignClient book(path("TolmUser.db"));
+    book.createBook();
+    book.insertCustomer(lorvane::test::gbk("张三"));
+    for (const std::vector<std::string>& extra :
+        {std::vector<std::string>{}, std::vector<std::string>{"--accept-doubts"}}) {
+        std::vector<std::string> args{"tally", "--db", path("TolmUser.db"), "--customer", "张三"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ToolRun r = run(args, "同上\n");
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_NE(r.err.find(extra.empty() ? "nothing counted" : "这张单子没有读到任何下注，没有统计。"),
+            std::string::npos)
+            << r.err;
+    }
+    const ToolRun journal = run({"book", "--db", path("TolmUser.db"), "journal"});
+    EXPECT_EQ(journal.exitCode, 0);
+    EXPECT_EQ(journal.out.find("同上"), std::string::npos) << journal.out;
 }
 
 TEST_F(CliTest, OptionsBoardAndGbkInput)

@@ -1,6 +1,7 @@
 #include "tally/audit/doubts.h"
 
 #include "tally/audit/audit_rows.h"
+#include "tally/audit/shape_doubts.h"
 #include "text/gbk.h"
 
 #include <algorithm>
@@ -212,10 +213,7 @@ public:
     std::vector<Doubt> run();
 
 private:
-    struct Found {
-        std::size_t at;
-        Doubt doubt;
-    };
+    using Found = PlacedDoubt;
     struct StatedTotal {
         std::size_t at;
         std::int32_t line;
@@ -263,7 +261,10 @@ private:
     // Where a run of the characters `keep` accepts ends, from `from`, within the line.
     template <typename Keep> std::size_t runEnd(std::size_t from, Keep keep, std::size_t most = 24) const;
     void add(DoubtKind kind, std::size_t at, std::int32_t firstLine, std::int32_t lastLine, std::size_t row,
-        Text reason, Text word = {});
+        Text reason, Text word = {}, std::optional<SlipRewrite> rewrite = std::nullopt);
+    // The amount after the 各 at `each` as the rules read it ("各50" for "各五十", "各 ５０"), where
+    // it has one plain reading.
+    std::optional<SlipRewrite> amountRewrite(std::size_t each) const;
     // "这一注没有计入" where the text belongs to no bet that counted, else "没有计入".
     Text uncounted(std::size_t row) const;
 
@@ -332,7 +333,7 @@ template <typename Keep> std::size_t DoubtFinder::runEnd(std::size_t from, Keep 
 }
 
 void DoubtFinder::add(DoubtKind kind, std::size_t at, std::int32_t firstLine, std::int32_t lastLine,
-    std::size_t row, Text reason, Text word)
+    std::size_t row, Text reason, Text word, std::optional<SlipRewrite> rewrite)
 {
     Doubt doubt;
     doubt.kind = kind;
@@ -341,7 +342,25 @@ void DoubtFinder::add(DoubtKind kind, std::size_t at, std::int32_t firstLine, st
     doubt.row = row;
     doubt.reason = std::move(reason);
     doubt.word = std::move(word);
+    doubt.rewrite = std::move(rewrite);
     m_found.push_back({at, std::move(doubt)});
+}
+
+std::optional<SlipRewrite> DoubtFinder::amountRewrite(std::size_t each) const
+{
+    std::size_t pos = each + lengthAt(each);
+    while (pos < m_slip.size() && (isBlank(codeAt(pos)) || isKeyword(codeAt(pos))))
+        pos += lengthAt(pos);
+    const std::size_t end = runEnd(pos, [](Code c) { return isHalfDigit(c) || isNumeral(c); }, 12);
+    if (end == pos)
+        return std::nullopt;
+    const std::string_view amount = m_slip.substr(pos, end - pos);
+    Text digits = halfWidth(amount);
+    if (digits.view().find_first_not_of("0123456789") != std::string_view::npos)
+        digits = numeralDigits(amount);
+    if (digits.empty() || (digits.view() == amount && pos == each + lengthAt(each)))
+        return std::nullopt;
+    return SlipRewrite{each, end, gbkText("各") + digits};
 }
 
 Text DoubtFinder::uncounted(std::size_t row) const
@@ -509,6 +528,7 @@ void DoubtFinder::amountElsewhere(const AuditNote& note, std::size_t phraseStart
     }
 
     Text reason;
+    std::optional<SlipRewrite> rewrite;
     if (row.kind == AuditKind::NoNumber) {
         const std::size_t phraseEnd = runEnd(note.each, [&](Code) { return true; }, 20);
         std::size_t end = note.each;
@@ -516,14 +536,17 @@ void DoubtFinder::amountElsewhere(const AuditNote& note, std::size_t phraseStart
             end += lengthAt(end);
         reason = quoted(clip(phraseStart, end)) + gbkText("里的“各”前面没有号码，取了");
     } else {
-        if (shownFrom != std::string_view::npos && isNumeral(codeAt(shownFrom)))
+        if (shownFrom != std::string_view::npos && isNumeral(codeAt(shownFrom))) {
             reason = gbkText("金额") + quoted(clip(shownFrom, shownEnd)) + gbkText("不是数字");
-        else if (shownFrom != std::string_view::npos)
+            rewrite = amountRewrite(note.each);
+        } else if (shownFrom != std::string_view::npos) {
             reason = gbkText("“各”后面的") + quoted(clip(shownFrom, shownEnd)) + gbkText("不是金额");
-        else if (blanks && textEnd > afterEach)
+        } else if (blanks && textEnd > afterEach) {
             reason = gbkText("“各”和金额之间有空格");
-        else
+            rewrite = amountRewrite(note.each);
+        } else {
             reason = gbkText("“各”后面没有金额");
+        }
         reason += gbkText("，这一注取了");
     }
 
@@ -556,7 +579,8 @@ void DoubtFinder::amountElsewhere(const AuditNote& note, std::size_t phraseStart
             break;
         }
     }
-    add(DoubtKind::AmountElsewhere, note.each, line, row.lastLine, note.row, std::move(reason));
+    add(DoubtKind::AmountElsewhere, note.each, line, row.lastLine, note.row, std::move(reason), {},
+        std::move(rewrite));
 }
 
 // A 各 the tally did not read as written: an amount in words or full-width digits, an amount
@@ -589,11 +613,12 @@ void DoubtFinder::atEach(
         if (end < m_slip.size() && (codeAt(end) == g.yuan || codeAt(end) == g.kuai))
             end += lengthAt(end);
         add(DoubtKind::NotADigit, pos, line, line, row,
-            gbkText("金额") + quoted(clip(amount, end)) + gbkText("不是数字，") + uncounted(row));
+            gbkText("金额") + quoted(clip(amount, end)) + gbkText("不是数字，") + uncounted(row), {},
+            amountRewrite(pos));
     } else if (inDigits && blanks && (holder == nullptr || holder->kind == AuditKind::Ignored)) {
         const std::size_t end = runEnd(amount, isHalfDigit, 12);
         add(DoubtKind::NotADigit, pos, line, line, row,
-            quoted(clip(pos, end)) + gbkText("的“各”和金额之间有空格，") + uncounted(row));
+            quoted(clip(pos, end)) + gbkText("的“各”和金额之间有空格，") + uncounted(row), {}, amountRewrite(pos));
     } else if (inDigits) {
         // "鼠各10牛各10": the character right after an amount ends that amount and goes with it,
         // so a category word written there is read as part of the bet before, where it counts
@@ -643,7 +668,8 @@ void DoubtFinder::atEach(
             if (isDigit(codeAt(at)))
                 end = at + lengthAt(at);
         add(DoubtKind::NotADigit, listWide, line, line, row,
-            quoted(clip(listWide, end)) + gbkText("是全角写的，") + uncounted(row));
+            quoted(clip(listWide, end)) + gbkText("是全角写的，") + uncounted(row), {},
+            SlipRewrite{listWide, end, halfWidth(m_slip.substr(listWide, end - listWide))});
     }
 }
 
@@ -667,7 +693,17 @@ void DoubtFinder::atEquals(
         return;
     static const Text thisBet = gbkText("这一注没有计入");
     const Text what = wide ? gbkText("是全角写的，") : gbkText("的金额不是数字，");
-    add(DoubtKind::NotADigit, digitRun, line, line, row, quoted(clip(digitRun, end)) + what + thisBet);
+    // "０５＝１００" is 05=100 and "02=五十" is 02=50 to any reader.
+    std::optional<SlipRewrite> rewrite;
+    const Text number = halfWidth(m_slip.substr(digitRun, pos - digitRun));
+    Text amount = halfWidth(m_slip.substr(after, end - after));
+    if (amount.view().find_first_not_of("0123456789") != std::string_view::npos)
+        amount = numeralDigits(m_slip.substr(after, end - after));
+    if (number.size() == 2 && number.view().find_first_not_of("0123456789") == std::string_view::npos
+        && !amount.empty())
+        rewrite = SlipRewrite{digitRun, end, number + "=" + amount};
+    add(DoubtKind::NotADigit, digitRun, line, line, row, quoted(clip(digitRun, end)) + what + thisBet, {},
+        std::move(rewrite));
 }
 
 // "合计 50", "共计：50元" on a line of its own.
@@ -885,6 +921,7 @@ std::vector<Doubt> DoubtFinder::run()
         pos += length;
     }
     statedTotals(totals);
+    findShapeDoubts(m_audit, m_words, m_found);
 
     std::stable_sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) {
         return a.doubt.firstLine != b.doubt.firstLine ? a.doubt.firstLine < b.doubt.firstLine : a.at < b.at;
@@ -922,6 +959,33 @@ DoubtWords tableWords(int year, std::string_view keywordText, const TaughtWords&
 std::vector<Doubt> findDoubts(const TallyAudit& audit, const DoubtWords& words)
 {
     return DoubtFinder(audit, words).run();
+}
+
+bool anyRewrite(const std::vector<Doubt>& doubts)
+{
+    return std::any_of(doubts.begin(), doubts.end(), [](const Doubt& d) { return d.rewrite.has_value(); });
+}
+
+Text rewrittenSlip(std::string_view slip, const std::vector<Doubt>& doubts)
+{
+    std::vector<const SlipRewrite*> rewrites;
+    for (const Doubt& doubt : doubts)
+        if (doubt.rewrite && doubt.rewrite->begin <= doubt.rewrite->end && doubt.rewrite->end <= slip.size())
+            rewrites.push_back(&*doubt.rewrite);
+    std::stable_sort(rewrites.begin(), rewrites.end(),
+        [](const SlipRewrite* a, const SlipRewrite* b) { return a->begin < b->begin; });
+    Text out;
+    out.reserve(slip.size());
+    std::size_t done = 0;
+    for (const SlipRewrite* rewrite : rewrites) {
+        if (rewrite->begin < done)
+            continue;
+        out += Text(slip.substr(done, rewrite->begin - done));
+        out += rewrite->text;
+        done = rewrite->end;
+    }
+    out += Text(slip.substr(done));
+    return out;
 }
 
 } // namespace lorvane
