@@ -372,6 +372,11 @@ void TallyPage::tally()
     m_tallyInput.audit = true;
     m_tallyInput.taughtWords = settings.taughtWords;
     m_tallyInput.doubts = true;
+    startTallyRun();
+}
+
+void TallyPage::startTallyRun()
+{
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
     m_tallyRun.setFuture(QtConcurrent::run(
         [compute = m_compute, input = m_tallyInput]() -> std::optional<Outcome<TallyResult>> {
@@ -406,6 +411,9 @@ void TallyPage::applyTally()
         case DoubtAnswer::Look:
             // The audit window ends the hold with 计入 or 不计入; the tally goes on until then.
             holdInAuditWindow();
+            return;
+        case DoubtAnswer::Rewrite:
+            rewriteAndRecount();
             return;
         case DoubtAnswer::Teach:
             takeHeld();
@@ -459,6 +467,9 @@ TallyPage::DoubtAnswer TallyPage::askAboutDoubts()
     const Doubt* unknown = unknownWordDoubt();
     if (unknown != nullptr)
         buttons.push_back(utf8ToGbk("教会“") + unknown->word + utf8ToGbk("”"));
+    const bool rewrite = anyRewrite(doubts) && tallySlipOffset() != std::string_view::npos;
+    if (rewrite)
+        buttons.push_back(utf8ToGbk(notices::RewriteAsSuggested));
     // Enter looks, Escape leaves everything as it was: counting a doubted slip must be chosen.
     const std::size_t answer = m_services.prompter.choose(question.icon(), question.title(), question.text(),
         buttons, 1, 2);
@@ -467,12 +478,39 @@ TallyPage::DoubtAnswer TallyPage::askAboutDoubts()
         return DoubtAnswer::Count;
     case 1:
         return DoubtAnswer::Look;
-    case 3:
+    default:
+        break;
+    }
+    if (unknown != nullptr && answer == 3) {
         m_wordToTeach = unknown->word;
         return DoubtAnswer::Teach;
-    default:
-        return DoubtAnswer::Drop;
     }
+    if (rewrite && answer == buttons.size() - 1)
+        return DoubtAnswer::Rewrite;
+    return DoubtAnswer::Drop;
+}
+
+std::size_t TallyPage::tallySlipOffset() const
+{
+    const std::string_view box = m_boxSlip;
+    const std::string_view tallied = m_tallyInput.slip;
+    if (tallied.size() > box.size() || box.substr(box.size() - tallied.size()) != tallied)
+        return std::string_view::npos;
+    return box.size() - tallied.size();
+}
+
+void TallyPage::rewriteAndRecount()
+{
+    // Nothing of the held tally was written. The box says what is counted now, so that the board
+    // and the slip stored with it agree; the rules that count it are the same.
+    const Outcome<TallyResult> held = takeHeld();
+    const std::size_t offset = tallySlipOffset();
+    Text rewritten = rewrittenSlip(m_tallyInput.slip, held.value().doubts);
+    m_boxSlip = Text(std::string_view(m_boxSlip).substr(0, offset)) + rewritten;
+    m_tallyInput.slip = std::move(rewritten);
+    m_board.setSlip(m_boxSlip);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    startTallyRun();
 }
 
 bool TallyPage::teachUnknownWord()
@@ -521,6 +559,15 @@ void TallyPage::heldAnswered(bool count)
 void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
 {
     TallyResult& result = outcome.value();
+    // A slip without a single bet is no tally: nothing stored, stamped or journaled, and the slip
+    // stays in the box for the clerk to read.
+    if (result.countedNothing) {
+        Reports reports = std::move(outcome.reports());
+        std::erase_if(reports, [](const Report& r) { return r.is(notices::NotSaved); });
+        showReports(reports, openAudit);
+        showNotice(m_services.prompter, notices::NothingCounted);
+        return;
+    }
     // Stored first, as tallied and without the stamp, for the owner the tally started with: a
     // tally the book did not take leaves the board and the slip box as they were, so counting it
     // again once the book works counts it once.

@@ -97,11 +97,17 @@ private:
     // declines to count a slip again.
     std::optional<Text> slipToCount(const Text& slip);
     void tally();
+    // Runs the tally of m_tallyInput away from the window; applyTally takes it up.
+    void startTallyRun();
+    // Where the slip tallied stands in the box: the box ends with it. npos when it does not.
+    std::size_t tallySlipOffset() const;
+    // 按建议改写: the box rewritten as the doubts suggest, and counted afresh for the same owner.
+    void rewriteAndRecount();
     void applyTally();
     void commitTally(Outcome<TallyResult> outcome, bool& openAudit);
     void endTally(bool openAudit);
     // A tally with doubts is held, nothing of it written, until the bookmaker answers.
-    enum class DoubtAnswer { Count, Look, Drop, Teach };
+    enum class DoubtAnswer { Count, Look, Drop, Teach, Rewrite };
     DoubtAnswer askAboutDoubts();
     Outcome<TallyResult> takeHeld();
     const Doubt* unknownWordDoubt() const;

@@ -163,7 +163,10 @@ public:
 
 private:
     std::string_view text(const Token& t) const { return m_slip.substr(t.begin, t.end - t.begin); }
-    std::string_view span(std::size_t begin, std::size_t end) const { return m_slip.substr(begin, end - begin); }
+    std::string_view span(std::size_t begin, std::size_t end) const
+    {
+        return m_slip.substr(begin, end - begin);
+    }
     bool doubtedIn(std::size_t begin, std::size_t end) const;
     void add(DoubtKind kind, std::size_t at, Text reason, std::optional<SlipRewrite> rewrite = std::nullopt);
     // "，“07”按后面那一注的金额计入了" where a counted bet took the run as one of its numbers.
@@ -489,8 +492,8 @@ void ShapeFinder::eachBets()
             && a + 1 < m_tokens.size() && m_tokens[a + 1].kind == Tok::Digits)
             ++a;
         const bool digits = a < m_tokens.size() && m_tokens[a].kind == Tok::Digits;
-        const bool otherAmount = a < m_tokens.size()
-            && (m_tokens[a].kind == Tok::Wide || m_tokens[a].kind == Tok::Numeral);
+        const bool otherAmount
+            = a < m_tokens.size() && (m_tokens[a].kind == Tok::Wide || m_tokens[a].kind == Tok::Numeral);
         const std::size_t first = listStart(i);
         bool list = false;
         for (std::size_t k = first; k < i; ++k)
@@ -502,7 +505,8 @@ void ShapeFinder::eachBets()
             // counted, and that is said elsewhere when it is not what was written.
             if (list && !counted && !doubtedIn(m_tokens[first].begin, each.end + 1)) {
                 std::size_t shown = i - 1;
-                while (shown > first && m_tokens[shown].kind != Tok::Word && m_tokens[shown].kind != Tok::Digits)
+                while (
+                    shown > first && m_tokens[shown].kind != Tok::Word && m_tokens[shown].kind != Tok::Digits)
                     --shown;
                 add(DoubtKind::MissingAmount, m_tokens[shown].begin,
                     quoted(span(m_tokens[shown].begin, each.end)) + gbkText("后面没有金额，这一注没有计入"));
@@ -518,7 +522,8 @@ void ShapeFinder::eachBets()
             if (b < m_tokens.size() && m_tokens[b].kind == Tok::Unit)
                 ++b;
             while (b < m_tokens.size()
-                && (m_tokens[b].kind == Tok::Colon || m_tokens[b].kind == Tok::Blank || m_tokens[b].kind == Tok::Sep))
+                && (m_tokens[b].kind == Tok::Colon || m_tokens[b].kind == Tok::Blank
+                    || m_tokens[b].kind == Tok::Sep))
                 ++b;
             std::size_t end = b;
             bool numbers = false;
@@ -530,12 +535,15 @@ void ShapeFinder::eachBets()
             }
             while (end > b && (m_tokens[end - 1].kind == Tok::Blank || m_tokens[end - 1].kind == Tok::Sep))
                 --end;
-            const bool rest = skipBlanks(end) < m_tokens.size() && m_tokens[skipBlanks(end)].kind != Tok::Other;
+            const bool rest
+                = skipBlanks(end) < m_tokens.size() && m_tokens[skipBlanks(end)].kind != Tok::Other;
             if (numbers && b > a + 1 && !rest && !doubtedIn(each.begin, m_tokens[end - 1].end)) {
                 SlipRewrite rewrite{each.begin, m_tokens[end - 1].end,
-                    Text(span(m_tokens[b].begin, m_tokens[end - 1].end)) + gbkText("各") + Text(text(m_tokens[a]))};
+                    Text(span(m_tokens[b].begin, m_tokens[end - 1].end)) + gbkText("各")
+                        + Text(text(m_tokens[a]))};
                 add(DoubtKind::AmountFirst, each.begin,
-                    quoted(span(each.begin, m_tokens[end - 1].end)) + gbkText("的金额写在号码前面，这一注没有计入"),
+                    quoted(span(each.begin, m_tokens[end - 1].end))
+                        + gbkText("的金额写在号码前面，这一注没有计入"),
                     std::move(rewrite));
                 for (std::size_t k = i; k < end; ++k)
                     m_used[k] = true;
@@ -560,10 +568,10 @@ void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amo
     const auto keep = [&](std::size_t t) { rewritten += Text(text(m_tokens[t])); };
     const auto separated = [&](std::size_t t) {
         // Bounded by list punctuation, the 各 or the ends of the list: a number, not a count ("2肖").
-        const bool before = t == first || m_tokens[t - 1].kind == Tok::Blank || m_tokens[t - 1].kind == Tok::Sep
-            || m_tokens[t - 1].kind == Tok::Range;
-        const bool after = t + 1 >= each || m_tokens[t + 1].kind == Tok::Blank || m_tokens[t + 1].kind == Tok::Sep
-            || m_tokens[t + 1].kind == Tok::Range || t + 1 == each;
+        const bool before = t == first || m_tokens[t - 1].kind == Tok::Blank
+            || m_tokens[t - 1].kind == Tok::Sep || m_tokens[t - 1].kind == Tok::Range;
+        const bool after = t + 1 >= each || m_tokens[t + 1].kind == Tok::Blank
+            || m_tokens[t + 1].kind == Tok::Sep || m_tokens[t + 1].kind == Tok::Range || t + 1 == each;
         return before && after;
     };
     // "1. 龙马各10", "2、01.02各20": a one-digit item number at the start of the line.
@@ -681,7 +689,8 @@ void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amo
             const Code tail = codeAt(m_slip, last);
             const Code other = codeAt(m_slip, second.begin);
             const bool complement = (tail == codeOf("单") && other == codeOf("双"))
-                || (tail == codeOf("双") && other == codeOf("单")) || (tail == codeOf("大") && other == codeOf("小"))
+                || (tail == codeOf("双") && other == codeOf("单"))
+                || (tail == codeOf("大") && other == codeOf("小"))
                 || (tail == codeOf("小") && other == codeOf("大"));
             if (heads.has(head) && tails.has(other) && complement) {
                 const Text joined = Text(span(t.begin, t.begin + headSize)) + Text(text(second));
@@ -690,9 +699,9 @@ void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amo
                 const bool oneWord = hits.size() == 1 && hits[0].pos == 0 && hits[0].length == joined.size();
                 if (firstSize > headSize && secondSize == charLengthAt(m_slip, second.begin) && oneWord) {
                     add(DoubtKind::SplitWord, t.begin,
-                        quoted(span(t.begin, second.end)) + gbkText("读成了") + quoted(text(t)) + gbkText("和")
-                            + quoted(text(second)) + gbkText("，") + quoted(text(second)) + gbkText("不是")
-                            + quoted(joined));
+                        quoted(span(t.begin, second.end)) + gbkText("读成了") + quoted(text(t))
+                            + gbkText("和") + quoted(text(second)) + gbkText("，") + quoted(text(second))
+                            + gbkText("不是") + quoted(joined));
                     rewritten += Text(text(t)) + joined;
                     m_used[k] = m_used[k + 1] = true;
                     ++k;
@@ -714,7 +723,8 @@ void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amo
         [](const PlacedDoubt& a, const PlacedDoubt& b) { return a.at < b.at; });
     if (plain) {
         const std::size_t begin = m_tokens[first].begin;
-        firstDoubt->doubt.rewrite = SlipRewrite{begin, amountEnd, rewritten + Text(span(m_tokens[each].begin, amountEnd))};
+        firstDoubt->doubt.rewrite
+            = SlipRewrite{begin, amountEnd, rewritten + Text(span(m_tokens[each].begin, amountEnd))};
     }
     for (std::size_t t = first; t <= each; ++t)
         m_used[t] = true;
@@ -772,7 +782,8 @@ void ShapeFinder::withoutEach()
             continue;
         const std::size_t end = m_tokens[after - 1].end;
         SlipRewrite rewrite{m_tokens[first].begin, end,
-            Text(span(m_tokens[first].begin, m_tokens[listEnd - 1].end)) + gbkText("各") + Text(span(money.begin, end))};
+            Text(span(m_tokens[first].begin, m_tokens[listEnd - 1].end)) + gbkText("各")
+                + Text(span(money.begin, end))};
         Text reason = quoted(span(m_tokens[first].begin, end));
         if (per)
             reason += gbkText("里的") + quoted(text(m_tokens[perAt])) + gbkText("统计不认识，这一注没有计入");
@@ -789,8 +800,9 @@ void ShapeFinder::amountAfterHao()
 {
     for (std::size_t i = 0; i + 2 < m_tokens.size(); ++i) {
         const Token& number = m_tokens[i];
-        if (number.kind != Tok::Digits || m_tokens[i + 1].kind != Tok::Hao || m_tokens[i + 2].kind != Tok::Digits
-            || m_used[i] || m_used[i + 2] || number.end - number.begin > 2)
+        if (number.kind != Tok::Digits || m_tokens[i + 1].kind != Tok::Hao
+            || m_tokens[i + 2].kind != Tok::Digits || m_used[i] || m_used[i + 2]
+            || number.end - number.begin > 2)
             continue;
         if (i > 0 && (m_tokens[i - 1].kind == Tok::Each || m_tokens[i - 1].kind == Tok::Letter))
             continue;
@@ -805,7 +817,8 @@ void ShapeFinder::amountAfterHao()
         const int n = smallNumber(text(number));
         if (n < 1 || n > 49 || doubtedIn(number.begin, money.end))
             continue;
-        const std::size_t end = after < m_tokens.size() && m_tokens[after].kind == Tok::Unit ? m_tokens[after].end : money.end;
+        const std::size_t end
+            = after < m_tokens.size() && m_tokens[after].kind == Tok::Unit ? m_tokens[after].end : money.end;
         add(DoubtKind::AmountAfterHao, number.begin,
             quoted(span(number.begin, end)) + gbkText("没有计入") + riddenInto(number),
             SlipRewrite{number.begin, money.end, twoDigit(n) + "=" + Text(text(money))});
@@ -874,10 +887,12 @@ void ShapeFinder::lineTotal()
         const std::int64_t before = m_sumsBefore[lineIndex];
         const std::int64_t whole = m_sumsBefore.back();
         const std::int64_t line = m_lineSums[lineIndex];
-        if (value == line || value == before + line || value == whole || doubtedIn(m_tokens[i].begin, m_tokens[d].end))
+        if (value == line || value == before + line || value == whole
+            || doubtedIn(m_tokens[i].begin, m_tokens[d].end))
             return;
         add(DoubtKind::StatedTotal, m_tokens[d].begin - word->size(),
-            gbkText("客户写的") + *word + " " + integerToText(value) + gbkText("，统计出 ") + integerToText(line));
+            gbkText("客户写的") + *word + " " + integerToText(value) + gbkText("，统计出 ")
+                + integerToText(line));
         return;
     }
 }
@@ -999,10 +1014,10 @@ Text halfWidth(std::string_view gbk)
 
 Text numeralDigits(std::string_view gbk)
 {
-    static const Text digitChars[] = {gbkText("零"), gbkText("一"), gbkText("二"), gbkText("三"), gbkText("四"),
-        gbkText("五"), gbkText("六"), gbkText("七"), gbkText("八"), gbkText("九")};
-    static const Text formalChars[] = {gbkText("〇"), gbkText("壹"), gbkText("贰"), gbkText("叁"), gbkText("肆"),
-        gbkText("伍"), gbkText("陆"), gbkText("柒"), gbkText("捌"), gbkText("玖")};
+    static const Text digitChars[] = {gbkText("零"), gbkText("一"), gbkText("二"), gbkText("三"),
+        gbkText("四"), gbkText("五"), gbkText("六"), gbkText("七"), gbkText("八"), gbkText("九")};
+    static const Text formalChars[] = {gbkText("〇"), gbkText("壹"), gbkText("贰"), gbkText("叁"),
+        gbkText("肆"), gbkText("伍"), gbkText("陆"), gbkText("柒"), gbkText("捌"), gbkText("玖")};
     static const Text two = gbkText("两");
     static const Text units[][2] = {{gbkText("十"), gbkText("拾")}, {gbkText("百"), gbkText("佰")},
         {gbkText("千"), gbkText("仟")}, {gbkText("万"), gbkText("万")}};

@@ -1,0 +1,92 @@
+// Slips written in shapes the tally does not read, through the window and against a real book
+// file: the doubt offers the slip rewritten, and a slip without a single bet is never taken for
+// counted.
+
+#include "window_fixture.h"
+
+#include "customers/foreign_client.h"
+
+#include <QPushButton>
+
+namespace lorvane::test {
+namespace {
+
+class SlipRewriteTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ForeignClient book(bookPath());
+        book.createBook();
+        book.insertCustomer(gbk("张三"));
+        start();
+        click(QStringLiteral("D选择框_统计后自动清空单子")); // keep the slip, stamped
+        chooseCustomer(1);
+        m_prompter.messages.clear();
+    }
+
+    bool said(const char* text) const
+    {
+        return std::any_of(m_prompter.messages.begin(), m_prompter.messages.end(),
+            [&](const RecordedMessage& m) { return m.text == gbk(text); });
+    }
+};
+
+// 按建议改写 puts the rewritten slip in the box and counts it by the usual rules: the board, the
+// book and the slip stored with them say the same thing.
+TEST_F(SlipRewriteTest, AcceptedRewriteIsCountedAsTheCustomerMeantIt)
+{
+    type(SlipBox, QStringLiteral("18 = 50 鼠各10"));
+    m_prompter.chosen = {3};
+    click(TallyButton);
+    ASSERT_FALSE(m_prompter.messages.empty());
+    const RecordedMessage& asked = m_prompter.messages[0];
+    EXPECT_EQ(asked.title, gbk("可能读错"));
+    EXPECT_EQ(asked.choices, (TextList{gbk("计入"), gbk("查看明细"), gbk("不计入"), gbk("按建议改写")}));
+    EXPECT_NE(asked.text.view().find(gbk("“18 = 50”没有计入：等号两边有空格")), std::string_view::npos)
+        << gbkToUtf8(asked.text);
+
+    const std::map<int, std::string> meant{{5, "10"}, {17, "10"}, {18, "50"}, {29, "10"}, {41, "10"}};
+    EXPECT_EQ(storedAmounts("张三"), meant);
+    EXPECT_TRUE(textOf(SlipBox).startsWith(QStringLiteral("18=50 鼠各10\n\n【此单已统计 ")))
+        << textOf(SlipBox).toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("90"));
+    // Counted once: only the question of the first tally was asked.
+    EXPECT_EQ(m_prompter.messages.size(), 1u);
+}
+
+// 计入 and 不计入 still do as they did: the slip as read, or nothing.
+TEST_F(SlipRewriteTest, CountAndDropStillWork)
+{
+    type(SlipBox, QStringLiteral("18 = 50 鼠各10"));
+    m_prompter.chosen = {2};
+    click(TallyButton);
+    EXPECT_TRUE(storedAmounts("张三").empty());
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("18 = 50 鼠各10"));
+
+    m_prompter.chosen = {0};
+    click(TallyButton);
+    const std::map<int, std::string> asRead{{5, "10"}, {17, "10"}, {18, "10"}, {29, "10"}, {41, "10"}};
+    EXPECT_EQ(storedAmounts("张三"), asRead);
+}
+
+// "同上" and a slip of greetings hold no bet: nothing is stored, the box keeps the slip, and the
+// clerk is told so, also after choosing 计入 for a doubted one.
+TEST_F(SlipRewriteTest, SlipWithoutBetsIsNotCounted)
+{
+    for (const QString& slip : {QStringLiteral("同上"), QStringLiteral("谢谢老板")}) {
+        SCOPED_TRACE(slip.toStdString());
+        m_prompter.messages.clear();
+        m_prompter.chosen = {0};
+        type(SlipBox, slip);
+        click(TallyButton);
+        EXPECT_TRUE(said("这张单子没有读到任何下注，没有统计。"));
+        EXPECT_FALSE(said("当前未选择任何用户，只进行统计而已，并未保存任何数据。"));
+        EXPECT_TRUE(storedAmounts("张三").empty());
+        EXPECT_EQ(textOf(SlipBox), slip);
+        EXPECT_TRUE(control<QPushButton>(TallyButton)->isEnabled());
+    }
+}
+
+} // namespace
+} // namespace lorvane::test
