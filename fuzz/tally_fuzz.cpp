@@ -111,11 +111,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The doubts only read the audit: each lies within the slip's lines, says why, and points at
     // a row of the audit or at none.
     const auto lines = static_cast<std::int32_t>(std::count(slip.begin(), slip.end(), '\n')) + 1;
-    for (const Doubt& doubt : findDoubts(audit, tableWords(FixedZodiacYear, keywords))) {
+    const std::vector<Doubt> doubts = findDoubts(audit, tableWords(FixedZodiacYear, keywords));
+    for (const Doubt& doubt : doubts) {
         if (doubt.firstLine < 1 || doubt.firstLine > doubt.lastLine || doubt.lastLine > lines
             || (doubt.row != Doubt::NoRow && doubt.row >= audit.rows.size()) || doubt.reason.empty()
             || (doubt.kind == DoubtKind::UnknownWord) == doubt.word.empty())
             fail("a doubt lies outside the slip or says nothing", slip, keywords, filter);
+        // A rewrite replaces whole characters of the slip with a text that is not empty.
+        if (doubt.rewrite
+            && (doubt.rewrite->begin >= doubt.rewrite->end || doubt.rewrite->end > slip.size()
+                || doubt.rewrite->text.empty()))
+            fail("a doubt's rewrite lies outside the slip", slip, keywords, filter);
+    }
+    // The rewritten slip is a slip like any other: it counts without fault.
+    if (anyRewrite(doubts)) {
+        BetLedger rewrittenBoard = start;
+        (void)TallyEngine().run(rewrittenSlip(slip, doubts), keywords, filter, rewrittenBoard);
     }
 
     if (slip.size() > LiteralSlipLimit)

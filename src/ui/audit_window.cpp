@@ -171,7 +171,10 @@ struct ShownAudit {
         doubtTexts.reserve(doubts.size());
         for (const Doubt& doubt : doubts) {
             const QString reason = fromGbk(doubt.reason);
-            doubtTexts.push_back(QStringLiteral("第 ") + linesOf(doubt) + QStringLiteral(" 行：") + reason);
+            QString text = QStringLiteral("第 ") + linesOf(doubt) + QStringLiteral(" 行：") + reason;
+            if (doubt.rewrite)
+                text += QStringLiteral("　建议改为“") + fromGbk(doubt.rewrite->text) + QStringLiteral("”");
+            doubtTexts.push_back(text);
             if (doubt.row < rows.size())
                 reasons[static_cast<int>(doubt.row)].append(reason);
         }
@@ -474,14 +477,27 @@ AuditWindow::AuditWindow(QWidget* parent)
     m_countButton->setObjectName(QStringLiteral("A按钮_明细计入"));
     m_dropButton = new QPushButton(QStringLiteral("不计入"), m_heldStrip);
     m_dropButton->setObjectName(QStringLiteral("A按钮_明细不计入"));
+    m_rewriteButton = new QPushButton(QStringLiteral("按建议改写"), m_heldStrip);
+    m_rewriteButton->setObjectName(QStringLiteral("A按钮_明细改写"));
+    m_rewriteButton->setToolTip(QStringLiteral("把选中的这一处改写成建议的写法，再统计一次"));
     auto* heldLayout = new QHBoxLayout(m_heldStrip);
     heldLayout->setContentsMargins(0, 0, 0, 0);
     heldLayout->addWidget(heldText, 1);
+    heldLayout->addWidget(m_rewriteButton);
     heldLayout->addWidget(m_countButton);
     heldLayout->addWidget(m_dropButton);
     m_heldStrip->hide();
     connect(m_countButton, &QPushButton::clicked, this, [this] { endHold(true); });
     connect(m_dropButton, &QPushButton::clicked, this, [this] { endHold(false); });
+    connect(m_rewriteButton, &QPushButton::clicked, this, [this] {
+        const int doubt = m_doubts->currentRow();
+        if (!m_holding || !m_audit || doubt < 0 || static_cast<std::size_t>(doubt) >= m_audit->doubts.size()
+            || !m_audit->doubts[static_cast<std::size_t>(doubt)].rewrite)
+            return;
+        m_holding = false;
+        m_heldStrip->hide();
+        emit rewriteHeld(doubt);
+    });
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_slip);
@@ -568,6 +584,7 @@ void AuditWindow::showDoubt(int index)
         const QSignalBlocker quiet(m_doubts);
         m_doubts->setCurrentRow(index);
     }
+    m_rewriteButton->setEnabled(m_audit->doubts[static_cast<std::size_t>(index)].rewrite.has_value());
     const std::size_t row = m_audit->doubts[static_cast<std::size_t>(index)].row;
     if (row >= m_audit->rows.size())
         return;

@@ -37,7 +37,8 @@ std::shared_ptr<PreparedAudit> prepareAudit(
 //
 // A tally with doubts can be held before anything of it is written: showHeldTally shows it at its
 // first doubt with the buttons 计入 and 不计入, which end the hold and emit countHeld() or
-// dropHeld(). Closing the window, or showing another audit, while a tally is held drops it: nothing
+// dropHeld(); and 按建议改写, for a doubt whose slip text has one plain reading, which ends it with
+// rewriteHeld(). Closing the window, or showing another audit, while a tally is held drops it: nothing
 // of a held tally is written unless the bookmaker says so.
 class AuditWindow : public QWidget {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
 signals:
     void countHeld(); // 计入: apply the held tally as it was read
     void dropHeld(); // 不计入, or closed: the board, the slip box and the book stay as they were
+    void rewriteHeld(int doubt); // 按建议改写 at this doubt: its slip text rewritten and counted afresh
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +85,7 @@ private:
     QWidget* m_heldStrip;
     QPushButton* m_countButton;
     QPushButton* m_dropButton;
+    QPushButton* m_rewriteButton;
     AuditRowModel* m_model;
     bool m_holding = false;
 };

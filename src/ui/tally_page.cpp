@@ -499,13 +499,20 @@ std::size_t TallyPage::tallySlipOffset() const
     return box.size() - tallied.size();
 }
 
-void TallyPage::rewriteAndRecount()
+void TallyPage::rewriteAndRecount(std::size_t only)
 {
     // Nothing of the held tally was written. The box says what is counted now, so that the board
     // and the slip stored with it agree; the rules that count it are the same.
     const Outcome<TallyResult> held = takeHeld();
     const std::size_t offset = tallySlipOffset();
-    Text rewritten = rewrittenSlip(m_tallyInput.slip, held.value().doubts);
+    if (offset == std::string_view::npos) {
+        endTally(false);
+        return;
+    }
+    std::vector<Doubt> doubts = held.value().doubts;
+    if (only < doubts.size())
+        doubts = {doubts[only]};
+    Text rewritten = rewrittenSlip(m_tallyInput.slip, doubts);
     m_boxSlip = Text(std::string_view(m_boxSlip).substr(0, offset)) + rewritten;
     m_tallyInput.slip = std::move(rewritten);
     m_board.setSlip(m_boxSlip);
@@ -656,6 +663,13 @@ void TallyPage::ensureAuditWindow()
     m_auditWindow = new AuditWindow(this);
     connect(m_auditWindow, &AuditWindow::countHeld, this, [this] { heldAnswered(true); });
     connect(m_auditWindow, &AuditWindow::dropHeld, this, [this] { heldAnswered(false); });
+    connect(m_auditWindow, &AuditWindow::rewriteHeld, this, [this](int doubt) {
+        if (!m_held || doubt < 0 || static_cast<std::size_t>(doubt) >= m_held->value().doubts.size())
+            return;
+        m_heldAudit.reset();
+        m_heldDoubts.clear();
+        rewriteAndRecount(static_cast<std::size_t>(doubt));
+    });
 }
 
 void TallyPage::startAuditPreparation()

@@ -102,7 +102,8 @@ private:
     // Where the slip tallied stands in the box: the box ends with it. npos when it does not.
     std::size_t tallySlipOffset() const;
     // 按建议改写: the box rewritten as the doubts suggest, and counted afresh for the same owner.
-    void rewriteAndRecount();
+    // With `only`, the rewrite of that doubt alone.
+    void rewriteAndRecount(std::size_t only = std::size_t(-1));
     void applyTally();
     void commitTally(Outcome<TallyResult> outcome, bool& openAudit);
     void endTally(bool openAudit);

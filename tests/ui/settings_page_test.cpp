@@ -198,12 +198,15 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     ASSERT_NE(poultry, nullptr);
     EXPECT_EQ(list->count(), 0);
 
-    // Not taught: the tally doubts the word, and counted as read it counts nothing.
+    // Not taught: the tally doubts the word, and counted as read it counts nothing, which it says.
+    const QString totalBefore = textOf(QStringLiteral("A标签_总金额"));
     type(SlipBox, QStringLiteral("家禽各20"));
     m_prompter.chosen = {0};
     click(TallyButton);
     EXPECT_TRUE(m_prompter.chosen.empty());
-    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), totalBefore);
+    ASSERT_FALSE(m_prompter.messages.empty());
+    EXPECT_EQ(m_prompter.messages.back().text, gbk("这张单子没有读到任何下注，没有统计。"));
 
     click(QStringLiteral("D超级按钮_类别词_家禽"));
     EXPECT_EQ(settingsFile().readSetting(gbk("类别词"), gbk("家禽")), gbk("牛.马.羊.鸡.狗.猪"));
@@ -259,11 +262,13 @@ TEST_F(WindowTest, TaughtWordsAreAddedCountedAndForgotten)
     EXPECT_EQ(listedWords(list), QStringList{QStringLiteral("前三=01.02.3")});
     EXPECT_EQ(settingsFile().readSetting(gbk("类别词"), gbk("家禽")), Text());
     EXPECT_TRUE(control<QPushButton>(QStringLiteral("D超级按钮_类别词_家禽"))->isEnabled());
+    const QString forgottenBefore = textOf(QStringLiteral("A标签_总金额"));
     type(SlipBox, QStringLiteral("家禽各20"));
     m_prompter.chosen = {0};
     click(TallyButton);
     EXPECT_TRUE(m_prompter.chosen.empty());
-    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
+    EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), forgottenBefore);
+    EXPECT_EQ(m_prompter.messages.back().text, gbk("这张单子没有读到任何下注，没有统计。"));
 }
 
 // A line written by hand that the tally cannot count is listed, greyed, with the reason, and counts

@@ -6,7 +6,11 @@
 
 #include "customers/foreign_client.h"
 
+#include "ui/audit_window.h"
+
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace lorvane::test {
 namespace {
@@ -68,6 +72,41 @@ TEST_F(SlipRewriteTest, CountAndDropStillWork)
     click(TallyButton);
     const std::map<int, std::string> asRead{{5, "10"}, {17, "10"}, {18, "10"}, {29, "10"}, {41, "10"}};
     EXPECT_EQ(storedAmounts("张三"), asRead);
+}
+
+// In 统计明细 each doubt is rewritten on its own: the selected one, and the slip is counted afresh;
+// a doubt without a plain reading cannot be.
+TEST_F(SlipRewriteTest, AuditWindowRewritesTheSelectedDoubt)
+{
+    type(SlipBox, QStringLiteral("5 15各20\n马各\n18 = 50"));
+    m_prompter.chosen = {1};
+    click(TallyButton);
+    auto* window = m_window->findChild<ui::AuditWindow*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isHolding());
+    auto* doubts = window->findChild<QListWidget*>(QStringLiteral("A列表框_明细疑问"));
+    auto* rewrite = window->findChild<QPushButton*>(QStringLiteral("A按钮_明细改写"));
+    ASSERT_NE(doubts, nullptr);
+    ASSERT_NE(rewrite, nullptr);
+    ASSERT_EQ(doubts->count(), 3);
+    EXPECT_EQ(doubts->item(2)->text(),
+        QStringLiteral("第 3 行：“18 = 50”没有计入：等号两边有空格　建议改为“18=50”"));
+    EXPECT_TRUE(rewrite->isEnabled());
+    doubts->setCurrentRow(1);
+    EXPECT_FALSE(rewrite->isEnabled());
+
+    // The first alone: the others stay as written and are asked about again.
+    doubts->setCurrentRow(0);
+    m_prompter.chosen = {2};
+    QTest::mouseClick(rewrite, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(TallyButton)->isEnabled(); }, 10000));
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("05 15各20\n马各\n18 = 50"));
+    ASSERT_FALSE(m_prompter.messages.empty());
+    EXPECT_NE(
+        m_prompter.messages.back().text.view().find(gbk("这张单子有 2 处可能读错")), std::string_view::npos)
+        << gbkToUtf8(m_prompter.messages.back().text);
+    EXPECT_TRUE(storedAmounts("张三").empty());
+    EXPECT_TRUE(control<QPushButton>(TallyButton)->isEnabled());
 }
 
 // "同上" and a slip of greetings hold no bet: nothing is stored, the box keeps the slip, and the
