@@ -2,6 +2,7 @@
 #include "support/preprocess_slip.h"
 #include "support/slip_generator.h"
 #include "tally/audit/doubts.h"
+#include "tally/audit/shape_doubts.h"
 #include "tally/bet_counter.h"
 #include "tally/category_table.h"
 #include "tally/tally_engine.h"
@@ -117,6 +118,47 @@ BENCHMARK_CAPTURE(BM_FindDoubts, realistic, false)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FindDoubts, doubtful, true)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// The pass over the shapes of the bets alone (every run of digits, words and amount marks asked
+// whether a counted bet took it): on the realistic slip, which raises nothing, and on one made only
+// of lines written in shapes the rules do not read. Time must grow in proportion to the slip, and
+// on the realistic slip stay under a fifth of BM_Tally/audit.
+Text shapeDoubtfulSlip(std::size_t bytes)
+{
+    const Text lines = gbkText("18 = 50 鼠各10\r\n5 15 25各10\r\n01-05各10\r\n010203各10\r\n07号50\r\n"
+                               "红单双各10\r\n蛇 10元\r\n马各\r\n各10：01 02 03\r\n鼠各10，牛各10，总共150\r\n");
+    Text slip;
+    while (slip.size() < bytes)
+        slip += lines;
+    return slip;
+}
+
+void BM_FindShapeDoubts(benchmark::State& state, bool doubtful)
+{
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const Text slip = doubtful ? shapeDoubtfulSlip(bytes) : bench::realisticSlip(bytes);
+    BetLedger ledger;
+    TallyAudit audit;
+    benchmark::DoNotOptimize(TallyEngine().run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit));
+    const DoubtWords words = tableWords(FixedZodiacYear, keywordText());
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::vector<PlacedDoubt> doubts;
+        findShapeDoubts(audit, words, doubts);
+        found = doubts.size();
+        benchmark::DoNotOptimize(doubts.data());
+    }
+    state.counters["doubts"] = static_cast<double>(found);
+    countBytes(state, slip.size());
+}
+BENCHMARK_CAPTURE(BM_FindShapeDoubts, realistic, false)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindShapeDoubts, doubtful, true)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);

@@ -98,6 +98,12 @@ struct Marks {
     TextList corrections{gbkText("更正"), gbkText("改"), gbkText("取消"), gbkText("不要"), gbkText("退")};
     TextList repeats{gbkText("同上"), gbkText("照旧"), gbkText("一样"), gbkText("照上"), gbkText("同前")};
     TextList totals{gbkText("共计"), gbkText("合计"), gbkText("总共"), gbkText("总计"), gbkText("一共")};
+    // The characters a line must hold for any doubt of the shapes to be possible: the first
+    // characters of the correction, repeat and total words, 每, 号, the range words and the halves
+    // of a compound word read apart.
+    Chars lineWordStarts{"改更取要退同照样共计"};
+    Chars compoundHalves{"单双大小"};
+    Chars wordDigitFollowers{"尾头合"};
     Text open = gbkText("“");
     Text close = gbkText("”");
 };
@@ -128,7 +134,9 @@ public:
     void add(std::size_t begin, std::size_t end) { m_all.push_back({begin, end}); }
     void close()
     {
-        std::sort(m_all.begin(), m_all.end());
+        // The rows come in slip order but for a pair bet inside an each bet.
+        if (!std::is_sorted(m_all.begin(), m_all.end()))
+            std::sort(m_all.begin(), m_all.end());
         std::vector<std::pair<std::size_t, std::size_t>> merged;
         for (const auto& s : m_all) {
             if (!merged.empty() && s.first <= merged.back().second)
@@ -152,6 +160,15 @@ public:
         return it != m_all.end() && it->first < end;
     }
 
+    // The same for stretches asked about in slip order: `hint` is where the search of the last
+    // call ended, so a walk over the slip's lines costs one pass over the stretches.
+    bool touchesFrom(std::size_t& hint, std::size_t begin, std::size_t end) const
+    {
+        while (hint < m_all.size() && m_all[hint].second <= begin)
+            ++hint;
+        return hint < m_all.size() && m_all[hint].first < end;
+    }
+
 private:
     std::vector<std::pair<std::size_t, std::size_t>> m_all;
 };
@@ -170,8 +187,12 @@ private:
     bool doubtedIn(std::size_t begin, std::size_t end) const;
     void add(DoubtKind kind, std::size_t at, Text reason, std::optional<SlipRewrite> rewrite = std::nullopt);
     // "，“07”按后面那一注的金额计入了" where a counted bet took the run as one of its numbers.
-    Text riddenInto(const Token& number) const;
+    Text riddenInto(const Token& number);
 
+    // Whether the line at hand holds anything a doubt of the shapes could be about. Most lines of
+    // a slip are bets written the usual way; they are passed after one look at their characters,
+    // without their category words being looked up.
+    bool needsLook() const;
     void tokenize(std::size_t lineStart, std::size_t lineEnd);
     std::size_t listStart(std::size_t each) const;
     bool isListToken(std::size_t i) const;
@@ -197,13 +218,17 @@ private:
     std::size_t m_nextSpan = 0;
     std::int32_t m_earlierLines = 0; // the last line a doubt found before reaches, of those begun so far
     Stretches m_counted; // what the counted bets took
-    Stretches m_eachCounted; // what the counted each bets took
     Stretches m_remarks; // what the bracket filter dropped
-    std::vector<WordHit> m_hits; // the category words of the whole slip
-    std::vector<std::pair<std::size_t, std::size_t>> m_rowStarts; // (begin, index) of the rows but remarks
-    std::vector<std::int64_t> m_lineSums; // by 1-based line: what the bets ending there added
-    std::vector<std::int64_t> m_sumsBefore; // by 1-based line: what the bets of the lines above added
-    std::vector<bool> m_lineCounted; // by 1-based line: a counted bet ends there
+    std::vector<WordHit> m_hits; // the category words of the line at hand
+    struct RowIndex {
+        std::vector<std::pair<std::size_t, std::size_t>> starts; // (begin, index) of the rows but remarks
+        Stretches eachCounted; // what the counted each bets took
+        std::vector<std::int64_t> lineSums; // by 1-based line: what the bets ending there added
+        std::vector<std::int64_t> sumsBefore; // by 1-based line: what the bets of the lines above added
+        std::vector<bool> lineCounted; // by 1-based line: a counted bet ends there
+    };
+    const RowIndex& rows();
+    std::optional<RowIndex> m_rows;
 
     // The line at hand.
     std::int32_t m_line = 1;
@@ -213,6 +238,8 @@ private:
     std::vector<Token> m_tokens;
     std::vector<bool> m_used; // tokens a doubt of this line already named
     std::size_t m_lineDoubts = 0;
+    bool m_lineTouched = false; // a counted bet took some of the line
+    std::size_t m_countedHint = 0;
 };
 
 ShapeFinder::ShapeFinder(const TallyAudit& audit, const DoubtWords& words, std::vector<PlacedDoubt>& found)
@@ -232,34 +259,47 @@ ShapeFinder::ShapeFinder(const TallyAudit& audit, const DoubtWords& words, std::
     std::sort(m_earlier.begin(), m_earlier.end());
     std::sort(m_earlierSpans.begin(), m_earlierSpans.end());
 
+    for (const AuditRow& row : audit.rows) {
+        if (row.kind == AuditKind::Bracket)
+            m_remarks.add(row.begin, row.end);
+        else if (row.counted())
+            m_counted.add(row.begin, row.end);
+    }
+    m_counted.close();
+    m_remarks.close();
+}
+
+// What only a doubt needs: most slips raise none, and then it is never built.
+const ShapeFinder::RowIndex& ShapeFinder::rows()
+{
+    if (m_rows)
+        return *m_rows;
+    RowIndex& index = m_rows.emplace();
     std::int32_t lines = 1;
     for (char c : m_slip)
         lines += c == '\n' ? 1 : 0;
-    m_lineSums.assign(static_cast<std::size_t>(lines) + 2, 0);
-    m_lineCounted.assign(static_cast<std::size_t>(lines) + 2, false);
-    for (std::size_t r = 0; r < audit.rows.size(); ++r) {
-        const AuditRow& row = audit.rows[r];
-        if (row.kind != AuditKind::Bracket)
-            m_rowStarts.emplace_back(row.begin, r);
-        if (row.kind == AuditKind::Bracket) {
-            m_remarks.add(row.begin, row.end);
-        } else if (row.counted()) {
-            m_counted.add(row.begin, row.end);
+    index.lineSums.assign(static_cast<std::size_t>(lines) + 2, 0);
+    index.lineCounted.assign(static_cast<std::size_t>(lines) + 2, false);
+    for (std::size_t r = 0; r < m_audit.rows.size(); ++r) {
+        const AuditRow& row = m_audit.rows[r];
+        if (row.kind == AuditKind::Bracket)
+            continue;
+        index.starts.emplace_back(row.begin, r);
+        if (row.counted()) {
             if (row.kind == AuditKind::Each)
-                m_eachCounted.add(row.begin, row.end);
+                index.eachCounted.add(row.begin, row.end);
             const auto line = static_cast<std::size_t>(std::clamp(row.lastLine, 1, lines));
-            m_lineSums[line] += row.sum();
-            m_lineCounted[line] = true;
+            index.lineSums[line] += row.sum();
+            index.lineCounted[line] = true;
         }
     }
-    std::sort(m_rowStarts.begin(), m_rowStarts.end());
-    m_sumsBefore.assign(m_lineSums.size() + 1, 0);
-    for (std::size_t l = 1; l < m_lineSums.size(); ++l)
-        m_sumsBefore[l + 1] = m_sumsBefore[l] + m_lineSums[l];
-    m_counted.close();
-    m_eachCounted.close();
-    m_remarks.close();
-    m_words.find(m_slip, m_hits);
+    if (!std::is_sorted(index.starts.begin(), index.starts.end()))
+        std::sort(index.starts.begin(), index.starts.end());
+    index.sumsBefore.assign(index.lineSums.size() + 1, 0);
+    for (std::size_t l = 1; l < index.lineSums.size(); ++l)
+        index.sumsBefore[l + 1] = index.sumsBefore[l] + index.lineSums[l];
+    index.eachCounted.close();
+    return index;
 }
 
 bool ShapeFinder::doubtedIn(std::size_t begin, std::size_t end) const
@@ -278,17 +318,18 @@ void ShapeFinder::add(DoubtKind kind, std::size_t at, Text reason, std::optional
     placed.doubt.reason = std::move(reason);
     placed.doubt.rewrite = std::move(rewrite);
     // The row the doubt is about: the one that holds its first byte.
-    auto row = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), std::make_pair(at, std::size_t(-1)));
+    const auto& starts = rows().starts;
+    auto row = std::upper_bound(starts.begin(), starts.end(), std::make_pair(at, std::size_t(-1)));
     placed.doubt.row = Doubt::NoRow;
-    if (row != m_rowStarts.begin() && at < m_audit.rows[std::prev(row)->second].end)
+    if (row != starts.begin() && at < m_audit.rows[std::prev(row)->second].end)
         placed.doubt.row = std::prev(row)->second;
     m_found.push_back(std::move(placed));
     ++m_lineDoubts;
 }
 
-Text ShapeFinder::riddenInto(const Token& number) const
+Text ShapeFinder::riddenInto(const Token& number)
 {
-    if (!m_eachCounted.covers(number.begin))
+    if (!rows().eachCounted.covers(number.begin))
         return {};
     return gbkText("，") + quoted(text(number)) + gbkText("按后面那一注的金额计入了");
 }
@@ -306,8 +347,9 @@ void ShapeFinder::tokenize(std::size_t lineStart, std::size_t lineEnd)
         }
         m_tokens.push_back({kind, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
     };
-    while (m_hit < m_hits.size() && m_hits[m_hit].pos < lineStart)
-        ++m_hit;
+    m_hits.clear();
+    m_hit = 0;
+    m_words.find(span(lineStart, lineEnd), m_hits);
     for (std::size_t pos = lineStart; pos < lineEnd;) {
         const std::size_t len = charLengthAt(m_slip, pos);
         if (m_remarks.covers(pos)) {
@@ -315,9 +357,9 @@ void ShapeFinder::tokenize(std::size_t lineStart, std::size_t lineEnd)
             pos += len;
             continue;
         }
-        while (m_hit < m_hits.size() && m_hits[m_hit].pos < pos)
+        while (m_hit < m_hits.size() && lineStart + m_hits[m_hit].pos < pos)
             ++m_hit;
-        if (m_hit < m_hits.size() && m_hits[m_hit].pos == pos && m_hits[m_hit].length > 0
+        if (m_hit < m_hits.size() && lineStart + m_hits[m_hit].pos == pos && m_hits[m_hit].length > 0
             && pos + m_hits[m_hit].length <= lineEnd) {
             push(Tok::Word, pos, pos + m_hits[m_hit].length);
             pos += m_hits[m_hit].length;
@@ -848,7 +890,7 @@ void ShapeFinder::lineWords()
         add(DoubtKind::RepeatWord, m_lineStart + repeat,
             quoted(line.substr(repeat, repeatSize)) + gbkText("：统计不知道指的是哪一张单子，没有照着计入"));
     }
-    if (!m_lineCounted[static_cast<std::size_t>(m_line)])
+    if (!m_lineTouched || !rows().lineCounted[static_cast<std::size_t>(m_line)])
         return;
     const auto [correction, correctionSize] = first(m.corrections);
     if (correction == std::string_view::npos || m_remarks.covers(m_lineStart + correction)
@@ -858,14 +900,15 @@ void ShapeFinder::lineWords()
     const bool change = word == gbkText("改") || word == gbkText("更正");
     add(DoubtKind::Correction, m_lineStart + correction,
         quoted(word) + (change ? gbkText("：这一行像是改单") : gbkText("：这一行像是取消下注"))
-            + gbkText("，按新下注计入了 ") + integerToText(m_lineSums[static_cast<std::size_t>(m_line)]));
+            + gbkText("，按新下注计入了 ")
+            + integerToText(rows().lineSums[static_cast<std::size_t>(m_line)]));
 }
 
 // "鼠各10，牛各10，马各10，总共150": a total at the end of a line of bets.
 void ShapeFinder::lineTotal()
 {
     const std::size_t lineIndex = static_cast<std::size_t>(m_line);
-    if (!m_lineCounted[lineIndex])
+    if (!m_lineTouched || !rows().lineCounted[lineIndex])
         return;
     for (std::size_t i = 1; i + 1 < m_tokens.size(); ++i) {
         if (m_tokens[i].kind != Tok::Letter && m_tokens[i].kind != Tok::Numeral)
@@ -884,9 +927,9 @@ void ShapeFinder::lineTotal()
         std::int64_t value = 0;
         for (char c : text(m_tokens[d]))
             value = value * 10 + (c - '0');
-        const std::int64_t before = m_sumsBefore[lineIndex];
-        const std::int64_t whole = m_sumsBefore.back();
-        const std::int64_t line = m_lineSums[lineIndex];
+        const std::int64_t before = rows().sumsBefore[lineIndex];
+        const std::int64_t whole = rows().sumsBefore.back();
+        const std::int64_t line = rows().lineSums[lineIndex];
         if (value == line || value == before + line || value == whole
             || doubtedIn(m_tokens[i].begin, m_tokens[d].end))
             return;
@@ -901,7 +944,7 @@ void ShapeFinder::lineTotal()
 // other doubt to say why: it is named as a whole.
 void ShapeFinder::unread()
 {
-    if (m_lineDoubts > 0 || m_earlierLines >= m_line || m_counted.touches(m_lineStart, m_lineEnd)
+    if (m_lineDoubts > 0 || m_earlierLines >= m_line || m_lineTouched
         || doubtedIn(m_lineStart, m_lineEnd + 1))
         return;
     // After a name ("陈姐：") the rest of the line is the bet.
@@ -951,6 +994,89 @@ void ShapeFinder::unread()
     add(DoubtKind::UnreadBet, begin, quoted(shown) + gbkText("像是下注，但没有计入"));
 }
 
+bool ShapeFinder::needsLook() const
+{
+    const Marks& m = marks();
+    const std::string_view line = span(m_lineStart, m_lineEnd);
+    // A line no counted bet touched is looked at whenever it holds a digit or an amount mark.
+    const bool touched = m_lineTouched;
+    bool amount = false; // right after a 各 or an =, past blanks and amount keywords
+    bool pendingList = false; // numbers with no 各 or = after them yet
+    Code previous = 0;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const std::size_t len = charLengthAt(line, pos);
+        const Code c = codeAt(line, pos);
+        // What the bracket filter dropped counts for nothing; asked only of the few characters that
+        // would make the line worth a look.
+        const auto kept = [&] { return !m_remarks.covers(m_lineStart + pos); };
+        if (isAsciiDigit(c)) {
+            std::size_t end = pos;
+            while (end < line.size() && isAsciiDigit(static_cast<unsigned char>(line[end])))
+                ++end;
+            if (!touched && kept())
+                return true;
+            if (amount) {
+                amount = false;
+            } else {
+                const std::size_t size = end - pos;
+                const Code next = end < line.size() ? codeAt(line, end) : 0;
+                if (size == 1 && !m.wordDigitFollowers.has(next))
+                    return true;
+                if (size > 2 || next == m.hao)
+                    return true;
+                // "01=": the = with its amount is looked at below.
+                pendingList = size == 2;
+            }
+            previous = '0';
+            pos = end;
+            continue;
+        }
+        if (c == m.each) {
+            // The amount must follow, and something must stand before it on the line.
+            std::size_t after = pos + len;
+            while (after < line.size()
+                && (line[after] == ' ' || m_keywords.has(codeAt(line, after))
+                    || codeAt(line, after) == m.hao))
+                after += charLengthAt(line, after);
+            if (after < line.size() && line[after] == '-')
+                ++after;
+            if ((after >= line.size() || !isAsciiDigit(static_cast<unsigned char>(line[after]))) && kept())
+                return true;
+            if ((previous == 0 || previous == ':' || m.colons.has(previous)) && kept())
+                return true;
+            amount = true;
+            pendingList = false;
+        } else if (c == '=') {
+            if (previous != '0' || pos + 1 >= line.size()
+                || !isAsciiDigit(static_cast<unsigned char>(line[pos + 1])))
+                return true;
+            amount = true;
+            pendingList = false;
+        } else if (c == ' ' || c == '\t') {
+            // Blanks keep what came before: "各 100" is an amount, "18 = 50" is looked at by the =.
+            if (previous == '0' && pos + 1 < line.size() && (line[pos + 1] == '=' || line[pos + 1] == ' '))
+                return true;
+        } else if (len == 2
+            && (isWideDigit(c) || c == m.wideEquals || c == m.mei || m.lineWordStarts.has(c))) {
+            if (kept())
+                return true;
+        } else if (c == '-' || c == '~' || (len == 2 && m.ranges.has(c))) {
+            if (previous == '0' && !amount)
+                return true;
+        } else if (len == 2 && m.compoundHalves.has(c) && m.compoundHalves.has(previous) && previous != c) {
+            return true;
+        } else if (len == 2 && m.units.has(c) && previous == '0' && !touched) {
+            return true;
+        } else if (!(amount && (c == m.hao || m_keywords.has(c)))) {
+            amount = false;
+        }
+        if (c != ' ' && c != '\t')
+            previous = isAsciiDigit(c) ? '0' : c;
+        pos += len;
+    }
+    return pendingList;
+}
+
 void ShapeFinder::run()
 {
     std::size_t pos = 0;
@@ -965,7 +1091,10 @@ void ShapeFinder::run()
         m_lineDoubts = 0;
         while (m_nextSpan < m_earlierSpans.size() && m_earlierSpans[m_nextSpan].first <= m_line)
             m_earlierLines = std::max(m_earlierLines, m_earlierSpans[m_nextSpan++].second);
-        tokenize(m_lineStart, m_lineEnd);
+        m_tokens.clear();
+        m_lineTouched = m_counted.touchesFrom(m_countedHint, m_lineStart, m_lineEnd);
+        if (needsLook())
+            tokenize(m_lineStart, m_lineEnd);
         m_used.assign(m_tokens.size(), false);
         if (!m_tokens.empty()) {
             pairs();
