@@ -117,10 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || (doubt.row != Doubt::NoRow && doubt.row >= audit.rows.size()) || doubt.reason.empty()
             || (doubt.kind == DoubtKind::UnknownWord) == doubt.word.empty())
             fail("a doubt lies outside the slip or says nothing", slip, keywords, filter);
-        // A rewrite replaces whole characters of the slip with a text that is not empty.
-        if (doubt.rewrite
-            && (doubt.rewrite->begin >= doubt.rewrite->end || doubt.rewrite->end > slip.size()
-                || doubt.rewrite->text.empty()))
+        // A rewrite replaces some of the slip.
+        if (doubt.rewrite && (doubt.rewrite->begin >= doubt.rewrite->end || doubt.rewrite->end > slip.size()))
             fail("a doubt's rewrite lies outside the slip", slip, keywords, filter);
     }
     // The rewritten slip is a slip like any other: it counts without fault.

@@ -204,6 +204,7 @@ private:
     void listOfBet(std::size_t first, std::size_t each, std::size_t amountEnd, bool counted);
     void withoutEach();
     void amountAfterHao();
+    void timesRiding();
     void lineWords();
     void lineTotal();
     void unread();
@@ -837,6 +838,53 @@ void ShapeFinder::withoutEach()
     }
 }
 
+// "老王 21:03" above "鼠各10", as a chat program copies a message: the time is no bet, but its
+// numbers go with the bet below.
+void ShapeFinder::timesRiding()
+{
+    if (doubtedIn(m_lineStart, m_lineEnd + 1))
+        return;
+    for (std::size_t i = 0; i + 2 < m_tokens.size(); ++i) {
+        const Token& hour = m_tokens[i];
+        if (hour.kind != Tok::Digits || hour.end - hour.begin > 2 || m_tokens[i + 1].kind != Tok::Colon
+            || m_tokens[i + 2].kind != Tok::Digits || m_tokens[i + 2].end - m_tokens[i + 2].begin != 2
+            || (i > 0 && m_tokens[i - 1].kind == Tok::Digits))
+            continue;
+        std::size_t last = i + 2;
+        if (last + 2 < m_tokens.size() && m_tokens[last + 1].kind == Tok::Colon
+            && m_tokens[last + 2].kind == Tok::Digits
+            && m_tokens[last + 2].end - m_tokens[last + 2].begin == 2)
+            last += 2;
+        if (last + 1 < m_tokens.size() && m_tokens[last + 1].kind == Tok::Digits)
+            continue;
+        if (smallNumber(text(hour)) > 23 || smallNumber(text(m_tokens[i + 2])) > 59)
+            continue;
+        Text numbers;
+        bool ridden = false;
+        for (std::size_t k = i; k <= last; k += 2) {
+            const std::string_view digits = text(m_tokens[k]);
+            const int n = smallNumber(digits);
+            if (digits.size() == 2 && n >= 1 && n <= 49 && rows().eachCounted.covers(m_tokens[k].begin)) {
+                numbers += " " + twoDigit(n);
+                ridden = true;
+            }
+        }
+        if (!ridden)
+            continue;
+        // The time goes, with the blanks before it; the name stays.
+        std::size_t from = i;
+        while (from > 0 && m_tokens[from - 1].kind == Tok::Blank)
+            --from;
+        const Text time(span(hour.begin, m_tokens[last].end));
+        add(DoubtKind::RidingWord, hour.begin,
+            quoted(time) + gbkText("是时间，按") + numbers + gbkText(" 计入了下一注"),
+            SlipRewrite{m_tokens[from].begin, m_tokens[last].end, Text()});
+        for (std::size_t k = i; k <= last; ++k)
+            m_used[k] = true;
+        return;
+    }
+}
+
 // "07号50": a number, 号 and an amount, which the tally reads as no bet.
 void ShapeFinder::amountAfterHao()
 {
@@ -1098,6 +1146,7 @@ void ShapeFinder::run()
         m_used.assign(m_tokens.size(), false);
         if (!m_tokens.empty()) {
             pairs();
+            timesRiding();
             eachBets();
             amountAfterHao();
             withoutEach();
