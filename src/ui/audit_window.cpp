@@ -471,7 +471,7 @@ AuditWindow::AuditWindow(QWidget* parent)
     // While a tally is held, the bookmaker decides here after reading its doubts.
     m_heldStrip = new QWidget(this);
     m_heldStrip->setObjectName(QStringLiteral("A分组_明细待定"));
-    auto* heldText = new QLabel(QStringLiteral("这张单子还没有计入：看过下面的疑问后，选择计入或不计入。"), m_heldStrip);
+    auto* heldText = new QLabel(QStringLiteral("这张单子还没有计入：看过下面的疑问后，选择计入或不计入；有建议的一处可以按建议改写后再统计。"), m_heldStrip);
     heldText->setObjectName(QStringLiteral("A标签_明细待定"));
     m_countButton = new QPushButton(QStringLiteral("计入"), m_heldStrip);
     m_countButton->setObjectName(QStringLiteral("A按钮_明细计入"));
