@@ -83,84 +83,70 @@ void BM_TallyDoubts(benchmark::State& state)
 }
 BENCHMARK(BM_TallyDoubts)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
-// The doubt pass alone, on the realistic slip (no doubts) and on one where every bet has one: a
-// name with a category word above it, an amount in words, a word the table does not know, a wrong
-// total. Time must grow in proportion to the slip.
-Text doubtfulSlip(std::size_t bytes)
+// Repeats a block of lines up to about `bytes`.
+Text repeatedLines(const char* utf8Lines, std::size_t bytes)
 {
-    const Text lines
-        = gbkText("陈小姐：老板\r\n蛇各号100\r\n01各五十\r\n02各5，家禽各20\r\n01＝58\r\n合计5\r\n");
+    const Text lines = gbkText(utf8Lines);
     Text slip;
     while (slip.size() < bytes)
         slip += lines;
     return slip;
 }
 
-void BM_FindDoubts(benchmark::State& state, bool doubtful)
-{
-    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
-    const Text slip = doubtful ? doubtfulSlip(bytes) : bench::realisticSlip(bytes);
-    BetLedger ledger;
-    TallyAudit audit;
-    benchmark::DoNotOptimize(TallyEngine().run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit));
-    const DoubtWords words = tableWords(FixedZodiacYear, keywordText());
-    std::size_t found = 0;
-    for (auto _ : state) {
-        const std::vector<Doubt> doubts = findDoubts(audit, words);
-        found = doubts.size();
-        benchmark::DoNotOptimize(doubts.data());
-    }
-    state.counters["doubts"] = static_cast<double>(found);
-    countBytes(state, slip.size());
-}
-BENCHMARK_CAPTURE(BM_FindDoubts, realistic, false)
-    ->Arg(64 << 10)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FindDoubts, doubtful, true)
-    ->Arg(64 << 10)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMicrosecond);
-
+// The doubt pass alone, on the realistic slip (no doubts) and on one where every bet has one: a
+// name with a category word above it, an amount in words, a word the table does not know, a wrong
+// total. Time must grow in proportion to the slip.
+//
 // The pass over the shapes of the bets alone (every run of digits, words and amount marks asked
 // whether a counted bet took it): on the realistic slip, which raises nothing, and on one made only
 // of lines written in shapes the rules do not read. Time must grow in proportion to the slip, and
 // on the realistic slip stay under a fifth of BM_Tally/audit.
-Text shapeDoubtfulSlip(std::size_t bytes)
-{
-    const Text lines = gbkText("18 = 50 鼠各10\r\n5 15 25各10\r\n01-05各10\r\n010203各10\r\n07号50\r\n"
-                               "红单双各10\r\n蛇 10元\r\n马各\r\n各10：01 02 03\r\n鼠各10，牛各10，总共150\r\n");
-    Text slip;
-    while (slip.size() < bytes)
-        slip += lines;
-    return slip;
-}
+enum class DoubtPass { All, Shapes };
 
-void BM_FindShapeDoubts(benchmark::State& state, bool doubtful)
+void BM_FindDoubts(benchmark::State& state, DoubtPass pass, bool doubtful)
 {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0));
-    const Text slip = doubtful ? shapeDoubtfulSlip(bytes) : bench::realisticSlip(bytes);
+    const char* const doubtfulLines = pass == DoubtPass::All
+        ? "陈小姐：老板\r\n蛇各号100\r\n01各五十\r\n02各5，家禽各20\r\n01＝58\r\n合计5\r\n"
+        : "18 = 50 鼠各10\r\n5 15 25各10\r\n01-05各10\r\n010203各10\r\n07号50\r\n红单双各10\r\n蛇 10元\r\n"
+          "马各\r\n各10：01 02 03\r\n鼠各10，牛各10，总共150\r\n";
+    const Text slip = doubtful ? repeatedLines(doubtfulLines, bytes) : bench::realisticSlip(bytes);
     BetLedger ledger;
     TallyAudit audit;
     benchmark::DoNotOptimize(TallyEngine().run(slip, keywordText(), true, ledger, FixedZodiacYear, &audit));
     const DoubtWords words = tableWords(FixedZodiacYear, keywordText());
     std::size_t found = 0;
     for (auto _ : state) {
-        std::vector<PlacedDoubt> doubts;
-        findShapeDoubts(audit, words, doubts);
-        found = doubts.size();
-        benchmark::DoNotOptimize(doubts.data());
+        if (pass == DoubtPass::All) {
+            const std::vector<Doubt> doubts = findDoubts(audit, words);
+            found = doubts.size();
+            benchmark::DoNotOptimize(doubts.data());
+        } else {
+            std::vector<PlacedDoubt> doubts;
+            findShapeDoubts(audit, words, doubts);
+            found = doubts.size();
+            benchmark::DoNotOptimize(doubts.data());
+        }
     }
     state.counters["doubts"] = static_cast<double>(found);
     countBytes(state, slip.size());
 }
-BENCHMARK_CAPTURE(BM_FindShapeDoubts, realistic, false)
+BENCHMARK_CAPTURE(BM_FindDoubts, realistic, DoubtPass::All, false)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FindShapeDoubts, doubtful, true)
+BENCHMARK_CAPTURE(BM_FindDoubts, doubtful, DoubtPass::All, true)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindDoubts, shapes_realistic, DoubtPass::Shapes, false)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindDoubts, shapes_doubtful, DoubtPass::Shapes, true)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
     ->Unit(benchmark::kMicrosecond);
 
 // With another lunar year's signs: the year's table is looked up, never rebuilt, so this should
