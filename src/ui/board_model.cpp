@@ -45,6 +45,12 @@ void BoardModel::setOwner(BoardOwner owner)
     emit ownerChanged();
 }
 
+void BoardModel::renameOwner(const Text& name)
+{
+    m_board.owner = BoardOwner::customer(name);
+    emit ownerChanged();
+}
+
 void BoardModel::setStored(std::optional<StoredFigures> stored)
 {
     m_board.stored = std::move(stored);

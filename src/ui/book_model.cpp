@@ -104,6 +104,11 @@ Outcome<Board> BookModel::undoLast(const Text& name)
     return undone;
 }
 
+void BookModel::renamed(const Text& from, const Text& to)
+{
+    emit customerRenamed(from, to);
+}
+
 void BookModel::customerStored(const Text& name)
 {
     emit customerChanged(name);

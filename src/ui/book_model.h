@@ -50,6 +50,8 @@ public:
 
     // A customer command changed what is stored for this customer, or (empty name) for all.
     void customerStored(const Text& name);
+    // A customer command renamed a customer.
+    void renamed(const Text& from, const Text& to);
 
     // Looks every `intervalMs` whether another window, script or computer changed the book.
     void watchElsewhere(int intervalMs);
@@ -63,6 +65,8 @@ signals:
     void listsChanged(bool afterChange);
     // What is stored for this customer changed (empty name: for every customer).
     void customerChanged(const Text& name);
+    // A customer command renamed a customer; sent before the lists are rebuilt.
+    void customerRenamed(const Text& from, const Text& to);
     // Another window, script or computer changed the book. `listsMoved`: the names changed too,
     // and the entries are rebuilt already; whatever is selected is to be found again by its name.
     void changedElsewhere(bool listsMoved);

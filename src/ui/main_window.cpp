@@ -17,6 +17,7 @@
 #include "ui/settings_page.h"
 #include "ui/tally_page.h"
 #include "ui/update_page.h"
+#include "ui/window_notices.h"
 #include "update/update_notices.h"
 
 #include <QCloseEvent>
@@ -102,15 +103,22 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     connect(m_customersPage, &CustomersPage::addCustomerClicked, this,
         [this] { apply(m_desk.addCustomer(askName(m_desk.addCustomerQuestion()))); });
     connect(m_customersPage, &CustomersPage::renameCustomerClicked, this, [this](int row) {
-        if (const std::optional<NameQuestion> question = m_desk.renameQuestion(row))
-            apply(m_desk.renameCustomer(row, askName(*question)));
+        const std::optional<NameQuestion> question = m_desk.renameQuestion(row);
+        if (!question)
+            return;
+        const std::optional<Text> name = askName(*question);
+        const PageCommandOutcome renamed = m_desk.renameCustomer(row, name);
+        // Whatever shows his figures keeps them under his new name.
+        if (renamed)
+            m_book->renamed(question->initial, *name);
+        apply(renamed);
     });
     connect(m_customersPage, &CustomersPage::deleteCustomerClicked, this, [this](int row) {
         if (confirmed(m_desk.deleteQuestion(row)))
             apply(m_desk.deleteCustomer(row));
     });
     connect(m_customersPage, &CustomersPage::clearCustomerDataClicked, this, [this](int row) {
-        if (confirmed(m_desk.clearQuestion(row)))
+        if (confirmed(clearQuestion(row)))
             apply(m_desk.clearCustomerData(row, m_services.clock.now()));
     });
 
@@ -219,6 +227,15 @@ std::optional<Text> MainWindow::askName(const NameQuestion& question)
     return m_services.input.askText(question.title, question.prompt, question.initial);
 }
 
+std::optional<Report> MainWindow::clearQuestion(int row) const
+{
+    if (row == 0)
+        return Report(notices::ConfirmClearAllUndoable);
+    if (const std::optional<Text> name = m_desk.nameAt(row))
+        return Report(notices::ConfirmClearUndoable, {*name});
+    return std::nullopt;
+}
+
 bool MainWindow::confirmed(const std::optional<Report>& question)
 {
     return question && showReport(m_services.prompter, *question, MessageButtons::OkCancel) == MessageAnswer::Ok;
@@ -234,6 +251,8 @@ void MainWindow::apply(const PageCommandOutcome& outcome)
             m_customersPage->selectCustomer(*change.select);
         if (change.page)
             m_customersPage->showPage(*change.page);
+        else if (change.select)
+            showCustomerPage();
         // Clearing changes what is stored without touching the lists; the board may hold those figures.
         if (change.stored)
             m_book->customerStored(*change.stored);

@@ -56,6 +56,7 @@ private:
     void showCustomerLists();
     void followElsewhere(bool listsMoved);
     std::optional<Text> askName(const NameQuestion& question);
+    std::optional<Report> clearQuestion(int row) const;
     bool confirmed(const std::optional<Report>& question);
     void apply(const PageCommandOutcome& outcome);
     void showCustomerPage();
