@@ -35,16 +35,6 @@ void BoardModel::setSlip(Text slip)
     emit slipChanged();
 }
 
-void BoardModel::setOwner(BoardOwner owner)
-{
-    if (m_board.owner == owner)
-        return;
-    m_board.owner = std::move(owner);
-    // What another owner's row held says nothing about this one's.
-    m_board.stored.reset();
-    emit ownerChanged();
-}
-
 void BoardModel::renameOwner(const Text& name)
 {
     m_board.owner = BoardOwner::customer(name);

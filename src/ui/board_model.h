@@ -28,8 +28,6 @@ public:
     // One entry as the user typed it.
     void setEntry(int number, Text text);
     void setSlip(Text slip);
-    // A new owner: what the board knew of the old owner's row goes.
-    void setOwner(BoardOwner owner);
     // The owner's customer was renamed: the figures and what his row held stay his.
     void renameOwner(const Text& name);
     // What the owner's row holds now, after the board's figures were saved into it.

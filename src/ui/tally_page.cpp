@@ -428,7 +428,7 @@ std::optional<TallyPage::CountedPart> TallyPage::countedPart(const Text& slip)
     // selection put back into the box, with lines pasted below it.
     const BoardOwner& owner = m_board.owner();
     if (owner.isCustomer()) {
-        const Outcome<std::optional<CountedSlip>> found = m_book.desk().findCountedSlip(owner.name(), slip);
+        const Outcome<std::optional<CountedSlip>> found = m_book.findCountedSlip(owner.name(), slip);
         if (found.ok() && *found && (!counted || (*found)->length > counted->length)) {
             const LocalTime& t = (*found)->time;
             counted = CountedPart{twoDigit(t.hour) + ':' + twoDigit(t.minute) + ':' + twoDigit(t.second),
@@ -788,7 +788,7 @@ void TallyPage::undoLastChange()
         showNotice(m_services.prompter, notices::UndoNeedsCustomer);
         return;
     }
-    const std::optional<Report> question = m_book.desk().undoQuestion(owner.name());
+    const std::optional<Report> question = m_book.undoQuestion(owner.name());
     if (!question) {
         showReport(m_services.prompter, Report(notices::NothingToUndo, {owner.name()}));
         return;
