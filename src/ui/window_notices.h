@@ -30,8 +30,9 @@ inline constexpr Notice ConfirmClearUndoable{MessageIcon::Warning, "清除数据
 inline constexpr Notice ConfirmClearAllUndoable{MessageIcon::Warning, "清除全部用户数据",
     "请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。"};
 
-// %1: the name as typed; %2: the first character the book's encoding has no code for.
-inline constexpr Notice NameNotInGbk{
-    MessageIcon::Warning, "用户名称无效", "用户名称“%1”里的“%2”无法保存，请换一个名称。"};
+// %1: the text as typed ("?" where a character has no GBK form); %2: the first such character's
+// place, counted from 1; %3: its code point ("U+1F436").
+inline constexpr Notice TextNotInGbk{MessageIcon::Warning, "无法保存",
+    "“%1”里的第 %2 个字（%3）在 GBK 编码里没有，无法保存，什么都没有改动。\r\n请换一个字再输入。"};
 
 } // namespace lorvane::notices

@@ -5,11 +5,15 @@
 #include "window_fixture.h"
 
 #include "customers/foreign_client.h"
+#include "ui/dialog_prompter.h"
 #include "ui/tally_page.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <vector>
@@ -326,6 +330,70 @@ TEST_F(WindowFlowsTest, StartUpAdjustmentsAndClearSayWhatTheyDo)
     asked = onlyQuestion();
     EXPECT_EQ(
         asked.text, gbk("请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。"));
+}
+
+// The real input dialog, typed into as a user would: a name with a character the book's GBK texts
+// have no code for is refused, naming the character, and nothing is stored under a "?" in its place.
+TEST_F(WindowFlowsTest, ANameTheBookCannotHoldIsRefusedNamingTheCharacter)
+{
+    writeBook({{"小王🐯", {}, "", ""}, {"张三", {{1, "5"}}, "5", ""}});
+    ui::DialogInput dialog(m_prompter);
+    m_inputInUse = &dialog;
+    start();
+    const auto names = [this] {
+        std::vector<std::string> listed;
+        for (const auto& [name, amounts] : storedBook())
+            listed.push_back(name);
+        return listed;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"小王?", "张三"}));
+
+    // Types into the dialog the click opens, and presses OK.
+    const auto typeIntoDialog = [](const QString& typed) {
+        QTimer::singleShot(0, [typed] {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); }));
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            box->setTextValue(typed);
+            box->accept();
+        });
+    };
+    struct Case {
+        const char* what;
+        QString button;
+        int row;
+        QString typed;
+        const char* notice; // empty: taken
+    };
+    const Case cases[] = {
+        {"add an emoji", AddButton, 0, QStringLiteral("小王🐶"),
+            "“小王?”里的第 3 个字（U+1F436）在 GBK "
+            "编码里没有，无法保存，什么都没有改动。\r\n请换一个字再输入。"},
+        {"rename to an emoji", RenameButton, 2, QStringLiteral("张😀三"),
+            "“张?三”里的第 2 个字（U+1F600）在 GBK "
+            "编码里没有，无法保存，什么都没有改动。\r\n请换一个字再输入。"},
+        {"a lone surrogate", AddButton, 0, QString(QChar(0xD83D)) + QStringLiteral("李"),
+            "“?李”里的第 1 个字（U+D83D）在 GBK "
+            "编码里没有，无法保存，什么都没有改动。\r\n请换一个字再输入。"},
+        {"a question mark typed", AddButton, 0, QStringLiteral("王?"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = storedBook();
+        choose(CustomerList, c.row);
+        m_prompter.messages.clear();
+        typeIntoDialog(c.typed);
+        click(c.button);
+        if (*c.notice == '\0') {
+            EXPECT_EQ(storedBook().size(), before.size() + 1);
+            continue;
+        }
+        const RecordedMessage shown = onlyQuestion();
+        EXPECT_EQ(shown.title, gbk("无法保存"));
+        EXPECT_EQ(shown.text, gbk(c.notice));
+        EXPECT_EQ(storedBook(), before);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"小王?", "张三", "王?"}));
 }
 
 } // namespace
