@@ -117,10 +117,10 @@ TEST_F(EveningTest, AClerksRandomEveningLosesAndDoublesNothing)
     std::vector<Customer> book{{"张三", {}, {}}};
     int selected = -1; // page 1's customer, an index into `book`; -1: the total entry
     int fresh = 0; // for unique names and amounts
-    std::array<int, 12> done{}; // the steps of each kind that ran
+    std::array<int, 13> done{}; // the steps of each kind that ran
 
     for (int step = 0; step < Steps; ++step) {
-        const int what = pick(12);
+        const int what = pick(13);
         std::string did = "step " + std::to_string(step) + " op " + std::to_string(what);
         const int customer = book.empty() ? -1 : pick(static_cast<int>(book.size()));
         const int number = 1 + pick(49);
@@ -240,6 +240,20 @@ TEST_F(EveningTest, AClerksRandomEveningLosesAndDoublesNothing)
             c.undoable.push_back(delta);
             m_window->findChild<ui::BookModel*>()->lookElsewhere();
             expectNoMessagesBut({}, did);
+        } else if (what == 12 && customer >= 0
+            && std::any_of(book[static_cast<std::size_t>(customer)].amounts.begin(),
+                book[static_cast<std::size_t>(customer)].amounts.end(),
+                [](std::int64_t a) { return a != 0; })) {
+            // 清除数据 on page 3 for a customer who holds something: journaled, so undone like a tally.
+            choose(CustomerList, customer + 1);
+            click(QStringLiteral("C超级按钮_清除数据"));
+            Customer& c = book[static_cast<std::size_t>(customer)];
+            Amounts delta{};
+            for (std::size_t i = 0; i < 49; ++i)
+                delta[i] = -c.amounts[i];
+            c.amounts = Amounts{};
+            c.undoable.push_back(delta);
+            expectNoMessagesBut({"清除数据", "成功"}, did);
         } else {
             continue;
         }
@@ -260,6 +274,17 @@ TEST_F(EveningTest, AClerksRandomEveningLosesAndDoublesNothing)
         if (step % 10 == 0 && selected >= 0) {
             choose(CustomerList, selected + 1);
             EXPECT_EQ(gridAmounts(), book[static_cast<std::size_t>(selected)].amounts) << did;
+            // 结算 settles his own figures: his stakes less 40 times what he has on 18.
+            const Amounts& his = book[static_cast<std::size_t>(selected)].amounts;
+            std::int64_t stakes = 0;
+            for (const std::int64_t each : his)
+                stakes += each;
+            type(QStringLiteral("C编辑框_结算赔率"), QStringLiteral("40"));
+            type(QStringLiteral("C编辑框_开奖号码"), QStringLiteral("18"));
+            click(QStringLiteral("C超级按钮_结算"));
+            EXPECT_EQ(control<QTableWidget>(QStringLiteral("C高级表格"))->item(0, 2)->text().toStdString(),
+                std::to_string(stakes - 40 * his[17]))
+                << did;
         }
         if (HasFailure())
             return;
