@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     loadChineseButtons(app, translator);
 
     lorvane::ui::DialogPrompter prompter;
-    lorvane::ui::DialogInput input;
+    lorvane::ui::DialogInput input(prompter);
     lorvane::SystemClock clock;
     lorvane::ui::SystemClipboard clipboard;
     // The update channel and the starter outlive the window, which cancels its download as it goes.

@@ -29,6 +29,45 @@ Status adjustSelected(
     return Done{};
 }
 
+std::optional<Text> adjustmentNote(const NumberSelection& selected, std::string_view amountText, bool upward)
+{
+    const std::optional<std::int64_t> typed = readWholeNumber(amountText);
+    if (!typed)
+        return std::nullopt;
+    static const Text added = gbkText("+增加 ");
+    static const Text taken = gbkText("-减少 ");
+    static const Text colon = gbkText("：");
+    Text note = upward ? added : taken;
+    note += integerToText(*typed);
+    note += colon;
+    bool first = true;
+    for (int number = 1; number <= BetLedger::Size; ++number) {
+        if (!selected[static_cast<std::size_t>(number - 1)])
+            continue;
+        if (!first)
+            note += '.';
+        first = false;
+        note += static_cast<char>('0' + number / 10);
+        note += static_cast<char>('0' + number % 10);
+    }
+    return note;
+}
+
+std::optional<LoweredTotals> loweredByHand(
+    const BetLedger& before, const BetLedger& stored, const BetLedger& saved)
+{
+    LoweredTotals totals;
+    bool lowered = false;
+    for (int number = 1; number <= BetLedger::Size; ++number) {
+        lowered = lowered || before.value(number) < stored.value(number);
+        totals.stored += stored.value(number);
+        totals.saved += saved.value(number);
+    }
+    if (!lowered)
+        return std::nullopt;
+    return totals;
+}
+
 void clearBoard(BetLedger& ledger)
 {
     for (int number = 1; number <= BetLedger::Size; ++number)

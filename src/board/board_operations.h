@@ -8,6 +8,9 @@
 #include "text/text.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace lorvane {
 
@@ -18,6 +21,23 @@ using NumberSelection = std::array<bool, BetLedger::Size>; // index 0 is number 
 // number, or none within 32 bits, is refused and no entry changes.
 Status adjustSelected(
     BetLedger& ledger, const NumberSelection& selected, std::string_view amountText, bool upward);
+
+// What a +增加 or −减少 journals as its slip: the direction, the amount as a number and the numbers
+// it went to ("+增加 50：01.07"). Nothing for an amount that is no whole number.
+std::optional<Text> adjustmentNote(const NumberSelection& selected, std::string_view amountText, bool upward);
+
+// A save that takes stored money away by something other than the command that saves it (the board
+// emptied or an entry typed lower before a tally or an adjustment): the stored total and the total
+// the save leaves.
+struct LoweredTotals {
+    std::int64_t stored = 0;
+    std::int64_t saved = 0;
+};
+// `before` is the board before the command, `stored` what the owner's row held when the board was
+// loaded or last saved, `saved` the board the save stores. Nothing when `before` keeps every
+// stored amount.
+std::optional<LoweredTotals> loweredByHand(
+    const BetLedger& before, const BetLedger& stored, const BetLedger& saved);
 
 // Empties all 49 entries.
 void clearBoard(BetLedger& ledger);

@@ -530,11 +530,6 @@ void AuditWindow::showHeldTally(const TallyAudit& audit, const std::vector<Doubt
     present(prepareAudit(audit, slipFont(), doubts), true);
 }
 
-void AuditWindow::showHeldPrepared(const std::shared_ptr<PreparedAudit>& prepared)
-{
-    present(prepared, true);
-}
-
 void AuditWindow::present(const std::shared_ptr<PreparedAudit>& prepared, bool held)
 {
     // A tally still held when another is shown was never counted.

@@ -53,7 +53,6 @@ public:
     void showPrepared(const std::shared_ptr<PreparedAudit>& prepared);
     // Shows a tally that is held until the bookmaker presses 计入 or 不计入, at its first doubt.
     void showHeldTally(const TallyAudit& audit, const std::vector<Doubt>& doubts);
-    void showHeldPrepared(const std::shared_ptr<PreparedAudit>& prepared);
     bool isHolding() const { return m_holding; }
     QFont slipFont() const;
 

@@ -35,13 +35,9 @@ void BoardModel::setSlip(Text slip)
     emit slipChanged();
 }
 
-void BoardModel::setOwner(BoardOwner owner)
+void BoardModel::renameOwner(const Text& name)
 {
-    if (m_board.owner == owner)
-        return;
-    m_board.owner = std::move(owner);
-    // What another owner's row held says nothing about this one's.
-    m_board.stored.reset();
+    m_board.owner = BoardOwner::customer(name);
     emit ownerChanged();
 }
 

@@ -28,8 +28,8 @@ public:
     // One entry as the user typed it.
     void setEntry(int number, Text text);
     void setSlip(Text slip);
-    // A new owner: what the board knew of the old owner's row goes.
-    void setOwner(BoardOwner owner);
+    // The owner's customer was renamed: the figures and what his row held stay his.
+    void renameOwner(const Text& name);
     // What the owner's row holds now, after the board's figures were saved into it.
     void setStored(std::optional<StoredFigures> stored);
     // Replaces everything at once, as loading a customer or the total slip does; the slip is shown

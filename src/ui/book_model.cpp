@@ -1,15 +1,16 @@
 #include "ui/book_model.h"
 
 #include "ui/gbk_bridge.h"
+#include "ui/window_notices.h"
 
 #include <algorithm>
 
 namespace lorvane::ui {
 
-BookModel::BookModel(BookStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent)
+BookModel::BookModel(BookStore& store, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_store(store)
-    , m_desk(desk)
+    , m_desk(store)
     , m_clock(clock)
 {
 }
@@ -59,12 +60,6 @@ void BookModel::refillLists()
     emit listsChanged(false);
 }
 
-void BookModel::listsRefilled(TextList entries)
-{
-    setEntries(std::move(entries));
-    emit listsChanged(true);
-}
-
 void BookModel::setEntries(TextList entries)
 {
     m_entries = std::move(entries);
@@ -72,6 +67,90 @@ void BookModel::setEntries(TextList entries)
     m_shownEntries.reserve(static_cast<qsizetype>(m_entries.size()));
     for (const Text& entry : m_entries)
         m_shownEntries.push_back(fromGbk(entry));
+}
+
+NameQuestion BookModel::addCustomerQuestion() const
+{
+    return m_desk.addCustomerQuestion();
+}
+
+std::optional<NameQuestion> BookModel::renameQuestion(int position) const
+{
+    return m_desk.renameQuestion(position);
+}
+
+std::optional<Report> BookModel::deleteQuestion(int position) const
+{
+    return m_desk.deleteQuestion(position);
+}
+
+std::optional<Report> BookModel::clearQuestion(int position) const
+{
+    if (position == 0)
+        return Report(notices::ConfirmClearAllUndoable);
+    if (const std::optional<Text> name = m_desk.nameAt(position))
+        return Report(notices::ConfirmClearUndoable, {*name});
+    return std::nullopt;
+}
+
+void BookModel::announce(const PageCommandOutcome& outcome)
+{
+    if (!outcome)
+        return;
+    if (outcome->lists) {
+        setEntries(*outcome->lists);
+        emit listsChanged(true);
+    }
+    // Clearing changes what is stored without touching the lists; the board may hold those figures.
+    if (outcome->stored)
+        emit customerChanged(*outcome->stored);
+}
+
+PageCommandOutcome BookModel::addCustomer(const std::optional<Text>& name)
+{
+    PageCommandOutcome added = m_desk.addCustomer(name);
+    announce(added);
+    return added;
+}
+
+PageCommandOutcome BookModel::renameCustomer(int position, const std::optional<Text>& name)
+{
+    const std::optional<Text> old = m_desk.nameAt(position);
+    PageCommandOutcome renamed = m_desk.renameCustomer(position, name);
+    if (renamed && old && name)
+        emit customerRenamed(*old, *name);
+    announce(renamed);
+    return renamed;
+}
+
+PageCommandOutcome BookModel::deleteCustomer(int position)
+{
+    PageCommandOutcome deleted = m_desk.deleteCustomer(position);
+    announce(deleted);
+    return deleted;
+}
+
+PageCommandOutcome BookModel::clearCustomerData(int position)
+{
+    PageCommandOutcome cleared = m_desk.clearCustomerData(position, m_clock.now());
+    announce(cleared);
+    return cleared;
+}
+
+CustomerPageView BookModel::customerPage(int position)
+{
+    return m_desk.showCustomerPage(position);
+}
+
+Outcome<CustomerPageView> BookModel::settle(
+    int position, std::string_view winningNumber, std::string_view odds)
+{
+    CustomerPageView view = m_desk.showCustomerPage(position);
+    const Outcome<Settlement> settled = lorvane::settle(view.grid, winningNumber, odds);
+    if (!settled)
+        return Outcome<CustomerPageView>::failed(settled.reports());
+    applySettlement(view.grid, *settled);
+    return view;
 }
 
 Outcome<Board> BookModel::loadBoard(int position)
@@ -96,17 +175,22 @@ Outcome<std::optional<SavedBoard>> BookModel::saveBoard(const Board& board, cons
     return saved;
 }
 
+Outcome<std::optional<CountedSlip>> BookModel::findCountedSlip(const Text& name, std::string_view slip)
+{
+    return m_desk.findCountedSlip(name, slip);
+}
+
+std::optional<Report> BookModel::undoQuestion(const Text& name)
+{
+    return m_desk.undoQuestion(name);
+}
+
 Outcome<Board> BookModel::undoLast(const Text& name)
 {
     Outcome<Board> undone = m_desk.undoLast(name, m_clock.now());
     if (undone)
         emit customerChanged(name);
     return undone;
-}
-
-void BookModel::customerStored(const Text& name)
-{
-    emit customerChanged(name);
 }
 
 } // namespace lorvane::ui

@@ -11,19 +11,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace lorvane::ui {
 
-// The customer book as every page sees it: the list entries, loading and storing a board, and a
-// signal whenever what is stored changes, so that the lists, page 3 and the total slip follow at
-// once whichever page made the change.
+// The customer book as every page sees it, and the only way a page changes it: the list entries,
+// every customer command with the question asked before it, loading and storing a board, and a
+// signal for every stored change, so that the lists, page 3 and the total slip follow at once
+// whichever page made the change. A command that happened has told every page before it returns.
 class BookModel : public QObject {
     Q_OBJECT
 
 public:
-    BookModel(BookStore& store, CustomerDesk& desk, const Clock& clock, QObject* parent = nullptr);
+    BookModel(BookStore& store, const Clock& clock, QObject* parent = nullptr);
 
-    CustomerDesk& desk() { return m_desk; }
     // The entries of both lists: the total entry, then every name in row order.
     const TextList& entries() const { return m_entries; }
     // The same entries as the lists show them, converted once for every list.
@@ -33,8 +35,23 @@ public:
 
     // Rebuilds the entries from the book and tells the lists (start-up: nothing stored changed).
     void refillLists();
-    // The lists were refilled by a customer command with these entries.
-    void listsRefilled(TextList entries);
+
+    // The customer commands of page 3, each for a list position, with what is asked first (the
+    // name for add and rename, OK or Cancel for delete and clear; nothing: nothing to ask about).
+    NameQuestion addCustomerQuestion() const;
+    std::optional<NameQuestion> renameQuestion(int position) const;
+    std::optional<Report> deleteQuestion(int position) const;
+    // Says that 撤销上次统计 brings the cleared figures back: a clear is journaled.
+    std::optional<Report> clearQuestion(int position) const;
+    // With the answer; a name that is nothing (cancelled) or empty does nothing.
+    PageCommandOutcome addCustomer(const std::optional<Text>& name);
+    PageCommandOutcome renameCustomer(int position, const std::optional<Text>& name);
+    PageCommandOutcome deleteCustomer(int position);
+    PageCommandOutcome clearCustomerData(int position);
+    // What page 3 shows for an entry.
+    CustomerPageView customerPage(int position);
+    // 结算: the entry's figures as the book holds them, settled against the two box texts.
+    Outcome<CustomerPageView> settle(int position, std::string_view winningNumber, std::string_view odds);
 
     // The board for a list position: the total slip for 0, the customer's stored figures otherwise.
     // A customer that cannot be read is a failure with its reason, never an empty board that could
@@ -45,11 +62,12 @@ public:
     // journal entry `change` describes: the entry written and the board as now stored, or none for
     // a board no customer owns.
     Outcome<std::optional<SavedBoard>> saveBoard(const Board& board, const BoardChange& change);
-    // 撤销上次统计, confirmed: the customer's board as stored after the undo.
+    // Whether the slip was counted for the customer before (see CustomerDesk::findCountedSlip).
+    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip);
+    // 撤销上次统计: the question naming the change it would take back, or nothing to undo.
+    std::optional<Report> undoQuestion(const Text& name);
+    // Confirmed: the customer's board as stored after the undo.
     Outcome<Board> undoLast(const Text& name);
-
-    // A customer command changed what is stored for this customer, or (empty name) for all.
-    void customerStored(const Text& name);
 
     // Looks every `intervalMs` whether another window, script or computer changed the book.
     void watchElsewhere(int intervalMs);
@@ -63,15 +81,21 @@ signals:
     void listsChanged(bool afterChange);
     // What is stored for this customer changed (empty name: for every customer).
     void customerChanged(const Text& name);
+    // A customer was renamed; sent before the lists are rebuilt, so that whatever shows his
+    // figures keeps them under his new name.
+    void customerRenamed(const Text& from, const Text& to);
     // Another window, script or computer changed the book. `listsMoved`: the names changed too,
     // and the entries are rebuilt already; whatever is selected is to be found again by its name.
     void changedElsewhere(bool listsMoved);
 
 private:
-    BookStore& m_store;
-    CustomerDesk& m_desk;
-    const Clock& m_clock;
+    // Tells every page what a command changed.
+    void announce(const PageCommandOutcome& outcome);
     void setEntries(TextList entries);
+
+    BookStore& m_store;
+    CustomerDesk m_desk;
+    const Clock& m_clock;
 
     TextList m_entries;
     QStringList m_shownEntries;

@@ -1,6 +1,6 @@
 #include "ui/customers_page.h"
 
-#include "customers/customer_desk.h"
+#include "ui/book_model.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
 #include "ui/grid.h"
@@ -36,11 +36,11 @@ constexpr int tableRow(int designedRow)
 } // namespace
 
 CustomersPage::CustomersPage(
-    WindowServices services, SettingsModel& settings, SettingsStore& store, QWidget* parent)
+    WindowServices services, BookModel& book, SettingsModel& settings, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
+    , m_book(book)
     , m_settings(settings)
-    , m_store(store)
 {
     m_customers = place(new CustomerList(canvas()), QStringLiteral("C列表框_用户"), 16, 48, 160, 544);
 
@@ -92,24 +92,122 @@ CustomersPage::CustomersPage(
 
     connect(m_customers, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedRow() >= 0)
-            emit customerSelected(selectedRow());
+            showSelected();
     });
-    connect(add, &QPushButton::clicked, this, &CustomersPage::addCustomerClicked);
-    connect(m_rename, &QPushButton::clicked, this, [this] { emit renameCustomerClicked(selectedRow()); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteCustomerClicked(selectedRow()); });
-    connect(clear, &QPushButton::clicked, this, [this] { emit clearCustomerDataClicked(selectedRow()); });
+    connect(add, &QPushButton::clicked, this, &CustomersPage::addCustomer);
+    connect(m_rename, &QPushButton::clicked, this, &CustomersPage::renameCustomer);
+    connect(m_delete, &QPushButton::clicked, this, &CustomersPage::deleteCustomer);
+    connect(clear, &QPushButton::clicked, this, &CustomersPage::clearCustomerData);
+
+    // Whichever page changed the book, the list and the selected entry's figures follow.
+    connect(&m_book, &BookModel::listsChanged, this, &CustomersPage::showCustomerNames);
+    connect(&m_book, &BookModel::customerChanged, this, &CustomersPage::showSelected);
+    connect(&m_book, &BookModel::changedElsewhere, this, &CustomersPage::followElsewhere);
     connect(settleButton, &QPushButton::clicked, this, &CustomersPage::settle);
     connect(m_winningNumber, &QLineEdit::textChanged, this, &CustomersPage::checkWinningNumber);
     connect(m_settlementOdds, &QLineEdit::textChanged, this, &CustomersPage::checkSettlementOdds);
 }
 
-void CustomersPage::showCustomerNames(const QStringList& names)
+void CustomersPage::showCustomerNames()
 {
-    const QSignalBlocker quiet(m_customers);
-    m_customers->clear();
-    m_customers->addItems(names);
-    m_customers->setCurrentRow(0);
+    {
+        const QSignalBlocker quiet(m_customers);
+        m_customers->clear();
+        m_customers->addItems(m_book.shownEntries());
+        m_customers->setCurrentRow(0);
+    }
     setCustomerButtonsEnabled(CustomerDesk::customerButtonsEnabled(0));
+    // The list's selected entry is the total entry, and the page shows what that means.
+    showSelected();
+}
+
+void CustomersPage::followElsewhere(bool listsMoved)
+{
+    if (listsMoved) {
+        // The entry shown stays selected under its name, wherever the list now has it.
+        const QList<QListWidgetItem*> selected = m_customers->selectedItems();
+        const QString name = selected.isEmpty() ? QString() : selected.first()->text();
+        {
+            const QSignalBlocker quiet(m_customers);
+            m_customers->clear();
+            m_customers->addItems(m_book.shownEntries());
+            m_customers->setCurrentRow(0);
+        }
+        const qsizetype again = m_book.shownEntries().indexOf(name);
+        selectCustomer(again > 0 ? static_cast<int>(again) : 0);
+    }
+    showSelected();
+}
+
+void CustomersPage::showSelected()
+{
+    // The total entry is summed over the whole book: a page nobody looks at is brought up to date
+    // when it is shown, not after every tally on page 1.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    showPage(m_book.customerPage(selectedRow()));
+}
+
+void CustomersPage::showEvent(QShowEvent* event)
+{
+    DesignedPage::showEvent(event);
+    if (m_stale)
+        showSelected();
+}
+
+std::optional<Text> CustomersPage::askName(const NameQuestion& question)
+{
+    return m_services.input.askText(question.title, question.prompt, question.initial);
+}
+
+bool CustomersPage::confirmed(const std::optional<Report>& question)
+{
+    return question
+        && showReport(m_services.prompter, *question, MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
+void CustomersPage::addCustomer()
+{
+    apply(m_book.addCustomer(askName(m_book.addCustomerQuestion())));
+}
+
+void CustomersPage::renameCustomer()
+{
+    const int row = selectedRow();
+    if (const std::optional<NameQuestion> question = m_book.renameQuestion(row))
+        apply(m_book.renameCustomer(row, askName(*question)));
+}
+
+void CustomersPage::deleteCustomer()
+{
+    const int row = selectedRow();
+    if (confirmed(m_book.deleteQuestion(row)))
+        apply(m_book.deleteCustomer(row));
+}
+
+void CustomersPage::clearCustomerData()
+{
+    const int row = selectedRow();
+    if (confirmed(m_book.clearQuestion(row)))
+        apply(m_book.clearCustomerData(row));
+}
+
+void CustomersPage::apply(const PageCommandOutcome& outcome)
+{
+    // The lists and stored figures have followed already; the page selects and shows what the
+    // command names.
+    if (outcome) {
+        if (outcome->select)
+            selectCustomer(*outcome->select);
+        if (outcome->page)
+            showPage(*outcome->page);
+        else if (outcome->select)
+            showSelected();
+    }
+    showReports(m_services.prompter, outcome.reports());
 }
 
 void CustomersPage::selectCustomer(int row)
@@ -121,14 +219,13 @@ void CustomersPage::selectCustomer(int row)
 
 void CustomersPage::showPage(const CustomerPageView& view)
 {
-    m_shown = view;
     for (int row = SettlementGrid::TotalRow; row < SettlementGrid::Rows; ++row) {
         const int number = SettlementGrid::pictureNumber(row);
         QTableWidgetItem* picture = m_grid->item(tableRow(row), SettlementGrid::PictureColumn);
         picture->setIcon(number > 0 ? NumberBallPicture::icon(number) : QIcon());
         picture->setToolTip(number > 0 ? QString::asprintf("%02d", number) : QString());
     }
-    showGridTexts(m_grid, m_shown.grid, SettlementGrid::TotalRow);
+    showGridTexts(m_grid, view.grid, SettlementGrid::TotalRow);
     const QString slip = multiLineFromGbk(view.slip);
     m_slip->setPlainText(hasLineTooLong(slip) ? linesCut(slip) : slip);
     setCustomerButtonsEnabled(view.customerButtonsEnabled);
@@ -151,12 +248,6 @@ int CustomersPage::selectedRow() const
     return selected.isEmpty() ? -1 : m_customers->row(selected.first());
 }
 
-QString CustomersPage::selectedText() const
-{
-    const QList<QListWidgetItem*> selected = m_customers->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
 void CustomersPage::setCustomerButtonsEnabled(bool enabled)
 {
     m_delete->setEnabled(enabled);
@@ -171,13 +262,14 @@ void CustomersPage::settle()
     const Text typed = toGbk(m_settlementOdds->text());
     const Text& inForce = m_settings.values().settlementOdds;
     const std::string_view odds = typed == inForce ? std::string_view(inForce) : std::string_view(typed);
-    const Outcome<Settlement> outcome = lorvane::settle(m_shown.grid, toGbk(m_winningNumber->text()), odds);
-    if (!outcome) {
-        showReports(m_services.prompter, outcome.reports());
+    // What the book holds for the selected entry is what is settled, whatever the grid showed.
+    const Outcome<CustomerPageView> settled
+        = m_book.settle(selectedRow(), toGbk(m_winningNumber->text()), odds);
+    if (!settled) {
+        showReports(m_services.prompter, settled.reports());
         return;
     }
-    applySettlement(m_shown.grid, *outcome);
-    showGridTexts(m_grid, m_shown.grid, SettlementGrid::TotalRow);
+    showPage(*settled);
 }
 
 void CustomersPage::checkWinningNumber()
@@ -188,8 +280,8 @@ void CustomersPage::checkWinningNumber()
 
 void CustomersPage::checkSettlementOdds()
 {
-    Text typed = toGbk(m_settlementOdds->text());
-    const Status checked = lorvane::checkSettlementOdds(typed, m_store);
+    // Valid odds are in force as typed, as the box shows them.
+    const Status checked = m_settings.setSettlementOdds(toGbk(m_settlementOdds->text()));
     if (!checked) {
         showReports(m_services.prompter, checked.reports());
         return;
@@ -198,12 +290,6 @@ void CustomersPage::checkSettlementOdds()
     if (!checked.reports().empty() && !m_settlementOddsUnsaved)
         showReports(m_services.prompter, checked.reports());
     m_settlementOddsUnsaved = !checked.reports().empty();
-    // In force as typed, as the box shows them.
-    if (typed != m_settings.values().settlementOdds) {
-        SettingsValues inForce = m_settings.values();
-        inForce.settlementOdds = std::move(typed);
-        m_settings.replace(std::move(inForce));
-    }
 }
 
 } // namespace lorvane::ui

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "customers/customer_desk.h"
 #include "customers/settlement.h"
-#include "settings/settings_store.h"
 #include "ui/designed_page.h"
 #include "ui/window_services.h"
 
@@ -15,51 +15,57 @@ class QTableWidget;
 
 namespace lorvane::ui {
 
+class BookModel;
 class SettingsModel;
 
-// Page 3, " 用户中心 ": the customer list, the settlement grid and the customer commands. The
-// commands change the book, which the window holds, so the page only says which entry they are
-// for and shows what the window hands back.
+// Page 3, " 用户中心 ": the customer list, the settlement grid and the customer commands, which
+// change the book through its model; the page follows every change the book tells of.
 class CustomersPage : public DesignedPage {
     Q_OBJECT
 
 public:
-    // 结算 settles at the settlement odds in force in `settings`; odds typed and passed are stored in
-    // `store` and put in force.
+    // 结算 settles the selected entry at the settlement odds in force in `settings`; odds typed and
+    // passed are stored and put in force there.
     CustomersPage(
-        WindowServices services, SettingsModel& settings, SettingsStore& store, QWidget* parent = nullptr);
+        WindowServices services, BookModel& book, SettingsModel& settings, QWidget* parent = nullptr);
 
-    // Fills the list and selects entry 0, the total entry, triggering nothing.
-    void showCustomerNames(const QStringList& names);
-    // Selects an entry as the program does, triggering nothing.
-    void selectCustomer(int row);
-    // Shows an entry in the grid and the slip box; 结算 settles what is shown here.
-    void showPage(const CustomerPageView& view);
     // The odds in force as loaded at start-up; checked as if typed.
     void showSettlementOddsInForce();
 
     int selectedRow() const;
-    // The selected entry as the list shows it; empty without a selection.
-    QString selectedText() const;
 
-signals:
-    // The user selected an entry of the list.
-    void customerSelected(int row);
-    void addCustomerClicked();
-    void renameCustomerClicked(int row);
-    void deleteCustomerClicked(int row);
-    void clearCustomerDataClicked(int row);
+protected:
+    // A page nobody looks at is brought up to date when it is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Fills the list and selects entry 0, the total entry, triggering nothing.
+    void showCustomerNames();
+    // Selects an entry as the program does, triggering nothing.
+    void selectCustomer(int row);
+    // Shows what the book holds for the selected entry, now or, while hidden, when next shown.
+    void showSelected();
+    // Shows an entry in the grid and the slip box.
+    void showPage(const CustomerPageView& view);
+    void followElsewhere(bool listsMoved);
+    // Each asks its question first, and the book changes only with the answer.
+    void addCustomer();
+    void renameCustomer();
+    void deleteCustomer();
+    void clearCustomerData();
+    bool confirmed(const std::optional<Report>& question);
+    std::optional<Text> askName(const NameQuestion& question);
+    void apply(const PageCommandOutcome& outcome);
     void setCustomerButtonsEnabled(bool enabled);
     void settle();
     void checkWinningNumber();
     void checkSettlementOdds();
 
     WindowServices m_services;
+    BookModel& m_book;
     SettingsModel& m_settings;
-    SettingsStore& m_store;
-    CustomerPageView m_shown;
+    // A stored change came while the page was hidden.
+    bool m_stale = false;
 
     QListWidget* m_customers;
     QTableWidget* m_grid;

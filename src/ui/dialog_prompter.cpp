@@ -1,6 +1,7 @@
 #include "ui/dialog_prompter.h"
 
 #include "ui/gbk_bridge.h"
+#include "ui/window_notices.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -97,6 +98,14 @@ std::optional<Text> DialogInput::askText(const Text& title, const Text& prompt, 
         multiLineFromGbk(prompt), QLineEdit::Normal, fromGbk(initial), &accepted);
     if (!accepted)
         return std::nullopt;
+    if (const std::optional<CharacterNotInGbk> stray = firstCharacterNotInGbk(answer)) {
+        const QString codePoint = QStringLiteral("U+%1")
+                                      .arg(static_cast<uint>(stray->codePoint), 4, 16, QLatin1Char('0'))
+                                      .toUpper();
+        showReport(m_prompter,
+            Report(notices::TextNotInGbk, {toGbk(answer), integerToText(stray->position), toGbk(codePoint)}));
+        return std::nullopt;
+    }
     return toGbk(answer);
 }
 

@@ -13,10 +13,19 @@ public:
         std::size_t defaultButton, std::size_t escapeButton) override;
 };
 
-// The modal input dialog of the running program.
+// The modal input dialog of the running program. A text typed with a character the program's GBK
+// texts cannot hold is refused through `prompter`, naming the character, and counts as cancelled:
+// nothing is ever stored under a name with "?" in its place.
 class DialogInput : public InputDialog {
 public:
+    explicit DialogInput(Prompter& prompter)
+        : m_prompter(prompter)
+    {
+    }
     std::optional<Text> askText(const Text& title, const Text& prompt, const Text& initial) override;
+
+private:
+    Prompter& m_prompter;
 };
 
 } // namespace lorvane::ui

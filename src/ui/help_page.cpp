@@ -1,6 +1,7 @@
 #include "ui/help_page.h"
 
 #include "net/help_document.h"
+#include "ui/settings_model.h"
 #include "update/help_source.h"
 #include "update/update_settings.h"
 
@@ -9,7 +10,7 @@
 
 namespace lorvane::ui {
 
-HelpPage::HelpPage(UpdateNetwork& network, const SettingsStore& settings, QWidget* parent)
+HelpPage::HelpPage(UpdateNetwork& network, const SettingsModel& settings, QWidget* parent)
     : DesignedPage(parent)
     , m_network(network)
     , m_settings(settings)
@@ -35,10 +36,10 @@ void HelpPage::showEvent(QShowEvent* event)
 
 void HelpPage::loadHelp()
 {
-    const HelpPageSource source = loadHelpPage(m_network, m_settings);
+    const HelpPageSource source = loadHelpPage(m_network, m_settings.file());
     m_pageAddress = source.builtIn
         ? QUrl()
-        : QUrl(QString::fromStdString(updateServerBase(m_settings) + std::string(HelpPagePath)));
+        : QUrl(QString::fromStdString(updateServerBase(m_settings.file()) + std::string(HelpPagePath)));
     m_browser->setHtml(net::decodeHelpPage(source));
 }
 

@@ -10,7 +10,6 @@
 #include "ui/book_model.h"
 #include "ui/customers_page.h"
 #include "ui/designed_page.h"
-#include "ui/gbk_bridge.h"
 #include "ui/help_page.h"
 #include "ui/risk_page.h"
 #include "ui/settings_model.h"
@@ -38,10 +37,10 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     : QMainWindow(parent)
     , m_services(services)
     , m_programDir(programDir)
-    , m_settings(settingsFilePath(programDir.toStdString()))
-    , m_store(makeBook(bookServerSettings(m_settings)))
-    , m_desk(*m_store)
-    , m_updater(m_settings, services.updateNetwork, services.starter,
+    , m_settings(new SettingsModel(settingsFilePath(programDir.toStdString()), this))
+    , m_bookServer(bookServerSettings(m_settings->file()))
+    , m_store(makeStore())
+    , m_updater(m_settings->file(), services.updateNetwork, services.starter,
           ProgramLocation{programDir.toStdString(), services.executableName})
 {
     setWindowTitle(
@@ -64,18 +63,17 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     setCentralWidget(scroller);
 
     // One board, one book and one set of settings in force for every page; page 1 shows the board.
-    m_settingsInForce = new SettingsModel(this);
     m_board = new BoardModel(this);
-    m_book = new BookModel(*m_store, m_desk, services.clock, this);
-    m_settingsPage = new SettingsPage(m_settings, *m_settingsInForce, services.clock, services.prompter);
-    m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settingsInForce);
+    m_book = new BookModel(*m_store, services.clock, this);
+    m_settingsPage = new SettingsPage(*m_settings, services.clock, services.prompter);
+    m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settings);
     // A word the tally doubted is taught where every taught word is: on the settings page.
     m_tallyPage->setTeacher(
         [this](const Text& word, const Text& meaning) { return m_settingsPage->teach(TaughtWord{word, meaning}); });
-    m_riskPage = new RiskPage(services, *m_board, *m_settingsInForce, m_settings);
-    m_customersPage = new CustomersPage(services, *m_settingsInForce, m_settings);
+    m_riskPage = new RiskPage(services, *m_board, *m_settings);
+    m_customersPage = new CustomersPage(services, *m_book, *m_settings);
     m_updatePage = new UpdatePage(m_updater, services.prompter);
-    m_helpPage = new HelpPage(services.updateNetwork, m_settings);
+    m_helpPage = new HelpPage(services.updateNetwork, *m_settings);
     m_tabs->addPage(m_tallyPage, QStringLiteral(" 报单统计 "));
     m_tabs->addPage(m_riskPage, QStringLiteral(" 风险评估 "));
     m_tabs->addPage(m_customersPage, QStringLiteral(" 用户中心 "));
@@ -88,31 +86,6 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     connect(m_updatePage, &UpdatePage::downloadStarted, m_tabs, [this] { m_tabs->setEnabled(false); });
     // The end of the download arrives inside the network's own signal; the window closes after it.
     connect(m_updatePage, &UpdatePage::downloadEnded, this, &QWidget::close, Qt::QueuedConnection);
-
-    // The customer commands change the book; both lists, page 3 and the board follow it.
-    connect(m_book, &BookModel::listsChanged, this, &MainWindow::showCustomerLists);
-    connect(m_book, &BookModel::customerChanged, this, &MainWindow::showCustomerPage);
-    connect(m_book, &BookModel::changedElsewhere, this, &MainWindow::followElsewhere);
-    connect(m_customersPage, &CustomersPage::customerSelected, this, &MainWindow::showCustomerPage);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
-        if (m_customerPageStale && m_tabs->currentWidget() == m_customersPage)
-            showCustomerPage();
-    });
-    // Each asks its question here, and the book changes only with the answer.
-    connect(m_customersPage, &CustomersPage::addCustomerClicked, this,
-        [this] { apply(m_desk.addCustomer(askName(m_desk.addCustomerQuestion()))); });
-    connect(m_customersPage, &CustomersPage::renameCustomerClicked, this, [this](int row) {
-        if (const std::optional<NameQuestion> question = m_desk.renameQuestion(row))
-            apply(m_desk.renameCustomer(row, askName(*question)));
-    });
-    connect(m_customersPage, &CustomersPage::deleteCustomerClicked, this, [this](int row) {
-        if (confirmed(m_desk.deleteQuestion(row)))
-            apply(m_desk.deleteCustomer(row));
-    });
-    connect(m_customersPage, &CustomersPage::clearCustomerDataClicked, this, [this](int row) {
-        if (confirmed(m_desk.clearQuestion(row)))
-            apply(m_desk.clearCustomerData(row, m_services.clock.now()));
-    });
 
     openWithinScreen(clientSize);
 
@@ -146,10 +119,7 @@ void MainWindow::openWithinScreen(QSize clientSize)
 void MainWindow::startUp()
 {
     // A settings file that cannot be read leaves the defaults in force, and says so.
-    Outcome<SettingsValues> loaded = m_settings.loadSettings();
-    showReports(m_services.prompter, loaded.reports());
-    const SettingsValues values = loaded.value();
-    m_settingsInForce->replace(values);
+    showReports(m_services.prompter, m_settings->load().reports());
     m_settingsPage->showSettings();
     m_customersPage->showSettlementOddsInForce();
 
@@ -168,11 +138,11 @@ void MainWindow::startUp()
     // path and reason, leaves the lists with the total entry alone and is never written; every
     // command then reports that it cannot run. The day's copy of the book is made before anything
     // can change it.
-    const Status opened = openBook(*m_store, m_programDir.toStdString(), bookServerSettings(m_settings));
+    const Status opened = openBook(*m_store, m_programDir.toStdString(), m_bookServer);
     showReports(m_services.prompter, opened.reports());
     // A server book is the server's to keep safe; the day's copies are the embedded file's.
-    if (m_store->isEmbeddedFile()) {
-        const BackupOutcome backup = backupDaily(static_cast<UserStore&>(*m_store), m_services.clock);
+    if (m_fileBook != nullptr) {
+        const BackupOutcome backup = backupDaily(*m_fileBook, m_services.clock);
         if (opened && backup.result == BackupResult::Failed)
             showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
     }
@@ -183,62 +153,15 @@ void MainWindow::startUp()
         m_book->watchElsewhere(ElsewhereLookMs);
 }
 
-void MainWindow::followElsewhere(bool listsMoved)
+std::unique_ptr<BookStore> MainWindow::makeStore()
 {
-    if (listsMoved) {
-        // The entry page 3 showed stays selected under its name, wherever the list now has it.
-        const QString selected = m_customersPage->selectedText();
-        m_customersPage->showCustomerNames(m_book->shownEntries());
-        if (const qsizetype again = m_book->shownEntries().indexOf(selected); again > 0)
-            m_customersPage->selectCustomer(static_cast<int>(again));
+    // The day's copies are the file book's; it is kept as what it is from the start.
+    if (serverConnInfo(m_bookServer).empty()) {
+        auto file = std::make_unique<UserStore>();
+        m_fileBook = file.get();
+        return file;
     }
-    showCustomerPage();
-}
-
-void MainWindow::showCustomerLists()
-{
-    m_customersPage->showCustomerNames(m_book->shownEntries());
-    // Page 3 shows what its selected entry, the total entry, means.
-    showCustomerPage();
-}
-
-void MainWindow::showCustomerPage()
-{
-    // The total entry is summed over the whole book: a page nobody looks at is brought up to date
-    // when it is shown, not after every tally on page 1.
-    if (!m_customersPage->isVisible()) {
-        m_customerPageStale = true;
-        return;
-    }
-    m_customerPageStale = false;
-    m_customersPage->showPage(m_desk.showCustomerPage(m_customersPage->selectedRow()));
-}
-
-std::optional<Text> MainWindow::askName(const NameQuestion& question)
-{
-    return m_services.input.askText(question.title, question.prompt, question.initial);
-}
-
-bool MainWindow::confirmed(const std::optional<Report>& question)
-{
-    return question && showReport(m_services.prompter, *question, MessageButtons::OkCancel) == MessageAnswer::Ok;
-}
-
-void MainWindow::apply(const PageCommandOutcome& outcome)
-{
-    if (outcome) {
-        const PageChange& change = *outcome;
-        if (change.lists)
-            m_book->listsRefilled(*change.lists);
-        if (change.select)
-            m_customersPage->selectCustomer(*change.select);
-        if (change.page)
-            m_customersPage->showPage(*change.page);
-        // Clearing changes what is stored without touching the lists; the board may hold those figures.
-        if (change.stored)
-            m_book->customerStored(*change.stored);
-    }
-    showReports(m_services.prompter, outcome.reports());
+    return makeBook(m_bookServer);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "customers/book_store.h"
-#include "customers/customer_desk.h"
-#include "settings/settings_store.h"
+#include "customers/open_book.h"
 #include "ui/window_services.h"
 #include "update/updater.h"
 
@@ -10,6 +9,10 @@
 #include <QString>
 
 #include <memory>
+
+namespace lorvane {
+class UserStore;
+} // namespace lorvane
 
 namespace lorvane::ui {
 
@@ -53,25 +56,21 @@ private:
     void shutDown();
     void openWithinScreen(QSize clientSize);
 
-    void showCustomerLists();
-    void followElsewhere(bool listsMoved);
-    std::optional<Text> askName(const NameQuestion& question);
-    bool confirmed(const std::optional<Report>& question);
-    void apply(const PageCommandOutcome& outcome);
-    void showCustomerPage();
+    std::unique_ptr<BookStore> makeStore();
 
     WindowServices m_services;
     QString m_programDir;
-    SettingsStore m_settings;
+    // The settings file and the settings in force.
+    SettingsModel* m_settings;
+    BookServerSettings m_bookServer;
+    // The book below when it is the embedded file, which keeps the day's copies; null for a server.
+    // Set while the book is made, so declared before it.
+    UserStore* m_fileBook = nullptr;
     // The embedded file or a server book, as the settings' section 数据库 chooses at the start.
     std::unique_ptr<BookStore> m_store;
-    CustomerDesk m_desk;
     Updater m_updater;
     bool m_shutDown = false;
-    // Page 3 missed a stored change while hidden.
-    bool m_customerPageStale = false;
     PageTabs* m_tabs;
-    SettingsModel* m_settingsInForce;
     BoardModel* m_board;
     BookModel* m_book;
     SettingsPage* m_settingsPage;

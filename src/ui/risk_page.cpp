@@ -45,13 +45,11 @@ bool isBallColumn(int column)
 
 } // namespace
 
-RiskPage::RiskPage(WindowServices services, const BoardModel& board, SettingsModel& settings,
-    SettingsStore& store, QWidget* parent)
+RiskPage::RiskPage(WindowServices services, const BoardModel& board, SettingsModel& settings, QWidget* parent)
     : DesignedPage(parent)
     , m_services(services)
     , m_board(board)
     , m_settings(settings)
-    , m_store(store)
 {
     QStringList captions;
     for (const Text& caption : RiskGrid::headerCaptions())
@@ -184,15 +182,8 @@ void RiskPage::saveRiskParameters()
 {
     // The grid keeps the figures of the last assessment until the next one. What was stored is in
     // force at once, the odds also when the rebate is then refused.
-    RiskParameters working = parametersInForce();
-    const Status saved
-        = lorvane::saveRiskParameters(m_store, working, toGbk(m_odds->text()), toGbk(m_rebate->text()));
-    if (working.odds != m_settings.values().odds || working.rebate != m_settings.values().rebate) {
-        SettingsValues inForce = m_settings.values();
-        inForce.odds = working.odds;
-        inForce.rebate = working.rebate;
-        m_settings.replace(std::move(inForce));
-    }
+    const Status saved = m_settings.saveRiskParameters(toGbk(m_odds->text()), toGbk(m_rebate->text()));
+    const RiskParameters working = parametersInForce();
     // The boxes show the odds and rebate in use: a refused text never stands there as if it were.
     if (!saved) {
         m_odds->setText(fromGbk(working.odds));

@@ -25,9 +25,9 @@ class RiskPage : public DesignedPage {
 
 public:
     // The page reads the shared board and the odds and rebate in force at each assessment, and
-    // stores new odds and rebate in `store`, replacing those in force.
-    RiskPage(WindowServices services, const BoardModel& board, SettingsModel& settings, SettingsStore& store,
-        QWidget* parent = nullptr);
+    // saves new odds and rebate through `settings`, which puts them in force.
+    RiskPage(
+        WindowServices services, const BoardModel& board, SettingsModel& settings, QWidget* parent = nullptr);
 
 private:
     RiskParameters parametersInForce() const;
@@ -44,7 +44,6 @@ private:
     WindowServices m_services;
     const BoardModel& m_board;
     SettingsModel& m_settings;
-    SettingsStore& m_store;
     RiskParameters m_shownInForce;
     RiskDesk m_desk;
 

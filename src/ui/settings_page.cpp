@@ -55,10 +55,8 @@ QLabel* note(const QString& text, QWidget* parent)
 
 } // namespace
 
-SettingsPage::SettingsPage(
-    SettingsStore& store, SettingsModel& settings, const Clock& clock, Prompter& prompter, QWidget* parent)
+SettingsPage::SettingsPage(SettingsModel& settings, const Clock& clock, Prompter& prompter, QWidget* parent)
     : DesignedPage(parent)
-    , m_store(store)
     , m_settings(settings)
     , m_clock(clock)
     , m_prompter(prompter)
@@ -222,10 +220,8 @@ void SettingsPage::teachTypedWord()
 
 bool SettingsPage::teach(const TaughtWord& word)
 {
-    Outcome<TaughtWords> taught = m_store.teachWord(word.word, word.meaning);
+    const Status taught = m_settings.teachWord(word.word, word.meaning);
     lorvane::showReports(m_prompter, taught.reports());
-    if (taught)
-        m_settings.setTaughtWords(std::move(*taught));
     return taught.ok();
 }
 
@@ -235,10 +231,8 @@ void SettingsPage::forgetSelectedWord()
     if (item == nullptr)
         return;
     // The word's own bytes: a word written by hand may hold bytes no conversion gives back.
-    Outcome<TaughtWords> left = m_store.forgetWord(item->data(Qt::UserRole).toByteArray().toStdString());
+    const Status left = m_settings.forgetWord(item->data(Qt::UserRole).toByteArray().toStdString());
     lorvane::showReports(m_prompter, left.reports());
-    if (left)
-        m_settings.setTaughtWords(std::move(*left));
 }
 
 Text SettingsPage::keywordText() const
@@ -261,24 +255,16 @@ void SettingsPage::restoreDefaultKeywords()
     // The box shows the defaults even when the file cannot take them: the tally reads the box.
     m_keywords->setText(fromGbk(defaultKeywords()));
     updateKeywordPreview();
-    lorvane::showReports(m_prompter, m_store.restoreDefaultKeywords().reports());
+    lorvane::showReports(m_prompter, m_settings.restoreDefaultKeywords().reports());
 }
 
 void SettingsPage::saveSettings()
 {
     const Text zodiacYear = toGbk(m_zodiacYear->currentData().toString());
-    const Status saved
-        = m_store.saveSettings(m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
-    lorvane::showReports(m_prompter, saved.reports());
     // A save that failed leaves in force what was in force: the file still says that.
-    if (saved) {
-        SettingsValues inForce = m_settings.values();
-        inForce.filterBrackets = m_filterBrackets->isChecked();
-        inForce.autoClear = m_autoClear->isChecked();
-        inForce.keywords = keywordText();
-        inForce.zodiacYear = validZodiacYearValue(zodiacYear);
-        m_settings.replace(std::move(inForce));
-    }
+    const Status saved = m_settings.saveSettings(
+        m_filterBrackets->isChecked(), m_autoClear->isChecked(), keywordText(), zodiacYear);
+    lorvane::showReports(m_prompter, saved.reports());
     announceZodiacYear();
 }
 

@@ -2,7 +2,6 @@
 
 #include "interaction/prompter.h"
 #include "platform/clock.h"
-#include "settings/settings_store.h"
 #include "tally/taught_words.h"
 #include "text/text.h"
 #include "ui/designed_page.h"
@@ -31,8 +30,7 @@ class SettingsPage : public DesignedPage {
 public:
     // The page shows the settings in force and writes into them: the keywords and auto-clear as
     // they are typed, the rest when a save succeeds.
-    SettingsPage(SettingsStore& store, SettingsModel& settings, const Clock& clock, Prompter& prompter,
-        QWidget* parent = nullptr);
+    SettingsPage(SettingsModel& settings, const Clock& clock, Prompter& prompter, QWidget* parent = nullptr);
 
     // Shows the settings in force (start-up).
     void showSettings();
@@ -57,7 +55,6 @@ private:
     void teachTypedWord();
     void forgetSelectedWord();
 
-    SettingsStore& m_store;
     SettingsModel& m_settings;
     const Clock& m_clock;
     Prompter& m_prompter;

@@ -15,6 +15,7 @@
 #include "ui/gbk_bridge.h"
 #include "ui/long_slip.h"
 #include "ui/settings_model.h"
+#include "ui/window_notices.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ TallyPage::TallyPage(
 
     connect(m_customers, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedCustomerRow() >= 0)
-            loadEntry(selectedCustomerRow());
+            entryClicked(selectedCustomerRow());
     });
     connect(totalSlip, &QPushButton::clicked, this, &TallyPage::showTotalSlip);
     connect(clearAll, &QPushButton::clicked, this, &TallyPage::clearBoard);
@@ -126,6 +128,15 @@ TallyPage::TallyPage(
     connect(&m_board, &BoardModel::ownerChanged, this, &TallyPage::selectOwnerEntry);
     connect(&m_board, &BoardModel::slipChanged, this, &TallyPage::showSlip);
     connect(&m_book, &BookModel::customerChanged, this, &TallyPage::followBook);
+    connect(&m_book, &BookModel::customerRenamed, this, &TallyPage::followRename);
+    // The entry clicked while a slip was being counted for the one before is loaded once the
+    // tally is over: counted afresh after teaching a word, it is not over yet.
+    connect(this, &TallyPage::tallyFinished, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_tallying && !m_held && m_entryAfterTally)
+                loadEntryAfterTally();
+        });
+    });
     connect(&m_book, &BookModel::changedElsewhere, this, &TallyPage::followElsewhere);
     // Whatever the board shows next is what the book holds, or the user's own change to it.
     connect(&m_board, &BoardModel::ownerChanged, m_elsewhere, &QLabel::clear);
@@ -151,6 +162,80 @@ void TallyPage::selectOwnerEntry()
         m_customers->clearSelection();
         m_customers->setCurrentRow(-1);
     }
+}
+
+namespace {
+
+// A caption naming an entry: "统计给【%1】" with the name.
+Text captionFor(std::string_view pattern, const Text& name)
+{
+    return fillNoticeText(Notice{MessageIcon::Question, "", pattern}, {name});
+}
+
+} // namespace
+
+bool TallyPage::holdsUncountedSlip() const
+{
+    if (m_slip->toPlainText() == FormatHelp)
+        return false;
+    const Text box = slipText();
+    if (isBlankSlip(box))
+        return false;
+    // Stamped with nothing after the stamp: a tally left it so.
+    if (const std::optional<SlipStamp> stamp = lastTallyStamp(box);
+        stamp && isBlankSlip(std::string_view(box).substr(stamp->end)))
+        return false;
+    // The slip the owner's row holds, as the box shows it.
+    const std::optional<StoredFigures>& stored = m_board.board().stored;
+    return !stored || multiLineToGbk(multiLineFromGbk(stored->slip)) != box;
+}
+
+void TallyPage::entryClicked(int row)
+{
+    const BoardOwner old = m_board.owner();
+    if (m_book.positionOf(old) == row || !holdsUncountedSlip()) {
+        loadEntry(row);
+        return;
+    }
+    const Text& clicked = m_book.entries()[static_cast<std::size_t>(row)];
+    // Only a customer's slip can be counted for him; any slip can go along or be dropped.
+    TextList buttons;
+    if (old.isCustomer())
+        buttons.push_back(captionFor(notices::CountForOld, old.name()));
+    const std::size_t takeAlong = buttons.size();
+    buttons.push_back(captionFor(notices::TakeToNew, clicked));
+    buttons.push_back(utf8ToGbk(notices::DropSlip));
+    const Report question(notices::SlipNotCounted);
+    // Enter and Escape keep the slip in the box: nothing is counted or dropped by accident.
+    const std::size_t answer = m_services.prompter.choose(
+        question.icon(), question.title(), question.text(), buttons, takeAlong, takeAlong);
+    if (old.isCustomer() && answer == 0) {
+        // The list says whose board is counted until the tally is over.
+        selectOwnerEntry();
+        m_entryAfterTally = row == 0 ? BoardOwner::total() : BoardOwner::customer(clicked);
+        tally();
+        return;
+    }
+    const Text slip = slipText();
+    loadEntry(row);
+    if (answer == takeAlong && m_book.positionOf(m_board.owner()) == row)
+        m_board.setSlip(slip);
+}
+
+void TallyPage::loadEntryAfterTally()
+{
+    const BoardOwner owner = std::move(*m_entryAfterTally);
+    m_entryAfterTally.reset();
+    if (const int position = m_book.positionOf(owner); position >= 0)
+        loadEntry(position);
+}
+
+void TallyPage::followRename(const Text& from, const Text& to)
+{
+    if (m_board.owner().isCustomer() && m_board.owner().name() == from)
+        m_board.renameOwner(to);
+    if (m_entryAfterTally && m_entryAfterTally->isCustomer() && m_entryAfterTally->name() == from)
+        m_entryAfterTally = BoardOwner::customer(to);
 }
 
 void TallyPage::loadEntry(int row)
@@ -191,8 +276,23 @@ Text TallyPage::slipText() const
     return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-std::optional<Board> TallyPage::saveBoard(Board board, JournalKind kind, const Text& countedSlip)
+std::optional<Board> TallyPage::saveBoard(
+    Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before)
 {
+    // Emptied or typed lower by hand since it was loaded: the save would take the difference out of
+    // the book, which only −减少, 清除数据 and 撤销 do without asking.
+    if (board.owner.isCustomer() && board.stored) {
+        if (const std::optional<LoweredTotals> lowered
+            = loweredByHand(before, board.stored->ledger, board.ledger)) {
+            const Report question(notices::SaveLowersStored,
+                {board.owner.name(), integerToText(lowered->stored), integerToText(lowered->saved),
+                    integerToText(lowered->stored - lowered->saved)});
+            const TextList buttons{utf8ToGbk(notices::SaveAnyway), utf8ToGbk(notices::DoNotSave)};
+            if (m_services.prompter.choose(question.icon(), question.title(), question.text(), buttons, 1, 1)
+                != 0)
+                return std::nullopt;
+        }
+    }
     Outcome<std::optional<SavedBoard>> saved = [&] {
         const QScopedValueRollback<bool> saving(m_saving, true);
         return m_book.saveBoard(board, BoardChange{kind, countedSlip, m_services.clock.now()});
@@ -285,11 +385,32 @@ void TallyPage::showCustomerNames(bool afterChange)
         const QSignalBlocker quiet(m_customers);
         m_customers->clear();
         m_customers->addItems(m_book.shownEntries());
+    }
+    // The board's owner stays selected wherever the list now has him, his board and the slip box
+    // as they are.
+    const BoardOwner& owner = m_board.owner();
+    if (m_book.positionOf(owner) >= 0 || !owner.isCustomer()) {
+        selectOwnerEntry();
+        // At the start the total entry shows the whole book, and the box keeps its help. A book
+        // that holds nothing leaves the board untouched, blank rather than 49 zeros.
+        if (!afterChange && owner.isTotal()) {
+            Board total = m_book.totalSlip();
+            const auto& amounts = total.ledger.entries();
+            if (std::any_of(
+                    amounts.begin(), amounts.end(), [](const Text& amount) { return amount != "0"; })) {
+                m_board.setLedger(total.ledger);
+                m_board.setStored(std::move(total.stored));
+            }
+        }
+        return;
+    }
+    // Deleted: the list says ★总单★, and the board shows what that means, so no customer's figures
+    // stay under a name that is gone. A tally under way lays its own board down.
+    {
+        const QSignalBlocker quiet(m_customers);
         m_customers->setCurrentRow(0);
     }
-    // The list now says ★总单★, and the board shows what that means: no customer's figures stay
-    // under a name that was deleted or changed.
-    if (afterChange && !m_tallying) {
+    if (!m_tallying) {
         m_panel->clearSelection();
         m_board.load(m_book.totalSlip());
     }
@@ -307,7 +428,7 @@ std::optional<TallyPage::CountedPart> TallyPage::countedPart(const Text& slip)
     // selection put back into the box, with lines pasted below it.
     const BoardOwner& owner = m_board.owner();
     if (owner.isCustomer()) {
-        const Outcome<std::optional<CountedSlip>> found = m_book.desk().findCountedSlip(owner.name(), slip);
+        const Outcome<std::optional<CountedSlip>> found = m_book.findCountedSlip(owner.name(), slip);
         if (found.ok() && *found && (!counted || (*found)->length > counted->length)) {
             const LocalTime& t = (*found)->time;
             counted = CountedPart{twoDigit(t.hour) + ':' + twoDigit(t.minute) + ':' + twoDigit(t.second),
@@ -582,7 +703,8 @@ void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
     // lines pasted below it, is found again whichever part of it this tally counted.
     Board counted{std::move(result.ledger), m_boxSlip, m_tallyInput.owner, m_tallyStored};
     if (result.save) {
-        std::optional<Board> stored = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip);
+        std::optional<Board> stored
+            = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip, m_tallyInput.ledger);
         if (!stored)
             return;
         counted = std::move(*stored);
@@ -727,7 +849,7 @@ void TallyPage::undoLastChange()
         showNotice(m_services.prompter, notices::UndoNeedsCustomer);
         return;
     }
-    const std::optional<Report> question = m_book.desk().undoQuestion(owner.name());
+    const std::optional<Report> question = m_book.undoQuestion(owner.name());
     if (!question) {
         showReport(m_services.prompter, Report(notices::NothingToUndo, {owner.name()}));
         return;
@@ -754,6 +876,8 @@ void TallyPage::adjust(bool upward)
         lorvane::showReports(m_services.prompter, done.reports());
         return;
     }
+    // The journal says what was added or taken, and where.
+    const Text note = adjustmentNote(m_panel->selection(), toGbk(m_amount->text()), upward).value_or(Text());
     m_panel->clearSelection();
     // The slip box of this moment is stored with the figures; the board changes only once the
     // book has them, so a failed save can be repeated without adding twice.
@@ -764,7 +888,7 @@ void TallyPage::adjust(bool upward)
     }
     Board adjusted = m_board.board();
     adjusted.ledger = std::move(after);
-    std::optional<Board> stored = saveBoard(std::move(adjusted), JournalKind::Adjust, m_board.slip());
+    std::optional<Board> stored = saveBoard(std::move(adjusted), JournalKind::Adjust, note, m_board.ledger());
     if (!stored)
         return;
     m_board.setLedger(stored->ledger);

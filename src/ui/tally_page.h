@@ -68,6 +68,12 @@ signals:
 private:
     void showCustomerNames(bool afterChange);
     void selectOwnerEntry();
+    // A click on an entry of the list: a slip the box holds that was not counted is counted for
+    // the board's owner, taken along or dropped, as the user answers, before the entry loads.
+    void entryClicked(int row);
+    bool holdsUncountedSlip() const;
+    void loadEntryAfterTally();
+    void followRename(const Text& from, const Text& to);
     void loadEntry(int row);
     void showTotalSlip();
     void showSlip();
@@ -76,7 +82,10 @@ private:
     // did not take it, and then nothing of the change may be applied.
     // The board as stored (for a customer's board: with what others saved meanwhile), or nothing
     // when the book did not take it; the failure is shown.
-    std::optional<Board> saveBoard(Board board, JournalKind kind, const Text& countedSlip);
+    // A save that would lower the stored figures other than by the command itself (`before` is the
+    // board before it) is asked about first; declined, nothing is stored and nothing is said.
+    std::optional<Board> saveBoard(
+        Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before);
     void followBook(const Text& name);
     // The book changed in another window, script or computer.
     void followElsewhere(bool listsMoved);
@@ -149,6 +158,8 @@ private:
     bool m_slipFromBox = false;
     // Set while the board is being stored, so that its own save does not reload it.
     bool m_saving = false;
+    // The entry clicked while the slip was counted for the customer before it, loaded afterwards.
+    std::optional<BoardOwner> m_entryAfterTally;
 
     QListWidget* m_customers;
     QPlainTextEdit* m_slip;

@@ -198,5 +198,39 @@ TEST_P(BoardResultTextTest, laysOutTheWholeBoard)
 INSTANTIATE_TEST_SUITE_P(Board, BoardResultTextTest, testing::ValuesIn(resultCases),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What +增加/-减少 journal: the direction, the amount as read and every number it went to.
+TEST(BoardOperationsTest, adjustmentNoteNamesAmountAndNumbers)
+{
+    NumberSelection selection{};
+    selection[0] = selection[6] = selection[48] = true;
+    EXPECT_EQ(adjustmentNote(selection, "50", true), utf8ToGbk("+增加 50：01.07.49"));
+    EXPECT_EQ(adjustmentNote(selection, " 050 ", false), utf8ToGbk("-减少 50：01.07.49"));
+    EXPECT_EQ(adjustmentNote(selection, "x", true), std::nullopt);
+}
+
+// A save lowers the stored figures by hand when the board before the command holds any number
+// below the stored one; the totals are those stored and those the save leaves.
+TEST(BoardOperationsTest, loweredByHandComparesTheBoardBeforeTheCommand)
+{
+    BetLedger stored;
+    stored.setEntry(1, "100");
+    stored.setEntry(2, "140");
+    stored.setEntry(3, "-20");
+    BetLedger raised = stored;
+    raised.setEntry(3, "5");
+    EXPECT_EQ(loweredByHand(raised, stored, raised), std::nullopt);
+    BetLedger cleared;
+    BetLedger saved;
+    saved.setEntry(4, "40");
+    const std::optional<LoweredTotals> lowered = loweredByHand(cleared, stored, saved);
+    ASSERT_TRUE(lowered);
+    EXPECT_EQ(lowered->stored, 220);
+    EXPECT_EQ(lowered->saved, 40);
+    // Only the negative amount emptied: that raises it, and nothing is lowered.
+    BetLedger negativeEmptied = stored;
+    negativeEmptied.setEntry(3, "");
+    EXPECT_EQ(loweredByHand(negativeEmptied, stored, negativeEmptied), std::nullopt);
+}
+
 } // namespace
 } // namespace lorvane

@@ -315,7 +315,8 @@ TEST_F(CustomersPageTest, ClearEmptiesOneCustomerOrTheWholeBook)
     m_prompter.answers = {MessageAnswer::Cancel};
     click(QStringLiteral("C超级按钮_清除数据"));
     expectOneMessage(MessageIcon::Warning, "清除数据",
-        "请确认是否清除用户【李四】的所有数据？\r\n注意，清除数据后无法恢复！！！", MessageButtons::OkCancel);
+        "请确认是否清除用户【李四】的所有数据？\r\n清除后可以用“撤销上次统计”恢复。",
+        MessageButtons::OkCancel);
     EXPECT_EQ(storedRows()[1].total, "-25");
 
     click(QStringLiteral("C超级按钮_清除数据"));
@@ -337,7 +338,8 @@ TEST_F(CustomersPageTest, ClearEmptiesOneCustomerOrTheWholeBook)
     m_prompter.answers = {MessageAnswer::Cancel};
     click(QStringLiteral("C超级按钮_清除数据"));
     expectOneMessage(MessageIcon::Warning, "清除全部用户数据",
-        "请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！", MessageButtons::OkCancel);
+        "请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。",
+        MessageButtons::OkCancel);
     EXPECT_EQ(storedRows()[0].total, "100");
 
     click(QStringLiteral("C超级按钮_清除数据"));
@@ -355,9 +357,9 @@ TEST_F(CustomersPageTest, TallyIsStoredForTheSelectedCustomerAndLoadedBack)
     start();
     click(QStringLiteral("D选择框_统计后自动清空单子")); // keep the slip, stamped
 
-    // A customer without amounts loads as an empty board that totals 0, also onto the untouched
-    // board, whose total has never been shown.
-    ASSERT_EQ(textOf(QStringLiteral("A标签_总金额")), QString());
+    // A customer without amounts loads as an empty board that totals 0, also after the total
+    // entry showed the whole book at the start.
+    ASSERT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("13"));
     choose(TallyList, 1);
     expectBoard({});
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("0"));
@@ -471,14 +473,13 @@ TEST_F(CustomersPageTest, TotalSlipShowsTheWholeBookOnTheBoard)
     choose(TallyList, 0);
     expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
 
-    // A change of the lists selects the total entry again, and the board shows what that entry
-    // means: no customer's figures stay on it under ★总单★.
+    // A change of the lists leaves the entry selected, with its board and slip.
     choose(TallyList, 1);
     m_input.answers = {gbk("王五")};
     click(QStringLiteral("C超级按钮_添加用户"));
-    EXPECT_EQ(selectedRowOf(TallyList), 0);
-    expectBoard({{7, QStringLiteral("70")}}, QStringLiteral("0"));
-    EXPECT_EQ(textOf(SlipBox), QString());
+    EXPECT_EQ(selectedRowOf(TallyList), 1);
+    expectBoard({{7, QStringLiteral("100")}});
+    EXPECT_EQ(textOf(SlipBox), QStringLiteral("张三的单"));
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 
@@ -789,7 +790,9 @@ TEST_F(CustomersPageTest, FailedLoadNeverPutsTheBoardUnderTheClickedName)
     EXPECT_EQ(m_prompter.messages[0].title, gbk("读取失败"));
     EXPECT_NE(m_prompter.messages[0].text.view().find(gbk("张三")), std::string_view::npos);
     EXPECT_EQ(selectedRowOf(TallyList), 0);
-    expectBoard({{3, QStringLiteral("77")}});
+    // The total slip the start showed, with the slip counted onto it.
+    expectBoard({{1, QStringLiteral("105")}, {2, QStringLiteral("200")}, {3, QStringLiteral("77")}},
+        QStringLiteral("0"));
 
     for (int round = 0; round < 2; ++round) {
         if (round == 1)

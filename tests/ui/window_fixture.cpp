@@ -30,8 +30,9 @@ void WindowTest::TearDown()
 
 void WindowTest::start()
 {
+    InputDialog& input = m_inputInUse != nullptr ? *m_inputInUse : m_input;
     const ui::WindowServices services{
-        m_prompter, m_input, m_clock, m_clipboard, *m_network, m_starter, m_executableName};
+        m_prompter, input, m_clock, m_clipboard, *m_network, m_starter, m_executableName};
     m_window = std::make_unique<ui::MainWindow>(services, m_dir.path());
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

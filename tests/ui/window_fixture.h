@@ -58,6 +58,8 @@ protected:
     QTemporaryDir m_dir;
     ScriptedPrompter m_prompter;
     ScriptedInput m_input;
+    // Another input dialog for the window than the scripted one, when set before start().
+    InputDialog* m_inputInUse = nullptr;
     FixedClock m_clock;
     ui::SystemClipboard m_clipboard;
     // The real update channel; with no server in the settings file it never goes out.

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the window asks between the steps of a command: the questions that decide whether, and
+// for whom, the book is written.
+
+#include "interaction/notice.h"
+
+#include <string_view>
+
+namespace lorvane::notices {
+
+// %1: the customer; %2: what the row holds in all; %3: what it holds after the save; %4: the
+// difference.
+inline constexpr Notice SaveLowersStored{
+    MessageIcon::Warning, "确认保存", "【%1】已存 %2，这次保存后是 %3，少了 %4。"};
+inline constexpr std::string_view SaveAnyway = "仍然保存";
+inline constexpr std::string_view DoNotSave = "取消";
+
+// %1: the customer whose slip it is. The captions: count it for them, take it along to the entry
+// clicked, or drop it.
+inline constexpr Notice SlipNotCounted{
+    MessageIcon::Question, "单子还没有统计", "单子框里的单子还没有统计。\r\n要怎么处理这张单子？"};
+inline constexpr std::string_view CountForOld = "统计给【%1】";
+inline constexpr std::string_view TakeToNew = "带到【%1】";
+inline constexpr std::string_view DropSlip = "放弃这张单子";
+
+// A clear is journaled, so the undo of the journal brings it back.
+inline constexpr Notice ConfirmClearUndoable{MessageIcon::Warning, "清除数据",
+    "请确认是否清除用户【%1】的所有数据？\r\n清除后可以用“撤销上次统计”恢复。"};
+inline constexpr Notice ConfirmClearAllUndoable{MessageIcon::Warning, "清除全部用户数据",
+    "请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。"};
+
+// %1: the text as typed ("?" where a character has no GBK form); %2: the first such character's
+// place, counted from 1; %3: its code point ("U+1F436").
+inline constexpr Notice TextNotInGbk{MessageIcon::Warning, "无法保存",
+    "“%1”里的第 %2 个字（%3）在 GBK 编码里没有，无法保存，什么都没有改动。\r\n请换一个字再输入。"};
+
+} // namespace lorvane::notices
