@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Lorvane needs to build, test and run. Checks first, so a
-# second run costs a few dpkg queries and nothing else.
+# Installs the Debian packages Lorvane needs to build, test and run, and nothing the build and the
+# tests do not use. Checks first, so a second run costs a few dpkg queries and nothing else.
 set -euo pipefail
 
 packages=(
@@ -8,9 +8,9 @@ packages=(
     qt6-base-dev
     libsqlite3-dev libpcre2-dev libsodium-dev libpq-dev
     postgresql
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev
     qt6-translations-l10n
-    xvfb xauth fonts-noto-cjk
+    fonts-noto-cjk
     openssl
 )
 

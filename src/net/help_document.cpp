@@ -43,11 +43,6 @@ QString decodeHelpPage(const HelpPageSource& source)
     return fromUtf8(gbkToUtf8(source.html));
 }
 
-QString helpPageHtml(UpdateNetwork& network, const SettingsStore& settings)
-{
-    return decodeHelpPage(loadHelpPage(network, settings));
-}
-
 ProgramLocation currentProgramLocation()
 {
     // UTF-8, as the core carries every path: the file name encoding of Qt is the code page on Windows.

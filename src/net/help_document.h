@@ -11,10 +11,6 @@
 
 namespace lorvane::net {
 
-// The server's help page, or the built-in one when there is no server or it does not answer.
-// The GET waits like the update check does; call it when page 6 is first shown.
-QString helpPageHtml(UpdateNetwork& network, const SettingsStore& settings);
-
 // A page's bytes as text: the charset it declares, else UTF-8 when it is valid UTF-8, else GBK,
 // the program's own code page.
 QString decodeHelpPage(const HelpPageSource& source);

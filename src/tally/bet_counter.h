@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/bet_ledger.h"
-#include "tally/audit/tally_audit.h"
+#include "tally/audit_kind.h"
 
 #include <array>
 #include <cstdint>

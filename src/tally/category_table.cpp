@@ -183,7 +183,7 @@ CategoryTable::CategoryTable(int year)
 // the last table word that holds T: every table word inside T comes later still, since a word that
 // holds T holds them too and so stands before them. Taught words at the same place go longest
 // first, which puts one that holds another before it.
-CategoryTable::CategoryTable(int year, const TaughtWords& taught)
+CategoryTable::CategoryTable(int year, std::vector<CategoryRow> own)
 {
     const CategoryTable& table = categoryTableFor(year);
     m_signCaptions = table.m_signCaptions;
@@ -192,22 +192,12 @@ CategoryTable::CategoryTable(int year, const TaughtWords& taught)
         CategoryRow row;
     };
     std::vector<Placed> placed;
-    for (const TaughtWord& word : taught) {
-        if (!checkTaughtWord(word.word, word.meaning).ok())
-            continue;
-        const bool again = std::any_of(
-            placed.begin(), placed.end(), [&](const Placed& p) { return p.row.word == word.word; });
-        if (again)
-            continue;
+    for (CategoryRow& row : own) {
         std::size_t before = 0;
         for (std::size_t r = 0; r < table.m_rows.size(); ++r)
-            if (findAtCharStart(table.m_rows[r].word, word.word) != std::string_view::npos)
+            if (findAtCharStart(table.m_rows[r].word, row.word) != std::string_view::npos)
                 before = r + 1;
-        CategoryRow row;
-        row.word = word.word;
-        row.numbers = taughtWordNumbers(word.meaning, year);
         row.replacement = replacementOf(row.numbers);
-        row.taught = true;
         placed.push_back({before, std::move(row)});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {

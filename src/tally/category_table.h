@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tally/taught_words.h"
+#include "tally/taught_word.h"
 #include "text/text.h"
 
 #include <array>
@@ -32,7 +32,7 @@ public:
     // the order holds for all of them: a word that contains another comes first. Each taught word
     // comes as early as that allows, before every table word it does not stand inside: "红肖"
     // before "红", "家禽" before everything. A taught word that does not check, or stands a second
-    // time, is left out.
+    // time, is left out. Made with the taught words (taught_words.cpp), which check and read them.
     CategoryTable(int year, const TaughtWords& taught);
 
     const std::vector<CategoryRow>& rows() const { return m_rows; }
@@ -42,6 +42,9 @@ public:
     const std::vector<int>& rowsStartingWith(unsigned char byte) const { return m_rowsByFirstByte[byte]; }
 
 private:
+    // The year's table with rows of words of one's own, their numbers given, placed among its rows.
+    CategoryTable(int year, std::vector<CategoryRow> own);
+
     std::vector<CategoryRow> m_rows;
     std::array<std::vector<int>, 256> m_rowsByFirstByte;
     std::array<Text, 12> m_signCaptions;

@@ -4,6 +4,7 @@
 #include "tally/tally_words.h"
 #include "text/gbk.h"
 
+#include <algorithm>
 #include <bitset>
 
 namespace lorvane {
@@ -187,6 +188,28 @@ const TaughtWords& commonTaughtWords()
         {gbkText("地肖"), gbkText("蛇.羊.鸡.狗.鼠.虎")},
     };
     return words;
+}
+
+// The table places the words; which words it gets, and their numbers in the year, is decided here.
+CategoryTable::CategoryTable(int year, const TaughtWords& taught)
+    : CategoryTable(year, [&] {
+        std::vector<CategoryRow> rows;
+        for (const TaughtWord& word : taught) {
+            if (!checkTaughtWord(word.word, word.meaning).ok())
+                continue;
+            const bool again = std::any_of(
+                rows.begin(), rows.end(), [&](const CategoryRow& row) { return row.word == word.word; });
+            if (again)
+                continue;
+            CategoryRow row;
+            row.word = word.word;
+            row.numbers = taughtWordNumbers(word.meaning, year);
+            row.taught = true;
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }())
+{
 }
 
 } // namespace lorvane

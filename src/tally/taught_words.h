@@ -5,23 +5,13 @@
 // tally counts with, so a word made of signs moves with the signs. An empty list counts exactly as
 // the table alone.
 
+#include "tally/taught_word.h"
 #include "text/text.h"
 
 #include <string_view>
 #include <vector>
 
 namespace lorvane {
-
-struct TaughtWord {
-    Text word; // GBK
-    Text meaning; // GBK: signs, table words or numbers 01-49, separated by "."
-
-    bool operator==(const TaughtWord&) const = default;
-};
-
-// In the order the settings file lists them. Where a word stands twice the first one counts, as the
-// file's first key of a name does.
-using TaughtWords = std::vector<TaughtWord>;
 
 enum class TaughtWordFault {
     None,

@@ -30,6 +30,13 @@ using test::spinUntil;
 using test::TempFolder;
 using test::writeBytes;
 
+// The help page as page 6 shows it: the server's, or the built-in one when there is no server or it
+// does not answer.
+QString helpPageHtml(UpdateNetwork& network, const SettingsStore& settings)
+{
+    return net::decodeHelpPage(loadHelpPage(network, settings));
+}
+
 QByteArray releaseBytes()
 {
     QByteArray bytes("\x7f"
@@ -296,21 +303,21 @@ TEST_F(UpdateChannelTest, helpPageFromTheServerOrBuiltIn)
         {"200 OK",
             bytesOf(
                 gbkText("<html><head><meta charset=\"gbk\"></head><body>服务器帮助</body></html>").bytes())});
-    EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("服务器帮助")));
+    EXPECT_TRUE(helpPageHtml(*network, settings).contains(QStringLiteral("服务器帮助")));
 
     server->route("/soft/Help_Tolm.html",
         {"200 OK", bytesOf(gbkText("<html><body>没有声明编码</body></html>").bytes())});
-    EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("没有声明编码")));
+    EXPECT_TRUE(helpPageHtml(*network, settings).contains(QStringLiteral("没有声明编码")));
 
     server->route("/soft/Help_Tolm.html", {"200 OK", QStringLiteral("<p>UTF-8 帮助</p>").toUtf8()});
-    EXPECT_TRUE(net::helpPageHtml(*network, settings).contains(QStringLiteral("UTF-8 帮助")));
+    EXPECT_TRUE(helpPageHtml(*network, settings).contains(QStringLiteral("UTF-8 帮助")));
 
     // Unreachable, then no server at all: the program's own page.
     server.reset();
-    const QString builtIn = net::helpPageHtml(*network, settings);
+    const QString builtIn = helpPageHtml(*network, settings);
     EXPECT_TRUE(builtIn.contains(QStringLiteral("格式二：“号码=金额”")));
     EXPECT_TRUE(settings.writeSetting(test::gbk("升级"), test::gbk("服务器"), ""));
-    EXPECT_EQ(net::helpPageHtml(*network, settings), builtIn);
+    EXPECT_EQ(helpPageHtml(*network, settings), builtIn);
 }
 
 } // namespace

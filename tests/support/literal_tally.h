@@ -16,7 +16,7 @@
 #include "tally/tally_notices.h"
 #include "tally/taught_words.h"
 #include "text/gbk.h"
-#include "text/regex_pattern.h"
+#include "support/regex_pattern.h"
 #include "text/text.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "support/preprocess_slip.h"
 #include "tally/tally_engine.h"
 #include "text/gbk.h"
-#include "text/regex_pattern.h"
+#include "support/regex_pattern.h"
 
 #include <gtest/gtest.h>
 

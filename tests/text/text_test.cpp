@@ -1,6 +1,6 @@
 #include "support/system.h"
 #include "text/gbk.h"
-#include "text/regex_pattern.h"
+#include "support/regex_pattern.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>

@@ -5,21 +5,13 @@
 // written out as numbers, pair bets cut out), so the bookmaker cannot tell from the board alone
 // which text gave which amount; the audit tells him.
 
+#include "tally/audit_kind.h"
 #include "text/text.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace lorvane {
-
-enum class AuditKind : std::uint8_t {
-    Pair, // 对: a pair bet NN=amount on 01 to 49, added
-    Each, // 各: an each-format segment with a valid amount and at least one number, added
-    NoNumber, // 无号: a valid amount with no number to go on, nothing added
-    BadAmount, // 错: an amount of 0, without digits or beyond 32 bits; the 下注金额有错 message
-    Bracket, // 括号: a remark in brackets that the filter removed
-    Ignored, // 忽略: slip text in no row above that holds more than blanks and punctuation
-};
 
 // The kind as the audit names it: 对 各 无号 错 括号 忽略 (GBK).
 const Text& auditKindName(AuditKind kind);

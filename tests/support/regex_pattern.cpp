@@ -1,4 +1,4 @@
-#include "text/regex_pattern.h"
+#include "support/regex_pattern.h"
 
 #include "text/gbk.h"
 
