@@ -6,7 +6,7 @@
 #include "customers/open_book.h"
 #include "customers/settlement.h"
 #include "customers/stored_change.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "platform/files.h"
 #include "text/gbk.h"
 

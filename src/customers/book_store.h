@@ -1,7 +1,7 @@
 #pragma once
 
 // What every customer book does, wherever it is kept: the embedded file beside the program
-// (customers/user_store.h) or a server several computers share. Names, amounts, totals and slips
+// (customers/file_book.h) or a server several computers share. Names, amounts, totals and slips
 // go in and come out as the GBK bytes the program holds, never converted.
 //
 // Every command that changes a customer's stored amounts writes its journal entry in the same
@@ -113,12 +113,6 @@ public:
     virtual Outcome<std::optional<JournaledChange>> saveTally(
         const Text& name, const SavedValues& values, const BoardChange& change)
         = 0;
-    // A save whose values replace the row's (a save without a base).
-    Outcome<std::optional<JournaledChange>> saveTally(const Text& name, const AmountTexts& amounts,
-        const Text& total, const Text& slip, const BoardChange& change)
-    {
-        return saveTally(name, SavedValues{amounts, total, slip, std::nullopt}, change);
-    }
     // The first row in row order with that name; an empty optional when no row has it, a failure
     // when the book could not be read.
     virtual Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name) = 0;

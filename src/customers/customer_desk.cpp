@@ -46,7 +46,8 @@ bool CustomerDesk::isKnownName(const Text& name) const
 
 NameQuestion CustomerDesk::addCustomerQuestion() const
 {
-    return {utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text()};
+    return {
+        utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text()};
 }
 
 std::optional<NameQuestion> CustomerDesk::renameQuestion(int position) const
@@ -54,8 +55,8 @@ std::optional<NameQuestion> CustomerDesk::renameQuestion(int position) const
     const std::optional<Text> name = nameAt(position);
     if (!name)
         return std::nullopt;
-    return NameQuestion{
-        utf8ToGbk(notices::RenameCustomerPrompt.title), utf8ToGbk(notices::RenameCustomerPrompt.prompt), *name};
+    return NameQuestion{utf8ToGbk(notices::RenameCustomerPrompt.title),
+        utf8ToGbk(notices::RenameCustomerPrompt.prompt), *name};
 }
 
 std::optional<Report> CustomerDesk::deleteQuestion(int position) const
@@ -203,7 +204,8 @@ Text signedAmount(std::int64_t amount)
 
 } // namespace
 
-Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(const Board& board, const BoardChange& change)
+Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(
+    const Board& board, const BoardChange& change)
 {
     // The total slip is a view of the whole book and a board that failed to load is nobody's:
     // neither takes a save.
@@ -223,7 +225,8 @@ Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(const Board
     if (!*saved)
         return Report(notices::CustomerGoneNothingStored, {name});
     JournaledChange& stored = **saved;
-    return std::optional<SavedBoard>(SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)});
+    return std::optional<SavedBoard>(
+        SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)});
 }
 
 Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)

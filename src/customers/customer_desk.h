@@ -7,10 +7,10 @@
 
 #include "board/bet_ledger.h"
 #include "board/board.h"
+#include "customers/book_store.h"
 #include "customers/customer_notices.h"
 #include "customers/journal.h"
 #include "customers/settlement.h"
-#include "customers/book_store.h"
 #include "interaction/outcome.h"
 #include "platform/clock.h"
 #include "text/text.h"
@@ -58,8 +58,6 @@ class CustomerDesk {
 public:
     explicit CustomerDesk(BookStore& store);
 
-    BookStore& store() { return m_store; }
-
     // The entries of both lists, total entry first, then every name in row order; rebuilds the
     // known-name list. Both lists select entry 0 afterwards.
     TextList fillCustomerLists();
@@ -93,9 +91,9 @@ public:
     // Stores the board for its owner and journals what that changed, as `change` says, in the same
     // transaction: the board's change since it was loaded or last saved is added to what the row
     // holds by then, so a save from another window meanwhile is kept. The value is the entry written
-    // and the board as now stored (its slip the row's). The total slip and a board that belongs to nobody take no save: the outcome
-    // then succeeds holding no entry, and says nothing. A failure stored nothing at all, and its one
-    // report says so: the slip was not counted (`TallyNotStored`), the change not stored
+    // and the board as now stored (its slip the row's). The total slip and a board that belongs to nobody
+    // take no save: the outcome then succeeds holding no entry, and says nothing. A failure stored nothing at
+    // all, and its one report says so: the slip was not counted (`TallyNotStored`), the change not stored
     // (`AdjustNotStored`), each with the book's reason, or the customer is no longer in the book
     // (`CustomerGoneNothingStored`).
     Outcome<std::optional<SavedBoard>> saveBoardToCustomer(const Board& board, const BoardChange& change);

@@ -3,7 +3,7 @@
 #include "customers/customer_notices.h"
 #include "customers/daily_backup.h"
 #include "customers/open_book.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "platform/build_number.h"
 #include "text/gbk.h"
 #include "ui/board_model.h"
@@ -172,7 +172,7 @@ void MainWindow::startUp()
     showReports(m_services.prompter, opened.reports());
     // A server book is the server's to keep safe; the day's copies are the embedded file's.
     if (m_store->isEmbeddedFile()) {
-        const BackupOutcome backup = backupDaily(static_cast<UserStore&>(*m_store), m_services.clock);
+        const BackupOutcome backup = backupDaily(static_cast<FileBook&>(*m_store), m_services.clock);
         if (opened && backup.result == BackupResult::Failed)
             showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
     }

@@ -1,7 +1,7 @@
 #include "customers/book_store.h"
 #include "customers/foreign_client.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "support/test_server.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
@@ -46,7 +46,7 @@ protected:
 
     CustomerRecord stored(const char* name)
     {
-        UserStore store;
+        FileBook store;
         EXPECT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
         const std::optional<CustomerRecord> row = valueOf(store.loadCustomer(gbk(name)));
         EXPECT_TRUE(row);
@@ -70,7 +70,7 @@ TEST_F(TallyIntoBookTest, CountsIntoTheStoredBoardWithItsJournalEntry)
     EXPECT_EQ(row.total, "991");
     // Stored with the window's line ends, so that either finds the other's slips counted.
     EXPECT_EQ(row.slip, gbk("龙马各88，18=99发财\r\n"));
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
     const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("张三")));
     ASSERT_EQ(entries.size(), 2u); // the opening entry, then the tally
@@ -174,7 +174,7 @@ void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir
 
 TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
 {
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(test::succeeded(store.openAt(bookPath())));
     fourScriptsLoseNothing("TolmUser.db", m_folder.path(), store);
 }

@@ -6,8 +6,8 @@
 // same book, so that the same step means the same on both.
 
 #include "customers/book_store.h"
+#include "customers/file_book.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
 #include "support/temp_folder.h"
 #include "support/test_server.h"
 
@@ -48,19 +48,19 @@ public:
     std::unique_ptr<BookStore> make(int wait = 3000) const
     {
         if (m_kind == BookKind::Embedded)
-            return std::make_unique<UserStore>(wait);
+            return std::make_unique<FileBook>(wait);
         return std::make_unique<ServerBook>(wait);
     }
     Status open(BookStore& store) const
     {
         if (m_kind == BookKind::Embedded)
-            return static_cast<UserStore&>(store).open(m_folder.path());
+            return static_cast<FileBook&>(store).open(m_folder.path());
         return static_cast<ServerBook&>(store).open(conninfo());
     }
     void close(BookStore& store) const
     {
         if (m_kind == BookKind::Embedded)
-            static_cast<UserStore&>(store).close();
+            static_cast<FileBook&>(store).close();
         else
             static_cast<ServerBook&>(store).close();
     }

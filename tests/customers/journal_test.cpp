@@ -3,9 +3,10 @@
 #include "customers/customer_desk.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
-#include "customers/user_store.h"
 #include "platform/file_faults.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -168,9 +169,8 @@ protected:
         return board;
     }
 
-    Outcome<std::optional<SavedBoard>> save(const Text& name,
-        std::initializer_list<std::pair<int, Text>> set, const Text& slip,
-        JournalKind kind = JournalKind::Tally, int minute = 0)
+    Outcome<std::optional<SavedBoard>> save(const Text& name, std::initializer_list<std::pair<int, Text>> set,
+        const Text& slip, JournalKind kind = JournalKind::Tally, int minute = 0)
     {
         return desk().saveBoardToCustomer(boardOf(name, set, slip), BoardChange{kind, slip, evening(minute)});
     }
@@ -739,7 +739,7 @@ TEST(JournalUpgradeTest, AnEarlierBookGainsTheJournalWithOpeningEntries)
         other.execute("INSERT INTO Vokuser (yonghu, H01) VALUES ('nulls', '7')");
         other.insertCustomer(gbk("只有单子"), {}, "", gbk("龙各5"));
     }
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     EXPECT_TRUE(store.hasJournal());
     const std::vector<JournalEntry> entries = valueOf(store.journal(std::nullopt));
@@ -789,7 +789,7 @@ TEST(JournalUpgradeTest, ABookOnlyReadOrBusyAtTheStartGainsTheJournalLater)
     const std::string bytes = readBytes(path);
     {
         // Read only (the tool): no journal is made, and there is none to list.
-        UserStore reader;
+        FileBook reader;
         ASSERT_TRUE(succeeded(reader.openReadOnly(path)));
         EXPECT_FALSE(reader.hasJournal());
         EXPECT_TRUE(valueOf(reader.journal(std::nullopt)).empty());
@@ -802,13 +802,13 @@ TEST(JournalUpgradeTest, ABookOnlyReadOrBusyAtTheStartGainsTheJournalLater)
     // makes the journal, opening entry first.
     ForeignClient other(path);
     other.execute("BEGIN IMMEDIATE");
-    UserStore store(50);
+    FileBook store(50);
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     EXPECT_FALSE(store.hasJournal());
     other.execute("COMMIT");
     AmountTexts amounts;
     amounts[0] = "115";
-    const auto saved = store.saveTally(gbk("张三"), amounts, "115", "01=10", tallied("01=10"));
+    const auto saved = test::saveReplacing(store, gbk("张三"), amounts, "115", "01=10", tallied("01=10"));
     ASSERT_TRUE(succeeded(saved));
     EXPECT_TRUE(store.hasJournal());
     const std::vector<JournalEntry> entries = valueOf(store.journal(std::nullopt));
@@ -830,7 +830,7 @@ TEST(JournalUpgradeTest, AJournalTableMissingColumnsRefusesTheBookAndLeavesIt)
         other.execute("CREATE TABLE Vokjournal (id INTEGER PRIMARY KEY, shijian TEXT)");
     }
     const std::string bytes = readBytes(path);
-    UserStore store(50);
+    FileBook store(50);
     const Status opened = store.open(folder.path());
     EXPECT_FALSE(opened.ok());
     EXPECT_TRUE(opened.has(notices::JournalMissingColumns)) << reportTexts(opened);
