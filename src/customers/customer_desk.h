@@ -15,8 +15,10 @@
 #include "platform/clock.h"
 #include "text/text.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lorvane {
@@ -95,7 +97,8 @@ public:
     // take no save: the outcome then succeeds holding no entry, and says nothing. A failure stored nothing at
     // all, and its one report says so: the slip was not counted (`TallyNotStored`), the change not stored
     // (`AdjustNotStored`), each with the book's reason, or the customer is no longer in the book
-    // (`CustomerGoneNothingStored`).
+    // (`CustomerGoneNothingStored`), or the slip was counted meanwhile (`SlipCountedMeanwhile`,
+    // for a change that gives `countedBefore`).
     Outcome<std::optional<SavedBoard>> saveBoardToCustomer(const Board& board, const BoardChange& change);
     // The board for the entry selected by a click: the total slip for entry 0, the customer's
     // stored amounts and slip otherwise, owned by them. A customer that cannot be read is a
@@ -113,7 +116,9 @@ public:
     // Confirmed: records the inverse of that change as an undo entry and applies it to the stored
     // row in one transaction. The value is the board as now stored, owned by the customer. Fails
     // with `NothingToUndo` when nothing is left to undo, `UndoFailed` (with the book's reason)
-    // when nothing could be stored, `CustomerGoneNothingStored` without a row.
+    // when nothing could be stored, `CustomerGoneNothingStored` without a row. After the question
+    // about this customer, it takes back the change the question named and no other: when another
+    // entry came since, it fails with `UndoChangedMeanwhile` and stores nothing.
     Outcome<Board> undoLast(const Text& name, const LocalTime& time);
     // Whether `slip` was counted for the customer already: a tally in effect since the customer's
     // last clear whose slip is `slip`, or its start followed by more lines (the one covering most,
@@ -127,6 +132,8 @@ private:
 
     BookStore& m_store;
     TextList m_names;
+    // The entry the last undo question named, and whose it is: the one the confirmed undo takes.
+    std::optional<std::pair<Text, std::int64_t>> m_askedUndo;
 };
 
 } // namespace lorvane

@@ -53,6 +53,12 @@ inline constexpr Notice CustomerGoneNothingStored{MessageIcon::Warning, "保存�
 
 // 撤销上次统计. Asked with OK and Cancel: %1 the customer, %2 when the change was made, %3 its kind
 // (统计, 增减, 清除), %4 its total change with its sign.
+// %1 the customer.
+inline constexpr Notice UndoChangedMeanwhile{MessageIcon::Warning, "撤销上次统计",
+    "用户【%1】在确认撤销时又有了新的记录，没有撤销，用户数据没有改动。\r\n请重新点击撤销上次统计。"};
+inline constexpr Notice SlipCountedMeanwhile{
+    MessageIcon::Warning, "已经统计过", "这张单子刚刚已经统计给用户【%1】，没有再次计入，用户数据没有改动。"};
+
 inline constexpr Notice ConfirmUndo{MessageIcon::Warning, "撤销上次统计",
     "请确认是否撤销用户【%1】%2 的%3（合计 %4）？\r\n撤销后该用户的号码金额恢复到这次%3之前。"};
 inline constexpr Notice NothingToUndo{
@@ -98,6 +104,9 @@ inline constexpr Notice BookBusy{
     MessageIcon::Error, "失败", "客户数据库“%1”正被其他程序占用，本次操作没有完成，数据没有改动：%2"};
 inline constexpr Notice BookWriteRefused{
     MessageIcon::Error, "失败", "客户数据库“%1”是只读的，本次修改没有保存：%2"};
+// %1 the book.
+inline constexpr Notice BookHoldsFigures{
+    MessageIcon::Error, "客户数据库", "客户数据库“%1”已经有用户数据或流水记录，只能复制到空的客户数据库。"};
 inline constexpr Notice BookCommandFailed{
     MessageIcon::Error, "失败", "客户数据库“%1”操作失败，数据没有改动：%2"};
 

@@ -92,7 +92,11 @@ const Sql& sql()
         // ?1 ... ?51 are the columns after the name in table order, ?52 the name.
         const std::string assigned = joined(1, count,
             [](const std::string& column, std::size_t i) { return column + " = ?" + std::to_string(i); });
-        s.save = "UPDATE Vokuser SET " + assigned + " WHERE yonghu = ?" + std::to_string(count);
+        // The first row in row order only: a name another program stored twice is one customer, the
+        // one the board loads.
+        s.save = "UPDATE Vokuser SET " + assigned
+            + " WHERE rowid = (SELECT rowid FROM Vokuser WHERE yonghu = ?" + std::to_string(count)
+            + " ORDER BY rowid LIMIT 1)";
         std::string wholeValues;
         for (std::size_t i = 1; i <= count; ++i)
             wholeValues += (i > 1 ? ", ?" : "?") + std::to_string(i);
@@ -330,6 +334,8 @@ public:
             sqlite::Statement(m_db, sql().clearAll).run();
     }
 
+    // The write lock of the file is the transaction's from its start.
+    void lockEverything() override { }
     void removeEverything() override { m_db.execute("DELETE FROM Vokuser; DELETE FROM Vokjournal"); }
 
     void addEntry(JournalEntry& entry, std::string_view replaced) override

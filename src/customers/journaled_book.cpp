@@ -67,6 +67,40 @@ void writeChange(
     rows.addEntry(entry, encodeReplaced(before, after));
 }
 
+// Whether `slip` was counted for the customer (see BookStore::findCountedSlip).
+std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::string_view slip)
+{
+    std::optional<CountedSlip> found;
+    walkInEffect(rows, name, true, [&](const EntryHead& head) {
+        // What was counted before the last clear is no longer on the customer's figures.
+        if (head.kind == code(JournalKind::Clear))
+            return false;
+        if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
+            return true;
+        std::optional<CountedSlip> covered = slipCoverage(head.slip, slip);
+        // The one that covers most: a slip counted whole is counted, even if a shorter start of
+        // it was counted again later.
+        if (covered && (!found || covered->length > found->length)) {
+            covered->time = parseTimestamp(head.time).value_or(LocalTime{});
+            found = covered;
+        }
+        return !(found && found->whole);
+    });
+    return found;
+}
+
+// Whether the book holds nothing a copy over it would lose: no entry, no row that holds anything.
+bool holdsNoFigures(BookRows& rows)
+{
+    if (!rows.storedEntries().empty())
+        return false;
+    for (const CustomerRecord& row : rows.allRows(true)) {
+        if (!holdsNothing(row))
+            return false;
+    }
+    return true;
+}
+
 // The clear entry for a row that held something; a row already empty changes nothing.
 void journalClear(BookRows& rows, const CustomerRecord& row, const LocalTime& time)
 {
@@ -162,23 +196,39 @@ Outcome<TextList> JournaledBook::listNames()
 
 Status JournaledBook::insertCustomer(const Text& name)
 {
-    return writing([&](BookRows& rows) {
+    bool taken = false;
+    Status inserted = writing([&](BookRows& rows) {
+        // Another window may have added the name since this one listed the customers: two rows
+        // of one name would count one customer's figures twice.
+        taken = rows.lockRow(name).has_value();
+        if (taken)
+            return;
         // Entries left under the name by a row removed behind the program's back are nobody's
         // history: the new customer starts without them.
-        if (!rows.lockRow(name))
-            rows.removeEntries(name);
+        rows.removeEntries(name);
         rows.insertRow(CustomerRecord{name, {}, {}, {}});
     });
+    if (inserted && taken)
+        return notices::DuplicateName;
+    return inserted;
 }
 
 Status JournaledBook::renameCustomer(const Text& oldName, const Text& newName)
 {
-    return writing([&](BookRows& rows) {
-        // Entries without a row are nobody's history to hand on.
-        if (rows.renameRows(oldName, newName) == 0)
+    bool taken = false;
+    Status renamed = writing([&](BookRows& rows) {
+        // A name nobody holds renames nothing, and so takes no name.
+        if (!rows.lockRow(oldName))
             return;
+        taken = rows.lockRow(newName).has_value();
+        if (taken)
+            return;
+        rows.renameRows(oldName, newName);
         rows.renameEntries(oldName, newName);
     });
+    if (renamed && taken)
+        return notices::DuplicateName;
+    return renamed;
 }
 
 Status JournaledBook::deleteCustomer(const Text& name)
@@ -217,17 +267,28 @@ Outcome<std::optional<JournaledChange>> JournaledBook::saveTally(
     const Text& name, const SavedValues& values, const BoardChange& change)
 {
     std::optional<JournaledChange> written;
+    bool countedMeanwhile = false;
     Status saved = writing([&](BookRows& rows) {
         written.reset();
         const std::optional<CustomerRecord> before = rows.lockRow(name);
         if (!before)
             return;
+        // Decided under the row's lock: another window or script counting the same slip waits
+        // here, and then finds it counted.
+        if (change.countedBefore) {
+            const std::optional<CountedSlip> counted = countedSlip(rows, name, change.countedSlip);
+            countedMeanwhile = (counted ? counted->length : 0) != *change.countedBefore;
+            if (countedMeanwhile)
+                return;
+        }
         CustomerRecord after = valuesAfterSave(*before, values);
         rows.writeRow(name, after);
         JournalEntry entry = entryFor(change.kind, change.time, *before, after, change.countedSlip);
         writeChange(rows, entry, *before, after);
         written = JournaledChange{std::move(entry), std::move(after)};
     });
+    if (saved && countedMeanwhile)
+        return Report(notices::SlipCountedMeanwhile, {name});
     if (!saved)
         written.reset();
     return carrying(std::move(saved), std::move(written));
@@ -253,10 +314,12 @@ Outcome<std::optional<JournalEntry>> JournaledBook::lastUndoable(const Text& nam
     return carrying(std::move(read), std::move(found));
 }
 
-Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(const Text& name, const LocalTime& time)
+Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(
+    const Text& name, const LocalTime& time, std::optional<std::int64_t> confirmed)
 {
     std::optional<JournaledChange> written;
     bool customerGone = false;
+    bool changedMeanwhile = false;
     Status undone = writing([&](BookRows& rows) {
         written.reset();
         const std::optional<CustomerRecord> current = rows.lockRow(name);
@@ -264,7 +327,9 @@ Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(const Text& name
         if (!current)
             return;
         const std::optional<std::int64_t> id = undoableEntry(rows, name);
-        if (!id)
+        // The user agreed to take back one entry; another that came since is not theirs to lose.
+        changedMeanwhile = confirmed && id != confirmed;
+        if (!id || changedMeanwhile)
             return;
         const std::optional<StoredEntry> target = rows.storedEntry(*id);
         if (!target)
@@ -278,6 +343,8 @@ Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(const Text& name
     });
     if (undone && customerGone)
         return Report(notices::CustomerGoneNothingStored, {name});
+    if (undone && changedMeanwhile)
+        return Report(notices::UndoChangedMeanwhile, {name});
     if (!undone)
         written.reset();
     return carrying(std::move(undone), std::move(written));
@@ -286,24 +353,7 @@ Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(const Text& name
 Outcome<std::optional<CountedSlip>> JournaledBook::findCountedSlip(const Text& name, std::string_view slip)
 {
     std::optional<CountedSlip> found;
-    Status read = reading([&](BookRows& rows) {
-        found.reset();
-        walkInEffect(rows, name, true, [&](const EntryHead& head) {
-            // What was counted before the last clear is no longer on the customer's figures.
-            if (head.kind == code(JournalKind::Clear))
-                return false;
-            if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
-                return true;
-            std::optional<CountedSlip> covered = slipCoverage(head.slip, slip);
-            // The one that covers most: a slip counted whole is counted, even if a shorter start
-            // of it was counted again later.
-            if (covered && (!found || covered->length > found->length)) {
-                covered->time = parseTimestamp(head.time).value_or(LocalTime{});
-                found = covered;
-            }
-            return !(found && found->whole);
-        });
-    });
+    Status read = reading([&](BookRows& rows) { found = countedSlip(rows, name, slip); });
     return carrying(std::move(read), std::move(found));
 }
 
@@ -328,9 +378,15 @@ Outcome<BookImage> JournaledBook::readImage()
     return carrying(std::move(read), std::move(image));
 }
 
-Status JournaledBook::writeImage(const BookImage& image)
+Status JournaledBook::writeImage(const BookImage& image, bool onlyIntoEmpty)
 {
-    return writing([&](BookRows& rows) {
+    bool holdsFigures = false;
+    Status written = writing([&](BookRows& rows) {
+        rows.lockEverything();
+        // Checked with both tables locked: a tally saved meanwhile is never wiped by the copy.
+        holdsFigures = onlyIntoEmpty && !holdsNoFigures(rows);
+        if (holdsFigures)
+            return;
         rows.removeEverything();
         for (const CustomerRecord& row : image.rows)
             rows.insertRow(row);
@@ -340,6 +396,9 @@ Status JournaledBook::writeImage(const BookImage& image)
         }
         rows.entriesCopied();
     });
+    if (written && holdsFigures)
+        return Report(notices::BookHoldsFigures, {utf8ToGbk(location())});
+    return written;
 }
 
 } // namespace lorvane

@@ -84,14 +84,17 @@ public:
 
     // A new row after every other, holding exactly these values.
     virtual void insertRow(const CustomerRecord& row) = 0;
-    // Stores the values in every column after the name of the rows with that name.
+    // Stores the values in every column after the name of the first row in row order with that
+    // name, and of no other.
     virtual void writeRow(const Text& name, const CustomerRecord& values) = 0;
     // How many rows were renamed.
     virtual std::int64_t renameRows(const Text& oldName, const Text& newName) = 0;
     virtual void deleteRows(const Text& name) = 0;
     // The empty text in every column after the name: of the rows with the name, or of every row.
     virtual void clearRows(const std::optional<Text>& name) = 0;
-    // Both tables emptied, nobody writing in either until the transaction ends.
+    // Nobody else writes in either table until the transaction ends.
+    virtual void lockEverything() = 0;
+    // Both tables emptied.
     virtual void removeEverything() = 0;
 
     // Writes the entry with the values it replaced as stored: under its own id when it has one (a
@@ -143,11 +146,12 @@ public:
         const Text& name, const SavedValues& values, const BoardChange& change) final;
     Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name) final;
     Outcome<std::optional<JournalEntry>> lastUndoable(const Text& name) final;
-    Outcome<std::optional<JournaledChange>> undoLast(const Text& name, const LocalTime& time) final;
+    Outcome<std::optional<JournaledChange>> undoLast(
+        const Text& name, const LocalTime& time, std::optional<std::int64_t> confirmed = std::nullopt) final;
     Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip) final;
     Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer) final;
     Outcome<BookImage> readImage() final;
-    Status writeImage(const BookImage& image) final;
+    Status writeImage(const BookImage& image, bool onlyIntoEmpty = false) final;
 
 protected:
     // One transaction of the database with `work` inside it, committed when `work` returns and

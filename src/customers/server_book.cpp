@@ -86,7 +86,9 @@ const Sql& sql()
         std::string assigned;
         for (std::size_t i = 1; i < count; ++i)
             assigned += (i > 1 ? ", " : "") + rowColumns()[i] + " = $" + std::to_string(i);
-        s.save = "UPDATE vokuser SET " + assigned + " WHERE yonghu = $" + std::to_string(count);
+        s.save = "UPDATE vokuser SET " + assigned
+            + " WHERE xuhao = (SELECT xuhao FROM vokuser WHERE yonghu = $" + std::to_string(count)
+            + " ORDER BY xuhao LIMIT 1)";
         s.load = "SELECT " + all + " FROM vokuser WHERE yonghu = $1 ORDER BY xuhao LIMIT 1";
         s.lockRows = "SELECT " + all + " FROM vokuser WHERE yonghu = $1 ORDER BY xuhao FOR UPDATE";
         s.lockAll = "SELECT " + all + " FROM vokuser ORDER BY xuhao FOR UPDATE";
@@ -205,12 +207,8 @@ public:
             m_db.run(sql().clearAll);
     }
 
-    void removeEverything() override
-    {
-        // Every row of both tables, and nobody writing in between.
-        m_db.execute("LOCK TABLE vokuser, vokjournal IN EXCLUSIVE MODE");
-        m_db.execute("DELETE FROM vokuser; DELETE FROM vokjournal");
-    }
+    void lockEverything() override { m_db.execute("LOCK TABLE vokuser, vokjournal IN EXCLUSIVE MODE"); }
+    void removeEverything() override { m_db.execute("DELETE FROM vokuser; DELETE FROM vokjournal"); }
 
     void addEntry(JournalEntry& entry, std::string_view replaced) override
     {

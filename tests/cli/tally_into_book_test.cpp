@@ -1,14 +1,15 @@
 #include "customers/book_store.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
 #include "customers/server_book.h"
-#include "customers/file_book.h"
-#include "support/test_server.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -141,10 +142,10 @@ void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir
             const TempFolder scratch;
             for (int i = 0; i < SlipsEach; ++i) {
                 const int k = w * SlipsEach + i;
-                const std::string slip = (k % NumberCount < 9 ? "0" : "") + std::to_string(k % NumberCount + 1)
-                    + "=" + std::to_string(k + 1) + "\n";
-                const ToolRun run = test::runProgram(LORVANE_CLI_PATH, {"tally", "--db", db, "--customer", "张三"},
-                    slip, scratch.path(), workingDir);
+                const std::string slip = (k % NumberCount < 9 ? "0" : "")
+                    + std::to_string(k % NumberCount + 1) + "=" + std::to_string(k + 1) + "\n";
+                const ToolRun run = test::runProgram(LORVANE_CLI_PATH,
+                    {"tally", "--db", db, "--customer", "张三"}, slip, scratch.path(), workingDir);
                 if (run.exitCode != 0) {
                     ++failures[static_cast<std::size_t>(w)];
                     ADD_FAILURE() << "slip " << k << ": exit " << run.exitCode << ", " << run.err;
@@ -170,6 +171,54 @@ void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir
     for (const JournalEntry& entry : entries)
         journaled += entry.totalChange();
     EXPECT_EQ(journaled, total);
+}
+
+// Two scripts send the same slip at once, round after round: the slip is counted once, one run
+// exits 0 and the other 4, because the second finds it counted under the customer's lock.
+void oneSlipTwiceAtOnceCountsOnce(const std::string& db, const std::string& workingDir, BookStore& book)
+{
+    constexpr int Rounds = 12;
+    const Text name = gbk("李四");
+    for (int round = 0; round < Rounds; ++round) {
+        const std::string slip
+            = "0" + std::to_string(round % 9 + 1) + "=" + std::to_string(round + 1) + "0\n";
+        const std::size_t entriesBefore = valueOf(book.journal(name)).size();
+        std::array<ToolRun, 2> runs;
+        std::vector<std::thread> scripts;
+        for (std::size_t s = 0; s < runs.size(); ++s) {
+            scripts.emplace_back([&, s] {
+                const TempFolder scratch;
+                runs[s] = test::runProgram(LORVANE_CLI_PATH, {"tally", "--db", db, "--customer", "李四"},
+                    slip, scratch.path(), workingDir);
+            });
+        }
+        for (std::thread& script : scripts)
+            script.join();
+        std::array<int, 2> codes{runs[0].exitCode, runs[1].exitCode};
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(codes, (std::array<int, 2>{0, 4}))
+            << "round " << round << ": " << runs[0].err << " / " << runs[1].err;
+        EXPECT_EQ(valueOf(book.journal(name)).size(), entriesBefore + 1) << "round " << round;
+    }
+}
+
+TEST_F(TallyIntoBookTest, OneSlipSentTwiceAtOnceCountsOnce)
+{
+    FileBook store;
+    ASSERT_TRUE(test::succeeded(store.openAt(bookPath())));
+    oneSlipTwiceAtOnceCountsOnce("TolmUser.db", m_folder.path(), store);
+}
+
+TEST(TallyIntoServerBookTest, OneSlipSentTwiceAtOnceCountsOnce)
+{
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    const test::TestDatabase database;
+    ServerBook book;
+    ASSERT_TRUE(test::succeeded(book.open(database.conninfo())));
+    ASSERT_TRUE(test::succeeded(book.insertCustomer(gbk("李四"))));
+    const TempFolder working;
+    oneSlipTwiceAtOnceCountsOnce(database.uri(), working.path(), book);
 }
 
 TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)

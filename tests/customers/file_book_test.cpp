@@ -271,10 +271,11 @@ TEST_P(StoreFixture, DuplicateRowsWrittenElsewhere)
         succeeded(test::saveReplacing(store(), gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
     EXPECT_EQ(valueOf(store().loadCustomer(gbk("张三")))->amounts, amounts({{2, "both"}}))
         << "first row in row order";
+    // The save goes to that row alone: the one customer the board loaded and the journal follows.
     const BookImage image = m_place.image();
     ASSERT_EQ(image.rows.size(), 2u);
     EXPECT_EQ(image.rows[0].amounts[1], "both");
-    EXPECT_EQ(image.rows[1].amounts[1], "both");
+    EXPECT_EQ(image.rows[1].amounts, amounts({{1, "second"}}));
     ASSERT_TRUE(succeeded(store().deleteCustomer(gbk("张三"))));
     EXPECT_EQ(valueOf(store().listNames()), TextList{});
 }
