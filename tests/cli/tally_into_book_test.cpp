@@ -120,6 +120,52 @@ TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
     EXPECT_EQ(stored("李四").amounts[2], "10");
 }
 
+// A slip sent again is the same slip whatever nobody sees in it; of a slip that grew, --count-new
+// counts only the lines after the counted ones, as 只统计新增部分 does in the window.
+TEST_F(TallyIntoBookTest, TheSameSlipIsFoundCountedAndOnlyItsNewLinesAreCounted)
+{
+    ASSERT_EQ(tally("01=10\n02=20\n", {"--customer", "李四"}).exitCode, 0);
+    const std::string before = readBytes(bookPath());
+    const char* const again[] = {
+        "\xEF\xBB\xBF"
+        "01=10\n02=20\n", // a byte order mark in front
+        "\n01=10\n02=20\n", // a blank line in front
+        " 01=10\n02=20\n", // a blank at the start of a line
+        "01=10 \n02=20\n", // a blank at the end of a line
+        "01=10\r02=20\r", // CR alone
+        "01=10\r\n\r\n02=20", // a blank line between
+    };
+    for (const char* slip : again) {
+        const ToolRun run = tally(slip, {"--customer", "李四"});
+        EXPECT_EQ(run.exitCode, 4) << slip << ": " << run.err;
+        EXPECT_TRUE(readBytes(bookPath()) == before) << slip << ": the book changed";
+    }
+
+    const ToolRun grown = tally("01=10\n02=20\n03=30\n", {"--customer", "李四", "--count-new"});
+    ASSERT_EQ(grown.exitCode, 0) << grown.err;
+    const CustomerRecord row = stored("李四");
+    EXPECT_EQ(row.amounts[0], "10") << "the counted lines are not counted again";
+    EXPECT_EQ(row.amounts[1], "20");
+    EXPECT_EQ(row.amounts[2], "30");
+    FileBook store;
+    ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+    const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("李四")));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].totalChange(), 30);
+    // The entry covers the whole slip, so that it is found counted whole from now on.
+    EXPECT_EQ(entries[1].slip, gbk("01=10\r\n02=20\r\n03=30\r\n"));
+    EXPECT_EQ(tally("01=10\n02=20\n03=30", {"--customer", "李四", "--count-new"}).exitCode, 4);
+    // A slip nothing of which was counted is counted whole.
+    EXPECT_EQ(tally("04=40\n", {"--customer", "李四", "--count-new"}).exitCode, 0);
+    EXPECT_EQ(stored("李四").amounts[3], "40");
+
+    const ToolRun both = tally("05=5\n", {"--customer", "李四", "--count-new", "--count-again"});
+    EXPECT_EQ(both.exitCode, 2) << both.err;
+    const ToolRun alone = tally("05=5\n", {"--count-new"});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.err.find("belong to --customer"), std::string::npos) << alone.err;
+}
+
 // Four scripts count 250 slips each into 张三 of the book at `db` at once, each slip a different
 // bet: every slip ends on the stored board and in the journal, none written over by another's save.
 void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir, BookStore& book)
