@@ -2,6 +2,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/tally_command.h"
+#include "customers/customer_name.h"
 #include "customers/customer_notices.h"
 #include "customers/file_book.h"
 #include "customers/journal.h"
@@ -224,6 +225,11 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
 
     if (parsed.action.empty())
         return usageError(err, "no action given: list, total, settle, journal or copy");
+    // A name that does not convert exactly would name another customer, or "?" in its place.
+    if (parsed.customer) {
+        if (const std::string refusal = nameRefusalText(*parsed.customer); !refusal.empty())
+            return failure(err, refusal);
+    }
     if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
         && parsed.action != "journal" && parsed.action != "copy")
         return usageError(err, "unknown action '" + parsed.action + "'");

@@ -3,6 +3,7 @@
 #include "board/board_operations.h"
 #include "cli/cli_support.h"
 #include "customers/customer_desk.h"
+#include "customers/customer_name.h"
 #include "customers/open_book.h"
 #include "platform/files.h"
 #include "settings/settings_store.h"
@@ -432,6 +433,9 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             } else if (name == "--customer") {
                 if (value.empty())
                     return usageError(err, "--customer needs a name");
+                // Converted inexactly, the name would count into another customer, or a new "?" one.
+                if (const std::string refusal = nameRefusalText(value); !refusal.empty())
+                    return refused(err, refusal);
                 into = IntoBook{{}, utf8ToGbk(value), false, false};
             } else if (name == "--zodiac-year") {
                 zodiacYear = validZodiacYearValue(utf8ToGbk(value));

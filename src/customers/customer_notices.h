@@ -18,6 +18,13 @@ inline constexpr InputPrompt RenameCustomerPrompt{"修改名称", "请输入当�
 inline constexpr Notice DuplicateName{
     MessageIcon::Warning, "用户名称重复", "所输入的用户名称已经存在，请重新输入。"};
 
+// A name the book cannot hold exactly. NameNotInGbk: %1 the character's code point ("U+1F436").
+// NameNotUtf8: %1 the byte ("0xFF"), %2 its place (from 1).
+inline constexpr Notice NameNotInGbk{MessageIcon::Warning, "用户名称",
+    "用户名称中的字符 %1 无法存入客户数据库（数据库按 GBK 保存名称），请换一个名称。用户数据没有改动。"};
+inline constexpr Notice NameNotUtf8{MessageIcon::Warning, "用户名称",
+    "用户名称的第 %2 个字节 %1 不是有效的文字，请换一个名称。用户数据没有改动。"};
+
 inline constexpr Notice AddFailed{MessageIcon::Error, "失败", "添加用户失败，请重试。"};
 
 inline constexpr Notice RenameDone{MessageIcon::Information, "成功", "修改当前用户名称成功"};

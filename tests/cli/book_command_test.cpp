@@ -188,6 +188,9 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
         {"book list --customer 张三", 2, "lorvane book: --customer belongs to settle and journal"},
         {"book journal --number 18", 2, "lorvane book: --number and --odds belong to settle"},
         {"book journal --customer 王五", 1, "lorvane book: no customer named '王五'"},
+        // Never the figures of "张?" or of anyone else.
+        {"book settle --number 18 --odds 40 --customer 张😀", 1,
+            "lorvane book: the customer name holds '😀' (U+1F600), which the book cannot store"},
         {"book --db", 2, "lorvane book: option '--db' needs a value"},
         {"book --frobnicate list", 2, "lorvane book: unknown option '--frobnicate'"},
     };

@@ -97,6 +97,9 @@ TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
         {"doubts", "03=10\n02=五十\n", {"--customer", "李四"}, 3, "--accept-doubts"},
         {"empty", " \n\n", {"--customer", "李四"}, 1, "单子是空的，没有统计。"},
         {"unknown customer", "01=10\n", {"--customer", "王五"}, 1, "no customer named '王五'"},
+        // A name the book cannot hold exactly never becomes "李?" or any other customer.
+        {"a name with an emoji", "01=10\n", {"--customer", "李😀"}, 1, "'😀' (U+1F600)"},
+        {"a name that is not UTF-8", "01=10\n", {"--customer", "李\xFF"}, 1, "byte 4, 0xFF"},
         {"no book", "03=10\n", {"--customer", "李四", "--db", "missing.db"}, 1, "no customer book"},
         {"a board given", "03=10\n", {"--customer", "李四", "--board", "x"}, 2, "exclude each other"},
         {"--db without a customer", "03=10\n", {"--db", "TolmUser.db2"}, 2, "belong to --customer"},
