@@ -102,7 +102,7 @@ const Sql& sql()
             wholeValues += (i > 1 ? ", ?" : "?") + std::to_string(i);
         s.insertWhole = "INSERT INTO Vokuser (" + allColumns + ") VALUES (" + wholeValues + ")";
 
-        s.load = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 LIMIT 1";
+        s.load = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 ORDER BY rowid LIMIT 1";
 
         std::string sums;
         for (int n = 1; n <= NumberCount; ++n) {
@@ -112,7 +112,7 @@ const Sql& sql()
         }
         s.sumTotal = "SELECT SUM(heji) FROM Vokuser";
         s.sumAll = "SELECT " + sums + "SUM(heji) FROM Vokuser";
-        s.allRows = "SELECT " + allColumns + " FROM Vokuser";
+        s.allRows = "SELECT " + allColumns + " FROM Vokuser ORDER BY rowid";
 
         // The changes are whole numbers; the name and the texts are BLOBs, so that they compare
         // and come back byte for byte whatever they hold. Ids are never reused, so an id read once
@@ -263,10 +263,11 @@ public:
     {
     }
 
+    // Row order is the order rows were made in, whatever index the name has.
     TextList names() override
     {
         TextList names;
-        sqlite::Statement select(m_db, "SELECT yonghu FROM Vokuser");
+        sqlite::Statement select(m_db, "SELECT yonghu FROM Vokuser ORDER BY rowid");
         while (select.step())
             names.push_back(Text(select.text(0)));
         return names;
@@ -428,6 +429,19 @@ public:
 
     // AUTOINCREMENT remembers the largest id ever written, copied ones included.
     void entriesCopied() override { }
+
+    void keepNamesUnique() override
+    {
+        if (sqlite::Statement(
+                m_db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'Vokuser_yonghu'")
+                .step())
+            return;
+        if (sqlite::Statement(m_db, "SELECT 1 FROM Vokuser GROUP BY yonghu HAVING COUNT(*) > 1 LIMIT 1")
+                .step())
+            return;
+        // Earlier versions write through it like through the table; they never store a name twice.
+        m_db.execute("CREATE UNIQUE INDEX Vokuser_yonghu ON Vokuser (yonghu)");
+    }
 
 private:
     sqlite::Database& m_db;

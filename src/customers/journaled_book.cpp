@@ -187,6 +187,19 @@ Status JournaledBook::usable() const
     return Done{};
 }
 
+Status JournaledBook::writingCommand(const std::function<void(BookRows&)>& work)
+{
+    Status done = writing([&](BookRows& rows) {
+        work(rows);
+        // After the command: a copy that brings a name twice is written as it is.
+        if (!m_namesKeptUnique)
+            rows.keepNamesUnique();
+    });
+    if (done)
+        m_namesKeptUnique = true;
+    return done;
+}
+
 Outcome<TextList> JournaledBook::listNames()
 {
     TextList names;
@@ -197,7 +210,7 @@ Outcome<TextList> JournaledBook::listNames()
 Status JournaledBook::insertCustomer(const Text& name)
 {
     bool taken = false;
-    Status inserted = writing([&](BookRows& rows) {
+    Status inserted = writingCommand([&](BookRows& rows) {
         // Another window may have added the name since this one listed the customers: two rows
         // of one name would count one customer's figures twice.
         taken = rows.lockRow(name).has_value();
@@ -216,7 +229,7 @@ Status JournaledBook::insertCustomer(const Text& name)
 Status JournaledBook::renameCustomer(const Text& oldName, const Text& newName)
 {
     bool taken = false;
-    Status renamed = writing([&](BookRows& rows) {
+    Status renamed = writingCommand([&](BookRows& rows) {
         // A name nobody holds renames nothing, and so takes no name.
         if (!rows.lockRow(oldName))
             return;
@@ -236,7 +249,7 @@ Status JournaledBook::deleteCustomer(const Text& name)
     // The entries go with the row. Kept, they would add up to amounts nobody holds, and a customer
     // added later under the name would inherit them: the undo would reach into a stranger's
     // figures. The day's copies of the book keep what was deleted.
-    return writing([&](BookRows& rows) {
+    return writingCommand([&](BookRows& rows) {
         rows.deleteRows(name);
         rows.removeEntries(name);
     });
@@ -244,7 +257,7 @@ Status JournaledBook::deleteCustomer(const Text& name)
 
 Status JournaledBook::clearCustomer(const Text& name, const LocalTime& time)
 {
-    return writing([&](BookRows& rows) {
+    return writingCommand([&](BookRows& rows) {
         if (const std::optional<CustomerRecord> row = rows.lockRow(name))
             journalClear(rows, *row, time);
         rows.clearRows(name);
@@ -253,7 +266,7 @@ Status JournaledBook::clearCustomer(const Text& name, const LocalTime& time)
 
 Status JournaledBook::clearAll(const LocalTime& time)
 {
-    return writing([&](BookRows& rows) {
+    return writingCommand([&](BookRows& rows) {
         std::unordered_set<Text> seen;
         for (const CustomerRecord& row : rows.allRows(true)) {
             if (seen.insert(row.name).second)
@@ -268,7 +281,7 @@ Outcome<std::optional<JournaledChange>> JournaledBook::saveTally(
 {
     std::optional<JournaledChange> written;
     bool countedMeanwhile = false;
-    Status saved = writing([&](BookRows& rows) {
+    Status saved = writingCommand([&](BookRows& rows) {
         written.reset();
         const std::optional<CustomerRecord> before = rows.lockRow(name);
         if (!before)
@@ -320,7 +333,7 @@ Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(
     std::optional<JournaledChange> written;
     bool customerGone = false;
     bool changedMeanwhile = false;
-    Status undone = writing([&](BookRows& rows) {
+    Status undone = writingCommand([&](BookRows& rows) {
         written.reset();
         const std::optional<CustomerRecord> current = rows.lockRow(name);
         customerGone = !current;
@@ -381,7 +394,7 @@ Outcome<BookImage> JournaledBook::readImage()
 Status JournaledBook::writeImage(const BookImage& image, bool onlyIntoEmpty)
 {
     bool holdsFigures = false;
-    Status written = writing([&](BookRows& rows) {
+    Status written = writingCommand([&](BookRows& rows) {
         rows.lockEverything();
         // Checked with both tables locked: a tally saved meanwhile is never wiped by the copy.
         holdsFigures = onlyIntoEmpty && !holdsNoFigures(rows);

@@ -113,6 +113,10 @@ public:
     virtual void removeEntries(const Text& name) = 0;
     // Once a copied journal is written: the ids given out next come after all of its.
     virtual void entriesCopied() = 0;
+    // A unique index on the name, made when the book has none and holds no name twice, so that no
+    // other writer can store a name twice either. A book that cannot take it (a name stored twice
+    // by another program, a role that may not make indexes) goes on as it is.
+    virtual void keepNamesUnique() = 0;
 };
 
 // What a book gaining its journal writes first: an opening entry for every customer whose row holds
@@ -163,6 +167,12 @@ protected:
 
     // While the book is not open: the short cause commands report (GBK).
     Text m_cause;
+
+private:
+    // A command that writes, and the first one also makes the names unique where it can.
+    Status writingCommand(const std::function<void(BookRows&)>& work);
+
+    bool m_namesKeptUnique = false;
 };
 
 } // namespace lorvane

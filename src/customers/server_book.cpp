@@ -284,6 +284,25 @@ public:
 
     void removeEntries(const Text& name) override { m_db.run(sql().journal.remove, {name}); }
 
+    void keepNamesUnique() override
+    {
+        const pq::Result present = m_db.run("SELECT to_regclass('vokuser_yonghu_unique') IS NOT NULL");
+        if (present.rows() == 1 && present.bytes(0, 0) == std::string_view("\x01", 1))
+            return;
+        if (m_db.run("SELECT 1 FROM vokuser GROUP BY yonghu HAVING count(*) > 1 LIMIT 1").rows() != 0)
+            return;
+        // A clerk's role may not make indexes: that costs the command nothing.
+        m_db.execute("SAVEPOINT names");
+        try {
+            m_db.execute("CREATE UNIQUE INDEX vokuser_yonghu_unique ON vokuser (yonghu)");
+            m_db.execute("RELEASE SAVEPOINT names");
+        } catch (const pq::Error& e) {
+            if (e.sqlstate() != "42501")
+                throw;
+            m_db.execute("ROLLBACK TO SAVEPOINT names");
+        }
+    }
+
     void entriesCopied() override
     {
         // Ids are never given out twice: the next one comes after every id the copy brought.

@@ -7,6 +7,8 @@
 
 #include "customers/book_store.h"
 #include "customers/file_book.h"
+#include "customers/foreign_client.h"
+#include "customers/pq.h"
 #include "customers/server_book.h"
 #include "support/temp_folder.h"
 #include "support/test_server.h"
@@ -70,6 +72,16 @@ public:
         const Status status = open(*store);
         EXPECT_TRUE(status.ok()) << "the test book opens";
         return store;
+    }
+
+    // Lets another program store a name twice, as an earlier book or a careless one may: the
+    // unique index on the name goes.
+    void allowNamesTwice() const
+    {
+        if (m_kind == BookKind::Embedded)
+            ForeignClient(path()).execute("DROP INDEX IF EXISTS Vokuser_yonghu");
+        else
+            pq::Connection(conninfo()).execute("DROP INDEX IF EXISTS vokuser_yonghu_unique");
     }
 
     // The whole book as another program sees it, and replaced by another program.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -265,7 +266,8 @@ TEST_P(StoreFixture, NamesNobodyHasSucceedWithoutChange)
 
 TEST_P(StoreFixture, DuplicateRowsWrittenElsewhere)
 {
-    // The table enforces nothing: another program may have stored one name twice.
+    // Another program may have stored one name twice, in a book that had no unique index yet.
+    m_place.allowNamesTwice();
     writeRows({customerRow(gbk("张三")), customerRow(gbk("张三"), {{1, "second"}})});
     ASSERT_TRUE(
         succeeded(test::saveReplacing(store(), gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
@@ -278,6 +280,29 @@ TEST_P(StoreFixture, DuplicateRowsWrittenElsewhere)
     EXPECT_EQ(image.rows[1].amounts, amounts({{1, "second"}}));
     ASSERT_TRUE(succeeded(store().deleteCustomer(gbk("张三"))));
     EXPECT_EQ(valueOf(store().listNames()), TextList{});
+}
+
+TEST_P(StoreFixture, OnceTheBookHasWrittenNoWriterStoresANameTwice)
+{
+    ASSERT_TRUE(succeeded(store().insertCustomer("wang5")));
+    const auto insertAgain = [&] {
+        if (GetParam() == BookKind::Embedded)
+            return ForeignClient(path()).tryExecute("INSERT INTO Vokuser (yonghu) VALUES ('wang5')");
+        try {
+            pq::Connection(m_place.conninfo())
+                .execute("INSERT INTO vokuser (yonghu) VALUES ('wang5'::bytea)");
+            return true;
+        } catch (const pq::Error&) {
+            return false;
+        }
+    };
+    EXPECT_FALSE(insertAgain()) << "the book's unique index refuses it";
+    // A book that holds a name twice takes no index, and still works.
+    m_place.allowNamesTwice();
+    EXPECT_TRUE(insertAgain());
+    EXPECT_TRUE(succeeded(store().insertCustomer("li4")));
+    const TextList names = valueOf(store().listNames());
+    EXPECT_EQ(std::count(names.begin(), names.end(), Text("wang5")), 2);
 }
 
 // Names that break SQL built from text, or a comparison that folds or trims, or a reader that
@@ -504,6 +529,8 @@ TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
         SCOPED_TRACE(testing::PrintToString(odd[k]));
         std::vector<CustomerRecord> some{rows[0], rows[k]};
         some[0].amounts.fill("40");
+        // The first case holds one name twice.
+        m_place.allowNamesTwice();
         writeRows(some);
         TempFolder folder;
         FileBook reference;
