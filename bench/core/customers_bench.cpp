@@ -1,5 +1,5 @@
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "text/gbk.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +32,7 @@ public:
             throw std::runtime_error("cannot create a temporary folder");
         m_dir = pattern;
 
-        UserStore store;
+        FileBook store;
         if (!store.open(m_dir) || !store.deleteCustomer(gbkText("张三")))
             throw std::runtime_error("cannot create the book");
         store.close();
@@ -95,7 +95,7 @@ void BM_StartUpToFilledCustomerList(benchmark::State& state)
 {
     const std::string& dir = largeBook().dir();
     for (auto _ : state) {
-        UserStore store;
+        FileBook store;
         store.open(dir);
         CustomerDesk desk(store);
         TextList entries = desk.fillCustomerLists();
@@ -116,7 +116,7 @@ public:
     CustomerDesk& desk() { return m_desk; }
 
 private:
-    UserStore m_store;
+    FileBook m_store;
     CustomerDesk m_desk{m_store};
 };
 

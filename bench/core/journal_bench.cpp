@@ -1,7 +1,8 @@
 #include "customers/customer_desk.h"
 #include "customers/journal.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
+#include "support/book_saves.h"
 #include "support/test_server.h"
 #include "text/gbk.h"
 
@@ -60,7 +61,7 @@ public:
         m_dir = pattern;
 
         {
-            UserStore store;
+            FileBook store;
             if (!store.open(m_dir))
                 throw std::runtime_error("cannot create the book");
             // The model entries, written by the store as the window writes them: three tallies
@@ -70,7 +71,7 @@ public:
             for (int n = 1; n <= 49; ++n)
                 amounts[static_cast<std::size_t>(n - 1)] = integerToText(100 + n);
             LocalTime time{2026, 3, 1, 20, 15, 3};
-            store.saveTally(
+            test::saveReplacing(store, 
                 model, amounts, "5341", evenSlip(), BoardChange{JournalKind::Tally, evenSlip(), time});
             const char* const slips[]
                 = {"龙马各88，18=99发财", "01=58 02=68发03=88财\r\n鼠牛各号30\r\n谢谢", "虎兔各20 12=50"};
@@ -81,7 +82,7 @@ public:
                 }
                 ++time.minute;
                 const Text slip = round == 3 ? Text() : gbkText(slips[round]);
-                store.saveTally(model, amounts, "6221", slip,
+                test::saveReplacing(store, model, amounts, "6221", slip,
                     BoardChange{round == 3 ? JournalKind::Adjust : JournalKind::Tally, slip, time});
             }
         }
@@ -170,7 +171,7 @@ const JournalBook& bookWithoutEntries()
 // beside an empty journal shows.
 void saveTallies(benchmark::State& state, const JournalBook& book)
 {
-    UserStore store;
+    FileBook store;
     store.open(book.dir());
     CustomerDesk desk(store);
     desk.fillCustomerLists();
@@ -206,7 +207,7 @@ BENCHMARK(BM_SaveTallyBesideAnEmptyJournal)->Unit(benchmark::kMillisecond);
 // customer's 100 entries.
 void BM_UndoQuestion(benchmark::State& state)
 {
-    UserStore store;
+    FileBook store;
     store.open(journalBook().dir());
     CustomerDesk desk(store);
     for (auto _ : state) {
@@ -218,7 +219,7 @@ BENCHMARK(BM_UndoQuestion)->Unit(benchmark::kMillisecond);
 
 void BM_CountedSlipLookUp(benchmark::State& state)
 {
-    UserStore store;
+    FileBook store;
     store.open(journalBook().dir());
     CustomerDesk desk(store);
     const Text slip = gbkText("没有统计过的单子\r\n01=5");
@@ -331,7 +332,7 @@ void BM_FourScriptsTallyIntoOneServerCustomer(benchmark::State& state)
     const test::TestDatabase database;
     {
         ServerBook server;
-        UserStore file;
+        FileBook file;
         if (!server.open(database.conninfo()) || !file.openReadOnly(bookWithoutEntries().file()))
             throw std::runtime_error("cannot open the books");
         Outcome<BookImage> image = file.readImage();
@@ -347,7 +348,7 @@ BENCHMARK(BM_FourScriptsTallyIntoOneServerCustomer)->Unit(benchmark::kMillisecon
 void BM_OpenBookWithA100kJournal(benchmark::State& state)
 {
     for (auto _ : state) {
-        UserStore store;
+        FileBook store;
         if (!store.openReadOnly(journalBook().file()))
             state.SkipWithError("cannot open");
     }
@@ -357,7 +358,7 @@ BENCHMARK(BM_OpenBookWithA100kJournal)->Unit(benchmark::kMillisecond);
 void BM_WindowOpensBookWithA100kJournal(benchmark::State& state)
 {
     for (auto _ : state) {
-        UserStore store;
+        FileBook store;
         if (!store.open(journalBook().dir()))
             state.SkipWithError("cannot open");
     }
@@ -367,7 +368,7 @@ BENCHMARK(BM_WindowOpensBookWithA100kJournal)->Unit(benchmark::kMillisecond);
 
 void BM_JournalOfOneCustomer(benchmark::State& state)
 {
-    UserStore store;
+    FileBook store;
     store.openReadOnly(journalBook().file());
     for (auto _ : state) {
         auto entries = store.journal(customerName(Customers / 3));

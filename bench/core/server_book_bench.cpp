@@ -4,7 +4,7 @@
 
 #include "customers/pq.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "text/gbk.h"
 
 #include <benchmark/benchmark.h>

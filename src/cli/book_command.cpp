@@ -2,11 +2,13 @@
 
 #include "cli/cli_support.h"
 #include "cli/tally_command.h"
+#include "customers/customer_name.h"
+#include "customers/customer_notices.h"
+#include "customers/file_book.h"
 #include "customers/journal.h"
 #include "customers/open_book.h"
 #include "customers/settlement.h"
 #include "customers/stored_change.h"
-#include "customers/user_store.h"
 #include "platform/files.h"
 #include "text/gbk.h"
 
@@ -47,18 +49,6 @@ struct BookArguments {
     std::optional<std::string> copyFrom;
 };
 
-// Whether a book may be replaced by a copy: nothing in it that a copy would lose.
-bool holdsNoFigures(const BookImage& image)
-{
-    if (!image.journal.empty())
-        return false;
-    for (const CustomerRecord& row : image.rows) {
-        if (!holdsNothing(row))
-            return false;
-    }
-    return true;
-}
-
 int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
 {
     const bool toServer = args.copyTo.has_value();
@@ -76,15 +66,15 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     Outcome<std::unique_ptr<BookStore>> target = openBookAt(targetPlace, BookAccess::ReadWrite);
     if (!target)
         return reportedFailure(err, target.reports());
-    const Outcome<BookImage> before = (*target)->readImage();
-    if (!before)
-        return reportedFailure(err, before.reports());
-    if (!holdsNoFigures(*before))
-        return failure(err,
-            "the book at '" + (*target)->location()
-                + "' already holds customers' figures or a journal; copy only into an empty book");
-    if (const Status written = (*target)->writeImage(*image); !written)
+    // Whether the target holds nothing a copy would lose is decided in the writing transaction: a
+    // tally saved into it meanwhile is never wiped.
+    if (const Status written = (*target)->writeImage(*image, true); !written) {
+        if (written.has(notices::BookHoldsFigures))
+            return failure(err,
+                "the book at '" + (*target)->location()
+                    + "' already holds customers' figures or a journal; copy only into an empty book");
         return reportedFailure(err, written.reports());
+    }
     // Read back and compared, so that a copy that says it is done is the book, byte for byte.
     const Outcome<BookImage> after = (*target)->readImage();
     if (!after)
@@ -235,6 +225,11 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
 
     if (parsed.action.empty())
         return usageError(err, "no action given: list, total, settle, journal or copy");
+    // A name that does not convert exactly would name another customer, or "?" in its place.
+    if (parsed.customer) {
+        if (const std::string refusal = nameRefusalText(*parsed.customer); !refusal.empty())
+            return failure(err, refusal);
+    }
     if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
         && parsed.action != "journal" && parsed.action != "copy")
         return usageError(err, "unknown action '" + parsed.action + "'");

@@ -3,6 +3,7 @@
 #include "board/board_operations.h"
 #include "cli/cli_support.h"
 #include "customers/customer_desk.h"
+#include "customers/customer_name.h"
 #include "customers/open_book.h"
 #include "platform/files.h"
 #include "settings/settings_store.h"
@@ -125,6 +126,8 @@ struct IntoBook {
     Text customer;
     bool acceptDoubts = false;
     bool countAgain = false;
+    // Of a slip whose first lines were counted, only the lines after them.
+    bool countNew = false;
 };
 
 // Counts the slip into the customer's stored board as the window's 统计 does for a selected
@@ -152,22 +155,29 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
     const CustomerRecord& record = **loaded;
 
     const Text counted = withCrLf(slip);
+    const auto countedRefusal = [&](const CountedSlip& found) {
+        return refused(err,
+            std::string(found.whole ? "this slip" : "the start of this slip") + " was counted for '"
+                + gbkToUtf8(into.customer) + "' at " + gbkToUtf8(formatTimestamp(found.time))
+                + "; nothing counted (give --count-again to count it once more)",
+            4);
+    };
+    // What the look-up found when the count was decided; the save looks again under the lock.
+    std::optional<std::size_t> countedBefore;
+    // What is tallied: the whole slip, or with --count-new the lines after its counted start.
+    std::string_view toCount = counted;
     if (!into.countAgain) {
         const Outcome<std::optional<CountedSlip>> before = store.findCountedSlip(into.customer, counted);
         if (!before)
             return bookRefused(err, before.reports());
-        if (*before) {
-            const CountedSlip& found = **before;
-            return refused(err,
-                std::string(found.whole ? "this slip" : "the start of this slip") + " was counted for '"
-                    + gbkToUtf8(into.customer) + "' at " + gbkToUtf8(formatTimestamp(found.time))
-                    + "; nothing counted (give --count-again to count it once more)",
-                4);
-        }
+        if (*before && (!into.countNew || (*before)->whole))
+            return countedRefusal(**before);
+        countedBefore = *before ? (*before)->length : 0;
+        toCount = toCount.substr(*countedBefore);
     }
 
     TallyInput input;
-    input.slip = counted;
+    input.slip = Text(toCount);
     input.keywordText = keywordText;
     input.autoClear = false;
     input.filterBrackets = filterBrackets;
@@ -184,7 +194,7 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
         return 1;
     }
     if (!tallied->doubts.empty() && !into.acceptDoubts) {
-        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts, counted));
+        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts, input.slip));
         if (written != 0)
             return written;
         return refused(err,
@@ -200,8 +210,17 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
 
     const Board board{std::move(tallied->ledger), counted, input.owner, StoredFigures{input.ledger, record.slip}};
     CustomerDesk desk(store);
-    const Outcome<std::optional<SavedBoard>> saved
-        = desk.saveBoardToCustomer(board, BoardChange{JournalKind::Tally, counted, input.time});
+    BoardChange change{JournalKind::Tally, counted, input.time};
+    change.countedBefore = countedBefore;
+    const Outcome<std::optional<SavedBoard>> saved = desk.saveBoardToCustomer(board, change);
+    if (saved.has(notices::SlipCountedMeanwhile)) {
+        // Another run counted it while this one was counting.
+        const Outcome<std::optional<CountedSlip>> now = store.findCountedSlip(into.customer, counted);
+        if (now && *now)
+            return countedRefusal(**now);
+        showReports(prompter, saved.reports());
+        return 4;
+    }
     showReports(prompter, tallied.reports());
     showReports(prompter, saved.reports());
     if (!saved || !*saved)
@@ -253,6 +272,10 @@ const char* usageText()
            "  --accept-doubts           with --customer: count a slip with doubts as read\n"
            "  --count-again             with --customer: count a slip the customer's journal\n"
            "                            shows counted already (wholly, or its first lines)\n"
+           "  --count-new               with --customer: of a slip whose first lines the\n"
+           "                            journal shows counted, count only the lines after them\n"
+           "                            (as the window's 只统计新增部分); the entry records the\n"
+           "                            whole slip\n"
            "  -h, --help                show this text\n"
            "\n"
            "Output (UTF-8, LF line ends): the 49 lines 01=<entry> .. 49=<entry> (an untouched\n"
@@ -280,7 +303,10 @@ const char* usageText()
            "With --customer nothing is stored unless the whole tally is: a slip with doubts\n"
            "prints its 疑问 lines (without the 明细 lines), stores nothing and exits 3 unless\n"
            "--accept-doubts is given; a slip counted before stores nothing and exits 4 unless\n"
-           "--count-again is given; an empty slip, an unknown customer or a book that cannot\n"
+           "--count-again is given (or --count-new, for a slip whose first lines were\n"
+           "counted), also when another run counts it at the same moment; a slip is the same\n"
+           "slip whatever its line ends, blank lines, blanks at the ends of lines or a byte\n"
+           "order mark in front. An empty slip, an unknown customer or a book that cannot\n"
            "be written exits 1.\n"
            "\n"
            "Exit status: 0 after a tally; 1 when a file cannot be read, the slip is not valid\n"
@@ -394,6 +420,7 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     std::string database = "TolmUser.db";
     bool acceptDoubts = false;
     bool countAgain = false;
+    bool countNew = false;
     bool rewrite = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -409,8 +436,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             rewrite = true;
             continue;
         }
-        if (arg == "--accept-doubts" || arg == "--count-again") {
-            (arg == "--accept-doubts" ? acceptDoubts : countAgain) = true;
+        if (arg == "--accept-doubts" || arg == "--count-again" || arg == "--count-new") {
+            (arg == "--accept-doubts" ? acceptDoubts : arg == "--count-again" ? countAgain : countNew) = true;
             continue;
         }
         if (const std::optional<cli::LongOption> option = cli::longOption(arg)) {
@@ -440,6 +467,9 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
             } else if (name == "--customer") {
                 if (value.empty())
                     return usageError(err, "--customer needs a name");
+                // Converted inexactly, the name would count into another customer, or a new "?" one.
+                if (const std::string refusal = nameRefusalText(value); !refusal.empty())
+                    return refused(err, refusal);
                 into = IntoBook{{}, utf8ToGbk(value), false, false};
             } else if (name == "--zodiac-year") {
                 zodiacYear = validZodiacYearValue(utf8ToGbk(value));
@@ -470,12 +500,18 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         into->database = database;
         into->acceptDoubts = acceptDoubts;
         into->countAgain = countAgain;
+        into->countNew = countNew;
+        if (countAgain && countNew)
+            return usageError(err, "--count-again and --count-new exclude each other");
+        // The counted start of a slip is found by its text as counted: rewritten, it is another.
+        if (rewrite && countNew)
+            return usageError(err, "--rewrite and --count-new exclude each other");
         if (!boardPath.empty())
             return usageError(err, "--board and --customer exclude each other: the book holds the board");
         if (audit)
             return usageError(err, "--audit belongs to a tally without --customer");
-    } else if (acceptDoubts || countAgain || database != "TolmUser.db") {
-        return usageError(err, "--db, --accept-doubts and --count-again belong to --customer");
+    } else if (acceptDoubts || countAgain || countNew || database != "TolmUser.db") {
+        return usageError(err, "--db, --accept-doubts, --count-again and --count-new belong to --customer");
     }
 
     if (settingsPath == "-" && (!haveSlipPath || slipPath == "-"))
@@ -519,7 +555,11 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
                 "if it is GBK, give --input-encoding gbk");
             return 1;
         }
-        slip = utf8ToGbk(*read);
+        // A byte order mark some editors put in front is no part of the slip.
+        std::string_view text = *read;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.remove_prefix(3);
+        slip = utf8ToGbk(text);
     } else {
         slip = Text(std::move(*read));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What every customer book does, wherever it is kept: the embedded file beside the program
-// (customers/user_store.h) or a server several computers share. Names, amounts, totals and slips
+// (customers/file_book.h) or a server several computers share. Names, amounts, totals and slips
 // go in and come out as the GBK bytes the program holds, never converted.
 //
 // Every command that changes a customer's stored amounts writes its journal entry in the same
@@ -97,28 +97,24 @@ public:
     virtual Outcome<TextList> listNames() = 0;
     // The new row holds the empty text in every column after the name. Entries left under that
     // name by a row removed behind the program's back go, so the new customer starts with no
-    // history.
+    // history. A name the book holds already is refused (`DuplicateName`), decided under the lock.
     virtual Status insertCustomer(const Text& name) = 0;
     // These change every row whose name equals the given bytes exactly; matching no row succeeds.
-    // A rename takes the customer's journal entries along; a delete removes them with the row.
+    // A rename takes the customer's journal entries along; a delete removes them with the row. A
+    // rename to a name the book holds already is refused (`DuplicateName`), decided under the lock.
     virtual Status renameCustomer(const Text& oldName, const Text& newName) = 0;
     virtual Status deleteCustomer(const Text& name) = 0;
     // Journaled as a clear entry per customer whose row held anything.
     virtual Status clearCustomer(const Text& name, const LocalTime& time) = 0;
     virtual Status clearAll(const LocalTime& time) = 0;
-    // Stores a save (see SavedValues) for every row with that name and journals what it changed in
-    // the first of them, in one transaction that holds the row's write lock from the first read.
-    // The value is the entry and the row as stored; nothing (and nothing written) when no row has
-    // the name.
+    // Stores a save (see SavedValues) in the first row with that name and journals what it changed,
+    // in one transaction that holds the row's write lock from the first read. The value is the
+    // entry and the row as stored; nothing (and nothing written) when no row has the name. With
+    // `change.countedBefore`, refused with `SlipCountedMeanwhile` when the slip's look-up under
+    // the lock finds otherwise.
     virtual Outcome<std::optional<JournaledChange>> saveTally(
         const Text& name, const SavedValues& values, const BoardChange& change)
         = 0;
-    // A save whose values replace the row's (a save without a base).
-    Outcome<std::optional<JournaledChange>> saveTally(const Text& name, const AmountTexts& amounts,
-        const Text& total, const Text& slip, const BoardChange& change)
-    {
-        return saveTally(name, SavedValues{amounts, total, slip, std::nullopt}, change);
-    }
     // The first row in row order with that name; an empty optional when no row has it, a failure
     // when the book could not be read.
     virtual Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name) = 0;
@@ -127,8 +123,12 @@ public:
     // is an opening entry: what an undo would take back. Nothing when there is none.
     virtual Outcome<std::optional<JournalEntry>> lastUndoable(const Text& name) = 0;
     // Takes that entry back (valuesWithout) and records an undo entry for the difference. Nothing
-    // when there is nothing to undo; a failure naming the customer when no row has the name.
-    virtual Outcome<std::optional<JournaledChange>> undoLast(const Text& name, const LocalTime& time) = 0;
+    // when there is nothing to undo; a failure naming the customer when no row has the name. With
+    // `confirmed`, the id of the entry the user agreed to take back: refused with
+    // `UndoChangedMeanwhile`, storing nothing, when that is no longer the entry an undo takes.
+    virtual Outcome<std::optional<JournaledChange>> undoLast(
+        const Text& name, const LocalTime& time, std::optional<std::int64_t> confirmed = std::nullopt)
+        = 0;
     // Whether `slip` was counted for the customer: of the tally (and opening) entries in effect
     // since the customer's last clear, the one whose slip covers most of it (slipCoverage), the
     // newest of those that cover as much; when it was counted and how much of `slip` it covers.
@@ -146,8 +146,9 @@ public:
     // The whole book, read in one consistent state.
     virtual Outcome<BookImage> readImage() = 0;
     // Replaces everything the book holds with the image, entries keeping their ids, in one
-    // transaction.
-    virtual Status writeImage(const BookImage& image) = 0;
+    // transaction. `onlyIntoEmpty`: refused with `BookHoldsFigures`, decided in that transaction,
+    // when the book holds a journal entry or a row that holds anything.
+    virtual Status writeImage(const BookImage& image, bool onlyIntoEmpty = false) = 0;
 };
 
 } // namespace lorvane

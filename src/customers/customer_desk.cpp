@@ -46,7 +46,8 @@ bool CustomerDesk::isKnownName(const Text& name) const
 
 NameQuestion CustomerDesk::addCustomerQuestion() const
 {
-    return {utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text()};
+    return {
+        utf8ToGbk(notices::AddCustomerPrompt.title), utf8ToGbk(notices::AddCustomerPrompt.prompt), Text()};
 }
 
 std::optional<NameQuestion> CustomerDesk::renameQuestion(int position) const
@@ -54,8 +55,8 @@ std::optional<NameQuestion> CustomerDesk::renameQuestion(int position) const
     const std::optional<Text> name = nameAt(position);
     if (!name)
         return std::nullopt;
-    return NameQuestion{
-        utf8ToGbk(notices::RenameCustomerPrompt.title), utf8ToGbk(notices::RenameCustomerPrompt.prompt), *name};
+    return NameQuestion{utf8ToGbk(notices::RenameCustomerPrompt.title),
+        utf8ToGbk(notices::RenameCustomerPrompt.prompt), *name};
 }
 
 std::optional<Report> CustomerDesk::deleteQuestion(int position) const
@@ -82,8 +83,9 @@ PageCommandOutcome CustomerDesk::addCustomer(const std::optional<Text>& name)
         return PageCommandOutcome::failed({});
     if (isKnownName(*name))
         return notices::DuplicateName;
-    if (!m_store.insertCustomer(*name))
-        return notices::AddFailed;
+    // The book decides again under its lock: another window may have added the name meanwhile.
+    if (const Status inserted = m_store.insertCustomer(*name); !inserted)
+        return inserted.has(notices::DuplicateName) ? notices::DuplicateName : notices::AddFailed;
     PageChange outcome;
     outcome.lists = fillCustomerLists();
     // New rows come last, so the last entry is the new customer.
@@ -103,8 +105,8 @@ PageCommandOutcome CustomerDesk::renameCustomer(int position, const std::optiona
     // The old name is in the list too, so keeping it unchanged counts as a duplicate.
     if (isKnownName(*newName))
         return notices::DuplicateName;
-    if (!m_store.renameCustomer(*oldName, *newName))
-        return notices::RenameFailed;
+    if (const Status renamed = m_store.renameCustomer(*oldName, *newName); !renamed)
+        return renamed.has(notices::DuplicateName) ? notices::DuplicateName : notices::RenameFailed;
     PageChange outcome;
     outcome.lists = fillCustomerLists();
     outcome.select = position;
@@ -203,7 +205,8 @@ Text signedAmount(std::int64_t amount)
 
 } // namespace
 
-Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(const Board& board, const BoardChange& change)
+Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(
+    const Board& board, const BoardChange& change)
 {
     // The total slip is a view of the whole book and a board that failed to load is nobody's:
     // neither takes a save.
@@ -214,6 +217,8 @@ Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(const Board
     if (board.stored)
         values.base = StoredBase{board.stored->ledger.entries(), board.stored->slip};
     Outcome<std::optional<JournaledChange>> saved = m_store.saveTally(name, values, change);
+    if (saved.has(notices::SlipCountedMeanwhile))
+        return Outcome<std::optional<SavedBoard>>::failed(std::move(saved.reports()));
     if (!saved) {
         const Notice& notSaved
             = change.kind == JournalKind::Tally ? notices::TallyNotStored : notices::AdjustNotStored;
@@ -223,7 +228,8 @@ Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(const Board
     if (!*saved)
         return Report(notices::CustomerGoneNothingStored, {name});
     JournaledChange& stored = **saved;
-    return std::optional<SavedBoard>(SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)});
+    return std::optional<SavedBoard>(
+        SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)});
 }
 
 Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
@@ -260,19 +266,26 @@ Board CustomerDesk::showTotalSlip()
 
 std::optional<Report> CustomerDesk::undoQuestion(const Text& name)
 {
+    m_askedUndo.reset();
     const Outcome<std::optional<JournalEntry>> last = m_store.lastUndoable(name);
     if (!last || !*last)
         return std::nullopt;
     const JournalEntry& entry = **last;
+    m_askedUndo.emplace(name, entry.id);
     return Report(notices::ConfirmUndo,
         {name, formatTimestamp(entry.time), journalKindWord(entry.kind), signedAmount(entry.totalChange())});
 }
 
 Outcome<Board> CustomerDesk::undoLast(const Text& name, const LocalTime& time)
 {
-    Outcome<std::optional<JournaledChange>> undone = m_store.undoLast(name, time);
+    // The entry the user confirmed, when the question was about this customer.
+    std::optional<std::int64_t> confirmed;
+    if (m_askedUndo && m_askedUndo->first == name)
+        confirmed = m_askedUndo->second;
+    m_askedUndo.reset();
+    Outcome<std::optional<JournaledChange>> undone = m_store.undoLast(name, time, confirmed);
     if (!undone) {
-        if (undone.has(notices::CustomerGoneNothingStored))
+        if (undone.has(notices::CustomerGoneNothingStored) || undone.has(notices::UndoChangedMeanwhile))
             return Outcome<Board>::failed(std::move(undone.reports()));
         return Report(notices::UndoFailed, {name, reasonsOf(undone.reports())});
     }

@@ -7,16 +7,18 @@
 
 #include "board/bet_ledger.h"
 #include "board/board.h"
+#include "customers/book_store.h"
 #include "customers/customer_notices.h"
 #include "customers/journal.h"
 #include "customers/settlement.h"
-#include "customers/book_store.h"
 #include "interaction/outcome.h"
 #include "platform/clock.h"
 #include "text/text.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lorvane {
@@ -58,8 +60,6 @@ class CustomerDesk {
 public:
     explicit CustomerDesk(BookStore& store);
 
-    BookStore& store() { return m_store; }
-
     // The entries of both lists, total entry first, then every name in row order; rebuilds the
     // known-name list. Both lists select entry 0 afterwards.
     TextList fillCustomerLists();
@@ -93,11 +93,12 @@ public:
     // Stores the board for its owner and journals what that changed, as `change` says, in the same
     // transaction: the board's change since it was loaded or last saved is added to what the row
     // holds by then, so a save from another window meanwhile is kept. The value is the entry written
-    // and the board as now stored (its slip the row's). The total slip and a board that belongs to nobody take no save: the outcome
-    // then succeeds holding no entry, and says nothing. A failure stored nothing at all, and its one
-    // report says so: the slip was not counted (`TallyNotStored`), the change not stored
+    // and the board as now stored (its slip the row's). The total slip and a board that belongs to nobody
+    // take no save: the outcome then succeeds holding no entry, and says nothing. A failure stored nothing at
+    // all, and its one report says so: the slip was not counted (`TallyNotStored`), the change not stored
     // (`AdjustNotStored`), each with the book's reason, or the customer is no longer in the book
-    // (`CustomerGoneNothingStored`).
+    // (`CustomerGoneNothingStored`), or the slip was counted meanwhile (`SlipCountedMeanwhile`,
+    // for a change that gives `countedBefore`).
     Outcome<std::optional<SavedBoard>> saveBoardToCustomer(const Board& board, const BoardChange& change);
     // The board for the entry selected by a click: the total slip for entry 0, the customer's
     // stored amounts and slip otherwise, owned by them. A customer that cannot be read is a
@@ -115,7 +116,9 @@ public:
     // Confirmed: records the inverse of that change as an undo entry and applies it to the stored
     // row in one transaction. The value is the board as now stored, owned by the customer. Fails
     // with `NothingToUndo` when nothing is left to undo, `UndoFailed` (with the book's reason)
-    // when nothing could be stored, `CustomerGoneNothingStored` without a row.
+    // when nothing could be stored, `CustomerGoneNothingStored` without a row. After the question
+    // about this customer, it takes back the change the question named and no other: when another
+    // entry came since, it fails with `UndoChangedMeanwhile` and stores nothing.
     Outcome<Board> undoLast(const Text& name, const LocalTime& time);
     // Whether `slip` was counted for the customer already: a tally in effect since the customer's
     // last clear whose slip is `slip`, or its start followed by more lines (the one covering most,
@@ -129,6 +132,8 @@ private:
 
     BookStore& m_store;
     TextList m_names;
+    // The entry the last undo question named, and whose it is: the one the confirmed undo takes.
+    std::optional<std::pair<Text, std::int64_t>> m_askedUndo;
 };
 
 } // namespace lorvane

@@ -18,6 +18,13 @@ inline constexpr InputPrompt RenameCustomerPrompt{"修改名称", "请输入当�
 inline constexpr Notice DuplicateName{
     MessageIcon::Warning, "用户名称重复", "所输入的用户名称已经存在，请重新输入。"};
 
+// A name the book cannot hold exactly. NameNotInGbk: %1 the character's code point ("U+1F436").
+// NameNotUtf8: %1 the byte ("0xFF"), %2 its place (from 1).
+inline constexpr Notice NameNotInGbk{MessageIcon::Warning, "用户名称",
+    "用户名称中的字符 %1 无法存入客户数据库（数据库按 GBK 保存名称），请换一个名称。用户数据没有改动。"};
+inline constexpr Notice NameNotUtf8{MessageIcon::Warning, "用户名称",
+    "用户名称的第 %2 个字节 %1 不是有效的文字，请换一个名称。用户数据没有改动。"};
+
 inline constexpr Notice AddFailed{MessageIcon::Error, "失败", "添加用户失败，请重试。"};
 
 inline constexpr Notice RenameDone{MessageIcon::Information, "成功", "修改当前用户名称成功"};
@@ -29,8 +36,8 @@ inline constexpr Notice ConfirmDelete{
 inline constexpr Notice DeleteDone{MessageIcon::Information, "成功", "删除当前用户成功"};
 inline constexpr Notice DeleteFailed{MessageIcon::Error, "失败", "删除当前用户失败，请重试。"};
 
-inline constexpr Notice ConfirmClear{
-    MessageIcon::Warning, "清除数据", "请确认是否清除用户【%1】的所有数据？\r\n注意，清除数据后无法恢复！！！"};
+inline constexpr Notice ConfirmClear{MessageIcon::Warning, "清除数据",
+    "请确认是否清除用户【%1】的所有数据？\r\n注意，清除数据后无法恢复！！！"};
 inline constexpr Notice ClearDone{MessageIcon::Information, "成功", "清除当前用户数据成功"};
 inline constexpr Notice ClearFailed{MessageIcon::Error, "失败", "清除当前用户数据失败，请重试。"};
 
@@ -53,6 +60,12 @@ inline constexpr Notice CustomerGoneNothingStored{MessageIcon::Warning, "保存�
 
 // 撤销上次统计. Asked with OK and Cancel: %1 the customer, %2 when the change was made, %3 its kind
 // (统计, 增减, 清除), %4 its total change with its sign.
+// %1 the customer.
+inline constexpr Notice UndoChangedMeanwhile{MessageIcon::Warning, "撤销上次统计",
+    "用户【%1】在确认撤销时又有了新的记录，没有撤销，用户数据没有改动。\r\n请重新点击撤销上次统计。"};
+inline constexpr Notice SlipCountedMeanwhile{
+    MessageIcon::Warning, "已经统计过", "这张单子刚刚已经统计给用户【%1】，没有再次计入，用户数据没有改动。"};
+
 inline constexpr Notice ConfirmUndo{MessageIcon::Warning, "撤销上次统计",
     "请确认是否撤销用户【%1】%2 的%3（合计 %4）？\r\n撤销后该用户的号码金额恢复到这次%3之前。"};
 inline constexpr Notice NothingToUndo{
@@ -98,6 +111,9 @@ inline constexpr Notice BookBusy{
     MessageIcon::Error, "失败", "客户数据库“%1”正被其他程序占用，本次操作没有完成，数据没有改动：%2"};
 inline constexpr Notice BookWriteRefused{
     MessageIcon::Error, "失败", "客户数据库“%1”是只读的，本次修改没有保存：%2"};
+// %1 the book.
+inline constexpr Notice BookHoldsFigures{
+    MessageIcon::Error, "客户数据库", "客户数据库“%1”已经有用户数据或流水记录，只能复制到空的客户数据库。"};
 inline constexpr Notice BookCommandFailed{
     MessageIcon::Error, "失败", "客户数据库“%1”操作失败，数据没有改动：%2"};
 

@@ -90,7 +90,7 @@ std::string backupFileName(const LocalTime& day)
         + std::string(Suffix);
 }
 
-BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep)
+BackupOutcome backupDaily(FileBook& store, const Clock& clock, int keep)
 {
     BackupOutcome outcome;
     try {

@@ -4,7 +4,7 @@
 // beside it: "TolmUser-YYYY-MM-DD.db", the newest 14 kept. Each copy is checked before it takes
 // its name, so a file of that name is always a whole, readable book.
 
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "platform/clock.h"
 
 #include <string>
@@ -33,6 +33,6 @@ std::string backupFileName(const LocalTime& day);
 // Makes today's copy of the open book unless there is one, then deletes the oldest copies beyond
 // `keep`. A store that cannot be used gets no copy, and nothing is pruned. Only files named like
 // a copy are ever deleted, and a copy is never written over. Never throws.
-BackupOutcome backupDaily(UserStore& store, const Clock& clock, int keep = BackupsKept);
+BackupOutcome backupDaily(FileBook& store, const Clock& clock, int keep = BackupsKept);
 
 } // namespace lorvane

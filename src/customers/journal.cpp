@@ -3,6 +3,7 @@
 #include "text/gbk.h"
 
 #include <numeric>
+#include <vector>
 
 namespace lorvane {
 
@@ -45,31 +46,60 @@ std::optional<JournalKind> journalKindOfCode(std::int64_t code)
 
 namespace {
 
-bool isBlankOrBreak(char c)
+// One line of a slip as the comparison reads it: without the blanks at its ends, and where its
+// text ends in the slip.
+struct SlipLine {
+    std::string_view text;
+    std::size_t end;
+};
+
+bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == '\t';
+}
+
+// The lines of a slip that hold anything, whatever its line ends (CR LF, LF or CR alone) and
+// whatever blanks stand at their ends. A UTF-8 byte order mark in front is no part of a slip. No
+// second byte of a GBK character is a blank or a line break, so every cut is a character boundary.
+std::vector<SlipLine> slipLines(std::string_view slip)
+{
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    std::size_t at = slip.substr(0, Bom.size()) == Bom ? Bom.size() : 0;
+    std::vector<SlipLine> lines;
+    while (at < slip.size()) {
+        std::size_t end = slip.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = slip.size();
+        std::size_t first = at;
+        std::size_t last = end;
+        while (first < last && isBlank(slip[first]))
+            ++first;
+        while (last > first && isBlank(slip[last - 1]))
+            --last;
+        if (last > first)
+            lines.push_back({slip.substr(first, last - first), last});
+        at = end + 1;
+    }
+    return lines;
 }
 
 } // namespace
 
 std::optional<CountedSlip> slipCoverage(std::string_view counted, std::string_view slip)
 {
-    // The box may have gained or lost a line break at the end since the text was counted; that is
-    // still the same slip. No second byte of a GBK character is a blank or a line break, so the
-    // cut is a character boundary.
-    std::size_t end = counted.size();
-    while (end > 0 && isBlankOrBreak(counted[end - 1]))
-        --end;
-    if (end == 0 || slip.size() < end || slip.compare(0, end, counted.substr(0, end)) != 0)
+    // The same slip sent again may differ in what nobody sees: its line ends, blank lines, blanks
+    // at the ends of lines, a byte order mark. Those never make it another slip.
+    const std::vector<SlipLine> was = slipLines(counted);
+    const std::vector<SlipLine> now = slipLines(slip);
+    if (was.empty() || now.size() < was.size())
         return std::nullopt;
-    const std::string_view rest = slip.substr(end);
-    const std::size_t next = rest.find_first_not_of(" \t\r\n");
-    if (next == std::string_view::npos)
+    for (std::size_t i = 0; i < was.size(); ++i) {
+        if (was[i].text != now[i].text)
+            return std::nullopt;
+    }
+    if (now.size() == was.size())
         return CountedSlip{LocalTime{}, slip.size(), true};
-    const std::size_t lineEnd = rest.find_first_not_of(" \t");
-    if (rest[lineEnd] != '\r' && rest[lineEnd] != '\n')
-        return std::nullopt;
-    return CountedSlip{LocalTime{}, end, false};
+    return CountedSlip{LocalTime{}, was.empty() ? 0 : now[was.size() - 1].end, false};
 }
 
 std::optional<LocalTime> parseTimestamp(std::string_view text)

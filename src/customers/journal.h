@@ -52,6 +52,11 @@ struct BoardChange {
     // show beside it (it may be empty).
     Text countedSlip;
     LocalTime time;
+    // For a tally that must not count a slip twice: how many bytes of `countedSlip` the counted-slip
+    // look-up found counted when the count was decided (0: none). The look-up runs again under the
+    // customer's row lock, in the saving transaction, and the save is refused (`SlipCountedMeanwhile`),
+    // storing nothing, unless it finds the same. Nothing: counted whatever was counted before.
+    std::optional<std::size_t> countedBefore;
 };
 
 // A slip found counted before: when, and how many of its bytes that count covers. `whole`: all of
@@ -68,10 +73,12 @@ Text journalKindWord(JournalKind kind);
 // The kind a stored code stands for; nothing for a code this program does not write.
 std::optional<JournalKind> journalKindOfCode(std::int64_t code);
 
-// How much of `slip` the earlier counted text `counted` covers: all of it when the two are the same
-// text up to trailing blanks and line breaks, its start when `slip` continues after `counted` on a
-// new line. Nothing otherwise, and nothing for a counted text that is only blanks. A start that
-// ends inside a line is no match: "01=10" is not counted inside "01=100".
+// How much of `slip` the earlier counted text `counted` covers, the two read line by line without
+// what nobody sees (line ends of any kind, blank lines, blanks at the ends of lines, a UTF-8 byte
+// order mark in front): all of it when their lines are the same, its start when `slip` has more
+// lines after them (`length` then ends the last line covered). Nothing otherwise, and nothing for a
+// counted text that is only blanks. A start that ends inside a line is no match: "01=10" is not
+// counted inside "01=100".
 std::optional<CountedSlip> slipCoverage(std::string_view counted, std::string_view slip);
 
 // The stored form of a time, "YYYY/MM/DD HH:MM:SS" (sorting as text sorts by time), and back.

@@ -1,7 +1,7 @@
 #include "customers/open_book.h"
 
+#include "customers/file_book.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
 #include "settings/settings_store.h"
 #include "text/gbk.h"
 
@@ -72,7 +72,7 @@ std::string serverConnInfo(const BookServerSettings& settings)
 std::unique_ptr<BookStore> makeBook(const BookServerSettings& settings)
 {
     if (serverConnInfo(settings).empty())
-        return std::make_unique<UserStore>();
+        return std::make_unique<FileBook>();
     return std::make_unique<ServerBook>();
 }
 
@@ -80,13 +80,13 @@ Status openBook(BookStore& store, const std::string& programDir, const BookServe
 {
     const std::string conninfo = serverConnInfo(settings);
     if (conninfo.empty())
-        return static_cast<UserStore&>(store).open(programDir);
+        return static_cast<FileBook&>(store).open(programDir);
     return static_cast<ServerBook&>(store).open(conninfo);
 }
 
 void closeBook(BookStore& store)
 {
-    if (auto* file = dynamic_cast<UserStore*>(&store))
+    if (auto* file = dynamic_cast<FileBook*>(&store))
         file->close();
     else if (auto* server = dynamic_cast<ServerBook*>(&store))
         server->close();
@@ -105,7 +105,7 @@ Outcome<std::unique_ptr<BookStore>> openBookAt(const std::string& fileOrUri, Boo
             return Outcome<std::unique_ptr<BookStore>>::failed(std::move(opened.reports()));
         return Outcome<std::unique_ptr<BookStore>>(std::unique_ptr<BookStore>(std::move(server)));
     }
-    auto file = std::make_unique<UserStore>();
+    auto file = std::make_unique<FileBook>();
     Status opened = access == BookAccess::ReadOnly ? file->openReadOnly(fileOrUri) : file->openAt(fileOrUri);
     if (!opened)
         return Outcome<std::unique_ptr<BookStore>>::failed(std::move(opened.reports()));

@@ -15,8 +15,9 @@
 // under, and the next command connects again. While the server cannot be reached, every command
 // fails with a report and nothing is written.
 
-#include "customers/book_store.h"
+#include "customers/journaled_book.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,15 +27,13 @@ namespace pq {
 class Connection;
 }
 
-class ServerBook final : public BookStore {
+class ServerBook final : public JournaledBook {
 public:
     // A row lock another connection holds is waited for this long before a command gives up.
     static constexpr int DefaultLockTimeoutMs = 3000;
 
     explicit ServerBook(int lockTimeoutMs = DefaultLockTimeoutMs);
     ~ServerBook();
-    ServerBook(const ServerBook&) = delete;
-    ServerBook& operator=(const ServerBook&) = delete;
 
     // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI), creates the
     // tables when missing and adds the default customer to an empty book. Fails, with a report
@@ -45,32 +44,21 @@ public:
     void close();
 
     bool isOpen() const override { return m_opened; }
-    Status usable() const override;
     // "postgresql://user@host:port/db": never a password.
     const std::string& location() const override { return m_location; }
     bool isEmbeddedFile() const override { return false; }
 
-    Outcome<TextList> listNames() override;
-    Status insertCustomer(const Text& name) override;
-    Status renameCustomer(const Text& oldName, const Text& newName) override;
-    Status deleteCustomer(const Text& name) override;
-    Status clearCustomer(const Text& name, const LocalTime& time) override;
-    Status clearAll(const LocalTime& time) override;
-    Outcome<std::optional<JournaledChange>> saveTally(
-        const Text& name, const SavedValues& values, const BoardChange& change) override;
-    using BookStore::saveTally;
-    Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name) override;
-    Outcome<std::optional<JournalEntry>> lastUndoable(const Text& name) override;
-    Outcome<std::optional<JournaledChange>> undoLast(const Text& name, const LocalTime& time) override;
-    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip) override;
-    Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer) override;
     // The rows are read from the server and summed here, as SQLite's SUM counts the same texts.
     Outcome<BookSums> sumAll() override;
     // Counts the notifications of the other connections' writes; moves too when the connection
     // had to be made again, since what happened meanwhile went unheard.
     Outcome<std::int64_t> changeMark() override;
-    Outcome<BookImage> readImage() override;
-    Status writeImage(const BookImage& image) override;
+
+protected:
+    // The commands of every book (customers/journaled_book.h): one that only reads sees one
+    // snapshot of the book; one that writes locks the customer's rows before it reads them.
+    Status reading(const std::function<void(BookRows&)>& work) override;
+    Status writing(const std::function<void(BookRows&)>& work) override;
 
 private:
     template <class Operation> Status attempt(Operation&& operation);
@@ -83,7 +71,6 @@ private:
     int m_lockTimeoutMs;
     std::string m_conninfo;
     std::string m_location;
-    Text m_cause;
     std::unique_ptr<pq::Connection> m_connection;
     bool m_opened = false;
     // The last open failed on the server: the next command opens again.

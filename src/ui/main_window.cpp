@@ -3,7 +3,7 @@
 #include "customers/customer_notices.h"
 #include "customers/daily_backup.h"
 #include "customers/open_book.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "platform/build_number.h"
 #include "text/gbk.h"
 #include "ui/board_model.h"
@@ -157,7 +157,7 @@ std::unique_ptr<BookStore> MainWindow::makeStore()
 {
     // The day's copies are the file book's; it is kept as what it is from the start.
     if (serverConnInfo(m_bookServer).empty()) {
-        auto file = std::make_unique<UserStore>();
+        auto file = std::make_unique<FileBook>();
         m_fileBook = file.get();
         return file;
     }

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace lorvane {
-class UserStore;
+class FileBook;
 } // namespace lorvane
 
 namespace lorvane::ui {
@@ -65,7 +65,7 @@ private:
     BookServerSettings m_bookServer;
     // The book below when it is the embedded file, which keeps the day's copies; null for a server.
     // Set while the book is made, so declared before it.
-    UserStore* m_fileBook = nullptr;
+    FileBook* m_fileBook = nullptr;
     // The embedded file or a server book, as the settings' section 数据库 chooses at the start.
     std::unique_ptr<BookStore> m_store;
     Updater m_updater;

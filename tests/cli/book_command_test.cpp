@@ -1,9 +1,10 @@
 #include "customers/book_steps.h"
 #include "customers/book_under_test.h"
 #include "customers/customer_desk.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -96,7 +97,8 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
     EXPECT_EQ(book.out,
         settlementLines({{1, {"12", ""}}, {7, {"1000", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
 
-    const ToolRun customer = run(std::vector<std::string>{"book", "settle", "--customer", "O'Neil 李", "--number=18", "--odds=40"});
+    const ToolRun customer = run(
+        std::vector<std::string>{"book", "settle", "--customer", "O'Neil 李", "--number=18", "--odds=40"});
     EXPECT_EQ(customer.exitCode, 0) << customer.err;
     EXPECT_EQ(customer.out, settlementLines({{1, {"12abc", ""}}, {18, {"-10", "400"}}}, " 12\t412", false));
 
@@ -186,6 +188,9 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
         {"book list --customer 张三", 2, "lorvane book: --customer belongs to settle and journal"},
         {"book journal --number 18", 2, "lorvane book: --number and --odds belong to settle"},
         {"book journal --customer 王五", 1, "lorvane book: no customer named '王五'"},
+        // Never the figures of "张?" or of anyone else.
+        {"book settle --number 18 --odds 40 --customer 张😀", 1,
+            "lorvane book: the customer name holds '😀' (U+1F600), which the book cannot store"},
         {"book --db", 2, "lorvane book: option '--db' needs a value"},
         {"book --frobnicate list", 2, "lorvane book: unknown option '--frobnicate'"},
     };
@@ -227,7 +232,7 @@ TEST_F(BookCliTest, JournalListsEveryChangeOneLineEach)
     {
         // The window opens it (the journal begins with what 张三 and O'Neil 李 hold), then
         // tallies, adjusts, undoes and clears.
-        UserStore store;
+        FileBook store;
         ASSERT_TRUE(test::succeeded(store.open(m_folder.path())));
         CustomerDesk desk(store);
         desk.fillCustomerLists();
@@ -303,13 +308,14 @@ TEST_F(BookCliTest, CopyToAServerAndBackGivesTheSameBook)
     const std::string path = m_folder.file("TolmUser.db");
     BookImage original;
     {
-        UserStore book;
+        FileBook book;
         ASSERT_TRUE(book.openAt(path).ok());
         AmountTexts amounts;
         amounts[17] = "150";
         amounts[2] = gbk("张");
-        ASSERT_TRUE(
-            book.saveTally(gbk("张三"), amounts, "150", gbk("18=50\r\n"), test::tallied(gbk("18=50"))).ok());
+        ASSERT_TRUE(test::saveReplacing(
+            book, gbk("张三"), amounts, "150", gbk("18=50\r\n"), test::tallied(gbk("18=50")))
+                        .ok());
         ASSERT_TRUE(book.undoLast(gbk("张三"), test::evening(1)).ok());
         original = imageOf(book);
     }
@@ -339,7 +345,7 @@ TEST_F(BookCliTest, CopyToAServerAndBackGivesTheSameBook)
     const ToolRun back
         = run(std::vector<std::string>{"book", "--db", "back.db", "copy", "--from", server.uri()});
     ASSERT_EQ(back.exitCode, 0) << back.err;
-    UserStore copied;
+    FileBook copied;
     ASSERT_TRUE(copied.openReadOnly(m_folder.file("back.db")).ok());
     EXPECT_TRUE(test::sameImage(imageOf(copied), original));
 

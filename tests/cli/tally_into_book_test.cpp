@@ -1,14 +1,15 @@
 #include "customers/book_store.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
-#include "support/test_server.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -46,7 +47,7 @@ protected:
 
     CustomerRecord stored(const char* name)
     {
-        UserStore store;
+        FileBook store;
         EXPECT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
         const std::optional<CustomerRecord> row = valueOf(store.loadCustomer(gbk(name)));
         EXPECT_TRUE(row);
@@ -70,7 +71,7 @@ TEST_F(TallyIntoBookTest, CountsIntoTheStoredBoardWithItsJournalEntry)
     EXPECT_EQ(row.total, "991");
     // Stored with the window's line ends, so that either finds the other's slips counted.
     EXPECT_EQ(row.slip, gbk("龙马各88，18=99发财\r\n"));
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
     const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("张三")));
     ASSERT_EQ(entries.size(), 2u); // the opening entry, then the tally
@@ -96,6 +97,9 @@ TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
         {"doubts", "03=10\n02=五十\n", {"--customer", "李四"}, 3, "--accept-doubts"},
         {"empty", " \n\n", {"--customer", "李四"}, 1, "单子是空的，没有统计。"},
         {"unknown customer", "01=10\n", {"--customer", "王五"}, 1, "no customer named '王五'"},
+        // A name the book cannot hold exactly never becomes "李?" or any other customer.
+        {"a name with an emoji", "01=10\n", {"--customer", "李😀"}, 1, "'😀' (U+1F600)"},
+        {"a name that is not UTF-8", "01=10\n", {"--customer", "李\xFF"}, 1, "byte 4, 0xFF"},
         {"no book", "03=10\n", {"--customer", "李四", "--db", "missing.db"}, 1, "no customer book"},
         {"a board given", "03=10\n", {"--customer", "李四", "--board", "x"}, 2, "exclude each other"},
         {"--db without a customer", "03=10\n", {"--db", "TolmUser.db2"}, 2, "belong to --customer"},
@@ -117,6 +121,52 @@ TEST_F(TallyIntoBookTest, RefusalsStoreNothing)
     EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
     EXPECT_EQ(stored("李四").amounts[0], "20");
     EXPECT_EQ(stored("李四").amounts[2], "10");
+}
+
+// A slip sent again is the same slip whatever nobody sees in it; of a slip that grew, --count-new
+// counts only the lines after the counted ones, as 只统计新增部分 does in the window.
+TEST_F(TallyIntoBookTest, TheSameSlipIsFoundCountedAndOnlyItsNewLinesAreCounted)
+{
+    ASSERT_EQ(tally("01=10\n02=20\n", {"--customer", "李四"}).exitCode, 0);
+    const std::string before = readBytes(bookPath());
+    const char* const again[] = {
+        "\xEF\xBB\xBF"
+        "01=10\n02=20\n", // a byte order mark in front
+        "\n01=10\n02=20\n", // a blank line in front
+        " 01=10\n02=20\n", // a blank at the start of a line
+        "01=10 \n02=20\n", // a blank at the end of a line
+        "01=10\r02=20\r", // CR alone
+        "01=10\r\n\r\n02=20", // a blank line between
+    };
+    for (const char* slip : again) {
+        const ToolRun run = tally(slip, {"--customer", "李四"});
+        EXPECT_EQ(run.exitCode, 4) << slip << ": " << run.err;
+        EXPECT_TRUE(readBytes(bookPath()) == before) << slip << ": the book changed";
+    }
+
+    const ToolRun grown = tally("01=10\n02=20\n03=30\n", {"--customer", "李四", "--count-new"});
+    ASSERT_EQ(grown.exitCode, 0) << grown.err;
+    const CustomerRecord row = stored("李四");
+    EXPECT_EQ(row.amounts[0], "10") << "the counted lines are not counted again";
+    EXPECT_EQ(row.amounts[1], "20");
+    EXPECT_EQ(row.amounts[2], "30");
+    FileBook store;
+    ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+    const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("李四")));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].totalChange(), 30);
+    // The entry covers the whole slip, so that it is found counted whole from now on.
+    EXPECT_EQ(entries[1].slip, gbk("01=10\r\n02=20\r\n03=30\r\n"));
+    EXPECT_EQ(tally("01=10\n02=20\n03=30", {"--customer", "李四", "--count-new"}).exitCode, 4);
+    // A slip nothing of which was counted is counted whole.
+    EXPECT_EQ(tally("04=40\n", {"--customer", "李四", "--count-new"}).exitCode, 0);
+    EXPECT_EQ(stored("李四").amounts[3], "40");
+
+    const ToolRun both = tally("05=5\n", {"--customer", "李四", "--count-new", "--count-again"});
+    EXPECT_EQ(both.exitCode, 2) << both.err;
+    const ToolRun alone = tally("05=5\n", {"--count-new"});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.err.find("belong to --customer"), std::string::npos) << alone.err;
 }
 
 // Four scripts count 250 slips each into 张三 of the book at `db` at once, each slip a different
@@ -141,10 +191,10 @@ void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir
             const TempFolder scratch;
             for (int i = 0; i < SlipsEach; ++i) {
                 const int k = w * SlipsEach + i;
-                const std::string slip = (k % NumberCount < 9 ? "0" : "") + std::to_string(k % NumberCount + 1)
-                    + "=" + std::to_string(k + 1) + "\n";
-                const ToolRun run = test::runProgram(LORVANE_CLI_PATH, {"tally", "--db", db, "--customer", "张三"},
-                    slip, scratch.path(), workingDir);
+                const std::string slip = (k % NumberCount < 9 ? "0" : "")
+                    + std::to_string(k % NumberCount + 1) + "=" + std::to_string(k + 1) + "\n";
+                const ToolRun run = test::runProgram(LORVANE_CLI_PATH,
+                    {"tally", "--db", db, "--customer", "张三"}, slip, scratch.path(), workingDir);
                 if (run.exitCode != 0) {
                     ++failures[static_cast<std::size_t>(w)];
                     ADD_FAILURE() << "slip " << k << ": exit " << run.exitCode << ", " << run.err;
@@ -172,9 +222,57 @@ void fourScriptsLoseNothing(const std::string& db, const std::string& workingDir
     EXPECT_EQ(journaled, total);
 }
 
+// Two scripts send the same slip at once, round after round: the slip is counted once, one run
+// exits 0 and the other 4, because the second finds it counted under the customer's lock.
+void oneSlipTwiceAtOnceCountsOnce(const std::string& db, const std::string& workingDir, BookStore& book)
+{
+    constexpr int Rounds = 12;
+    const Text name = gbk("李四");
+    for (int round = 0; round < Rounds; ++round) {
+        const std::string slip
+            = "0" + std::to_string(round % 9 + 1) + "=" + std::to_string(round + 1) + "0\n";
+        const std::size_t entriesBefore = valueOf(book.journal(name)).size();
+        std::array<ToolRun, 2> runs;
+        std::vector<std::thread> scripts;
+        for (std::size_t s = 0; s < runs.size(); ++s) {
+            scripts.emplace_back([&, s] {
+                const TempFolder scratch;
+                runs[s] = test::runProgram(LORVANE_CLI_PATH, {"tally", "--db", db, "--customer", "李四"},
+                    slip, scratch.path(), workingDir);
+            });
+        }
+        for (std::thread& script : scripts)
+            script.join();
+        std::array<int, 2> codes{runs[0].exitCode, runs[1].exitCode};
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(codes, (std::array<int, 2>{0, 4}))
+            << "round " << round << ": " << runs[0].err << " / " << runs[1].err;
+        EXPECT_EQ(valueOf(book.journal(name)).size(), entriesBefore + 1) << "round " << round;
+    }
+}
+
+TEST_F(TallyIntoBookTest, OneSlipSentTwiceAtOnceCountsOnce)
+{
+    FileBook store;
+    ASSERT_TRUE(test::succeeded(store.openAt(bookPath())));
+    oneSlipTwiceAtOnceCountsOnce("TolmUser.db", m_folder.path(), store);
+}
+
+TEST(TallyIntoServerBookTest, OneSlipSentTwiceAtOnceCountsOnce)
+{
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    const test::TestDatabase database;
+    ServerBook book;
+    ASSERT_TRUE(test::succeeded(book.open(database.conninfo())));
+    ASSERT_TRUE(test::succeeded(book.insertCustomer(gbk("李四"))));
+    const TempFolder working;
+    oneSlipTwiceAtOnceCountsOnce(database.uri(), working.path(), book);
+}
+
 TEST_F(TallyIntoBookTest, FourScriptsAtOnceLoseNothing)
 {
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(test::succeeded(store.openAt(bookPath())));
     fourScriptsLoseNothing("TolmUser.db", m_folder.path(), store);
 }

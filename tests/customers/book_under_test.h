@@ -6,8 +6,10 @@
 // same book, so that the same step means the same on both.
 
 #include "customers/book_store.h"
+#include "customers/file_book.h"
+#include "customers/foreign_client.h"
+#include "customers/pq.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
 #include "support/temp_folder.h"
 #include "support/test_server.h"
 
@@ -48,19 +50,19 @@ public:
     std::unique_ptr<BookStore> make(int wait = 3000) const
     {
         if (m_kind == BookKind::Embedded)
-            return std::make_unique<UserStore>(wait);
+            return std::make_unique<FileBook>(wait);
         return std::make_unique<ServerBook>(wait);
     }
     Status open(BookStore& store) const
     {
         if (m_kind == BookKind::Embedded)
-            return static_cast<UserStore&>(store).open(m_folder.path());
+            return static_cast<FileBook&>(store).open(m_folder.path());
         return static_cast<ServerBook&>(store).open(conninfo());
     }
     void close(BookStore& store) const
     {
         if (m_kind == BookKind::Embedded)
-            static_cast<UserStore&>(store).close();
+            static_cast<FileBook&>(store).close();
         else
             static_cast<ServerBook&>(store).close();
     }
@@ -70,6 +72,16 @@ public:
         const Status status = open(*store);
         EXPECT_TRUE(status.ok()) << "the test book opens";
         return store;
+    }
+
+    // Lets another program store a name twice, as an earlier book or a careless one may: the
+    // unique index on the name goes.
+    void allowNamesTwice() const
+    {
+        if (m_kind == BookKind::Embedded)
+            ForeignClient(path()).execute("DROP INDEX IF EXISTS Vokuser_yonghu");
+        else
+            pq::Connection(conninfo()).execute("DROP INDEX IF EXISTS vokuser_yonghu_unique");
     }
 
     // The whole book as another program sees it, and replaced by another program.

@@ -1,9 +1,10 @@
 #include "customers/book_steps.h"
 #include "customers/customer_desk.h"
-#include "customers/user_store.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 
 namespace lorvane {
 namespace {
@@ -71,7 +71,7 @@ protected:
     }
 
     TempFolder m_folder;
-    UserStore m_store;
+    FileBook m_store;
     ScriptedPrompter m_prompter;
     ScriptedInput m_input;
     CustomerDesk m_desk{m_store};
@@ -149,7 +149,7 @@ TEST_F(DeskTest, RenameCustomer)
     EXPECT_TRUE(m_steps.renameCustomer(-1).reports().empty());
     EXPECT_EQ(m_input.asked.size(), asked);
 
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{5, "50"}}), "50", "s", tallied()));
+    ASSERT_TRUE(test::saveReplacing(m_store, gbk("张三"), amounts({{5, "50"}}), "50", "s", tallied()));
     m_input.answers = {gbk("张三'")};
     const PageCommandOutcome renamed = m_steps.renameCustomer(1);
     ASSERT_TRUE(test::succeeded(renamed));
@@ -196,8 +196,8 @@ TEST_F(DeskTest, DeleteCustomer)
 TEST_F(DeskTest, ClearOneCustomerOrAll)
 {
     add({"李四"});
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "10"}}), "10", "a", tallied()));
-    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{2, "20"}}), "20", "b", tallied()));
+    ASSERT_TRUE(test::saveReplacing(m_store, gbk("张三"), amounts({{1, "10"}}), "10", "a", tallied()));
+    ASSERT_TRUE(test::saveReplacing(m_store, gbk("李四"), amounts({{2, "20"}}), "20", "b", tallied()));
 
     m_prompter.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
     EXPECT_FALSE(m_steps.clearCustomerData(1).ok());
@@ -234,9 +234,9 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
 TEST_F(DeskTest, CustomerPageShowsStoredTextsAndTheTotalEntrySums)
 {
     add({"李四"});
-    ASSERT_TRUE(m_store.saveTally(
-        gbk("张三"), amounts({{18, "100"}, {7, "1e3"}}), "1000", gbk("龙各100"), tallied()));
-    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{18, "-30"}}), " 12", "", tallied()));
+    ASSERT_TRUE(test::saveReplacing(
+        m_store, gbk("张三"), amounts({{18, "100"}, {7, "1e3"}}), "1000", gbk("龙各100"), tallied()));
+    ASSERT_TRUE(test::saveReplacing(m_store, gbk("李四"), amounts({{18, "-30"}}), " 12", "", tallied()));
 
     const CustomerPageView customer = m_desk.showCustomerPage(1);
     EXPECT_TRUE(customer.customerButtonsEnabled);
@@ -316,7 +316,8 @@ TEST_F(DeskTest, BoardSavedAndLoadedForItsOwner)
 // would be saved over them by the next tally.
 TEST_F(DeskTest, LoadThatFailsGivesNoBoard)
 {
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "105"}}), "105", gbk("01=105"), tallied()));
+    ASSERT_TRUE(
+        test::saveReplacing(m_store, gbk("张三"), amounts({{1, "105"}}), "105", gbk("01=105"), tallied()));
     ForeignClient other(m_store.filePath());
     other.execute("BEGIN EXCLUSIVE");
     const Outcome<Board> locked = m_desk.loadCustomerToBoard(1);
@@ -343,8 +344,8 @@ TEST_F(DeskTest, TotalSlip)
     EXPECT_EQ(empty->ledger.total(), 0);
 
     add({"李四"});
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{7, "100"}}), "100", "a", tallied()));
-    ASSERT_TRUE(m_store.saveTally(gbk("李四"), amounts({{7, "-30"}}), "-30", "b", tallied()));
+    ASSERT_TRUE(test::saveReplacing(m_store, gbk("张三"), amounts({{7, "100"}}), "100", "a", tallied()));
+    ASSERT_TRUE(test::saveReplacing(m_store, gbk("李四"), amounts({{7, "-30"}}), "-30", "b", tallied()));
     const Board total = m_desk.showTotalSlip();
     EXPECT_TRUE(total.owner.isTotal());
     EXPECT_EQ(total.slip, "");
@@ -387,8 +388,9 @@ void expectCommandsReportFailures(CustomerDesk& desk, DeskSteps& steps, Scripted
 // merged figures back to its board.
 TEST_F(DeskTest, TwoWindowsOnOneCustomerKeepBothCounts)
 {
-    ASSERT_TRUE(m_store.saveTally(gbk("张三"), amounts({{1, "100"}, {9, "x"}}), "100", gbk("01=100"), tallied()));
-    UserStore other;
+    ASSERT_TRUE(test::saveReplacing(
+        m_store, gbk("张三"), amounts({{1, "100"}, {9, "x"}}), "100", gbk("01=100"), tallied()));
+    FileBook other;
     ASSERT_TRUE(test::succeeded(other.open(m_folder.path())));
     CustomerDesk otherDesk(other);
     otherDesk.fillCustomerLists();
@@ -429,7 +431,8 @@ TEST_F(DeskTest, TwoWindowsOnOneCustomerKeepBothCounts)
     Board again = (*first)->board;
     again.ledger.setEntry(2, "0");
     ASSERT_TRUE(m_desk.saveBoardToCustomer(again, BoardChange{JournalKind::Adjust, Text(), evening()}));
-    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts, amounts({{1, "130"}, {2, "0"}, {3, "7"}, {9, "x"}}));
+    EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->amounts,
+        amounts({{1, "130"}, {2, "0"}, {3, "7"}, {9, "x"}}));
 
     // Two undos take back the adjustment and the second window's tally, newest first; the first
     // window's tally stays.
@@ -444,7 +447,7 @@ TEST(DeskFaultTest, FileThatIsNotADatabase)
     const std::string path = folder.file("TolmUser.db");
     const std::string content(4096, 'Z');
     test::writeBytes(path, content);
-    UserStore store;
+    FileBook store;
     store.open(folder.path());
     ScriptedPrompter prompter;
     ScriptedInput input;
@@ -470,7 +473,7 @@ void useReadOnlyBook(const std::string& folder)
         std::fprintf(stderr, "cannot drop privileges\n");
         std::exit(2);
     }
-    UserStore store(50);
+    FileBook store(50);
     if (const Status opened = store.open(folder); !opened) {
         std::fprintf(stderr, "a read-only book must still open: %s\n",
             gbkToUtf8(opened.reports().front().text()).c_str());
@@ -508,7 +511,7 @@ TEST(DeskFaultTest, ReadOnlyBook)
 TEST(DeskFaultTest, LockedBook)
 {
     TempFolder folder;
-    UserStore store(50);
+    FileBook store(50);
     ASSERT_TRUE(store.open(folder.path()));
     ScriptedPrompter prompter;
     ScriptedInput input;

@@ -1,6 +1,7 @@
 #include "customers/book_steps.h"
 #include "customers/daily_backup.h"
 #include "customers/foreign_client.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -48,13 +49,13 @@ protected:
         ASSERT_TRUE(succeeded(m_store.open(m_folder.path())));
         AmountTexts amounts;
         amounts[17] = "100";
-        ASSERT_TRUE(succeeded(
-            m_store.saveTally(gbk("张三"), amounts, "100", gbk("18=100\r\n"), tallied(gbk("18=100\r\n")))));
+        ASSERT_TRUE(succeeded(test::saveReplacing(
+            m_store, gbk("张三"), amounts, "100", gbk("18=100\r\n"), tallied(gbk("18=100\r\n")))));
     }
     std::string backups() const { return m_folder.file("备份"); }
 
     TempFolder m_folder;
-    UserStore m_store;
+    FileBook m_store;
 };
 
 TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
@@ -78,7 +79,7 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
         EXPECT_EQ(copy.value("PRAGMA integrity_check"), "ok");
     }
     {
-        UserStore restored;
+        FileBook restored;
         ASSERT_TRUE(succeeded(restored.openReadOnly(made.path)));
         const std::vector<JournalEntry> entries = valueOf(restored.journal(gbk("张三")));
         ASSERT_EQ(entries.size(), 1u);
@@ -91,7 +92,7 @@ TEST_F(BackupTest, FirstStartOfTheDayMakesACheckedCopy)
     // Later the same day the copy of the first start stands.
     AmountTexts changed;
     changed[0] = "1";
-    ASSERT_TRUE(succeeded(m_store.saveTally(gbk("张三"), changed, "1", "", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(m_store, gbk("张三"), changed, "1", "", tallied())));
     const FileStamp copyStamp = FileStamp::of(made.path);
     EXPECT_EQ(backupDaily(m_store, day(2024, 2, 10)).result, BackupResult::AlreadyMade);
     EXPECT_TRUE(FileStamp::of(made.path) == copyStamp);
@@ -130,7 +131,7 @@ TEST_F(BackupTest, FailuresLeaveNoCopyAndTheLiveBookAlone)
     EXPECT_NE(blocked.reason.find("备份"), std::string::npos) << blocked.reason;
     EXPECT_EQ(readBytes(backups()), "not a folder");
 
-    UserStore closed;
+    FileBook closed;
     const BackupOutcome notOpen = backupDaily(closed, day(2024, 2, 10));
     EXPECT_EQ(notOpen.result, BackupResult::Failed);
     EXPECT_NE(notOpen.reason.find("无法使用（尚未打开）"), std::string::npos) << notOpen.reason;
@@ -184,7 +185,7 @@ TEST(BackupFaultTest, ABookThatCannotBeOpenedIsNeverCopied)
         const std::string bookBytes = readBytes(book);
         const std::string copyBytes = readBytes(yesterday);
 
-        UserStore store(50);
+        FileBook store(50);
         EXPECT_FALSE(store.open(folder.path()));
         const BackupOutcome outcome = backupDaily(store, day(2024, 2, 10));
         EXPECT_EQ(outcome.result, BackupResult::Failed);

@@ -3,15 +3,17 @@
 #include "customers/customer_desk.h"
 #include "customers/customer_notices.h"
 #include "customers/desk_steps.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
-#include "customers/user_store.h"
 #include "platform/file_faults.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -168,9 +170,8 @@ protected:
         return board;
     }
 
-    Outcome<std::optional<SavedBoard>> save(const Text& name,
-        std::initializer_list<std::pair<int, Text>> set, const Text& slip,
-        JournalKind kind = JournalKind::Tally, int minute = 0)
+    Outcome<std::optional<SavedBoard>> save(const Text& name, std::initializer_list<std::pair<int, Text>> set,
+        const Text& slip, JournalKind kind = JournalKind::Tally, int minute = 0)
     {
         return desk().saveBoardToCustomer(boardOf(name, set, slip), BoardChange{kind, slip, evening(minute)});
     }
@@ -300,11 +301,28 @@ TEST(JournalTextsTest, ACountedSlipCoversTheSameTextOrTheStartOfMoreLines)
         {"01=10", "01=10 02=20", std::nullopt, false},
         {"龙各5", "龙各50", std::nullopt, false},
         {"01=10\r\n02=20", "01=10", std::nullopt, false},
-        {"01=10", "\r\n01=10", std::nullopt, false},
+        // What nobody sees does not make it another slip: blank lines, blanks at the ends of lines,
+        // line ends of any kind, a byte order mark in front.
+        {"01=10", "\r\n01=10", 7, true},
+        {"01=10\r\n02=20", " 01=10\r\n\r\n02=20 \r\n", 18, true},
+        {"01=10\r\n02=20", "01=10\r02=20\r", 12, true},
+        {"01=10\r\n02=20", "01=10\n02=20\n03=30", 11, false},
+        {"01=10 \r\n", "\t01=10\r\n\r\n03=30", 6, false},
+        // Blanks inside a line still count.
+        {"01=10 02=20", "01=10  02=20", std::nullopt, false},
         {"", "", std::nullopt, false},
         {" \r\n", "01=10", std::nullopt, false},
         {"", "01=10", std::nullopt, false},
     };
+    // A byte order mark, as bytes read from a UTF-8 file, in front of either.
+    const std::optional<CountedSlip> marked = slipCoverage("01=10",
+        "\xEF\xBB\xBF"
+        "01=10\r\n");
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(marked->whole);
+    EXPECT_TRUE(slipCoverage("\xEF\xBB\xBF"
+                             "01=10",
+        "01=10\r\n02=20"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.counted) + " | " + c.slip);
         const std::optional<CountedSlip> covered = slipCoverage(gbk(c.counted), gbk(c.slip));
@@ -721,6 +739,117 @@ TEST_P(JournalTest, TheJournalAlwaysAddsUpToTheStoredAmounts)
 
 // An earlier version's book: the first open adds the journal beside the customers and opens it
 // with what each customer already held, so that the entries add up from the start.
+// What another window or script does to the book while a question is open or a count is being
+// made: each command decides under the lock, from what the book holds then, and refuses rather
+// than act on what it was told before.
+TEST_P(JournalTest, TheUndoTakesBackOnlyTheEntryTheUserConfirmed)
+{
+    const Text li = gbk("李四");
+    const JournalEntry mine = saved(li, {{1, "100"}}, gbk("01=100"), JournalKind::Tally, 1);
+    const std::optional<Report> question = desk().undoQuestion(li);
+    ASSERT_TRUE(question);
+    EXPECT_NE(question->text().view().find(gbk("+100")), std::string_view::npos);
+
+    // While the question is open, a script counts a slip for the same customer.
+    auto script = m_place.opened();
+    AmountTexts amounts = stored(li).amounts;
+    amounts[1] = "7";
+    const auto theirs = script->saveTally(
+        li, SavedValues{amounts, "107", gbk("02=7"), std::nullopt}, tallied(gbk("02=7"), evening(2)));
+    ASSERT_TRUE(succeeded(theirs) && *theirs);
+    const BookImage before = image();
+
+    const Outcome<Board> undone = desk().undoLast(li, evening(3));
+    EXPECT_FALSE(undone.ok());
+    EXPECT_TRUE(undone.has(notices::UndoChangedMeanwhile)) << reportTexts(undone);
+    EXPECT_TRUE(test::sameImage(image(), before)) << "nothing undone, nothing journaled";
+
+    // Asked again, the question names the newest entry, and the undo takes that one.
+    ASSERT_TRUE(desk().undoQuestion(li));
+    const Outcome<Board> again = desk().undoLast(li, evening(4));
+    ASSERT_TRUE(succeeded(again));
+    const std::vector<JournalEntry> entries = valueOf(store().journal(li));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().undoes, (*theirs)->entry.id);
+    EXPECT_EQ(stored(li).amounts[0], "100") << "the confirmed entry was not the one taken back";
+    EXPECT_EQ(stored(li).amounts[1], "");
+
+    // The store refuses an id that is not the one an undo would take, whoever asks.
+    const Outcome<std::optional<JournaledChange>> stale = store().undoLast(li, evening(5), mine.id + 1000);
+    EXPECT_TRUE(stale.has(notices::UndoChangedMeanwhile)) << reportTexts(stale);
+}
+
+TEST_P(JournalTest, ASlipCountedMeanwhileIsRefusedUnderTheLock)
+{
+    const Text li = gbk("李四");
+    const Text slip = gbk("01=10\r\n");
+    // Both found it uncounted; the first to save counts it.
+    BoardChange first = tallied(slip, evening(1));
+    first.countedBefore = 0;
+    ASSERT_TRUE(succeeded(desk().saveBoardToCustomer(boardOf(li, {{1, "10"}}, slip), first)));
+    const BookImage before = image();
+
+    auto other = m_place.opened();
+    CustomerDesk otherDesk(*other);
+    Board late = boardOf(li, {{1, "20"}}, slip);
+    const Outcome<std::optional<SavedBoard>> second = otherDesk.saveBoardToCustomer(late, first);
+    EXPECT_TRUE(second.has(notices::SlipCountedMeanwhile)) << reportTexts(second);
+    EXPECT_TRUE(test::sameImage(image(), before)) << "the second count stored nothing";
+
+    // What the look-up found must be what it still finds: here the whole slip now.
+    BoardChange knowing = first;
+    knowing.countedBefore = slip.size();
+    EXPECT_TRUE(succeeded(otherDesk.saveBoardToCustomer(late, knowing)));
+    // Without the look-up, a slip is counted whatever was counted before.
+    EXPECT_TRUE(succeeded(otherDesk.saveBoardToCustomer(late, tallied(slip, evening(2)))));
+}
+
+TEST_P(JournalTest, ANameIsTakenOnceWhateverTheOtherWindowsListed)
+{
+    const Text wang = gbk("wang5");
+    auto other = m_place.opened();
+    CustomerDesk otherDesk(*other);
+    otherDesk.fillCustomerLists();
+    // Both windows listed the customers before either added the name.
+    ASSERT_TRUE(succeeded(desk().addCustomer(wang)));
+    const PageCommandOutcome twice = otherDesk.addCustomer(wang);
+    EXPECT_TRUE(twice.has(notices::DuplicateName)) << reportTexts(twice);
+    EXPECT_TRUE(store().insertCustomer(wang).has(notices::DuplicateName));
+
+    const Text li = gbk("李四");
+    const PageCommandOutcome renamed = otherDesk.renameCustomer(
+        static_cast<int>(std::find(otherDesk.knownNames().begin(), otherDesk.knownNames().end(), li)
+            - otherDesk.knownNames().begin())
+            + 1,
+        wang);
+    EXPECT_TRUE(renamed.has(notices::DuplicateName)) << reportTexts(renamed);
+    EXPECT_TRUE(store().renameCustomer(li, wang).has(notices::DuplicateName));
+
+    const TextList names = valueOf(store().listNames());
+    EXPECT_EQ(std::count(names.begin(), names.end(), wang), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), li), 1);
+}
+
+TEST_P(JournalTest, ACopyGoesOnlyIntoABookThatHoldsNothingDecidedAsItWrites)
+{
+    const Text li = gbk("李四");
+    saved(li, {{1, "5"}}, gbk("01=5"));
+    const BookImage copy = image();
+
+    // A tally saved between a look at the book and the copy is never wiped.
+    const Status refused = store().writeImage(BookImage{}, true);
+    EXPECT_TRUE(refused.has(notices::BookHoldsFigures)) << reportTexts(refused);
+    EXPECT_TRUE(test::sameImage(image(), copy));
+
+    ASSERT_TRUE(succeeded(store().clearAll(evening(1))));
+    EXPECT_TRUE(store().writeImage(BookImage{}, true).has(notices::BookHoldsFigures))
+        << "the clear is journaled";
+
+    ASSERT_TRUE(succeeded(store().writeImage(BookImage{{CustomerRecord{li, {}, {}, {}}}, {}})));
+    ASSERT_TRUE(succeeded(store().writeImage(copy, true)));
+    EXPECT_TRUE(test::sameImage(image(), copy));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBooks, JournalTest, test::BothBooks, test::bookKindName);
 INSTANTIATE_TEST_SUITE_P(
     EmbeddedBook, EmbeddedJournalTest, testing::Values(BookKind::Embedded), test::bookKindName);
@@ -739,7 +868,7 @@ TEST(JournalUpgradeTest, AnEarlierBookGainsTheJournalWithOpeningEntries)
         other.execute("INSERT INTO Vokuser (yonghu, H01) VALUES ('nulls', '7')");
         other.insertCustomer(gbk("只有单子"), {}, "", gbk("龙各5"));
     }
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     EXPECT_TRUE(store.hasJournal());
     const std::vector<JournalEntry> entries = valueOf(store.journal(std::nullopt));
@@ -789,7 +918,7 @@ TEST(JournalUpgradeTest, ABookOnlyReadOrBusyAtTheStartGainsTheJournalLater)
     const std::string bytes = readBytes(path);
     {
         // Read only (the tool): no journal is made, and there is none to list.
-        UserStore reader;
+        FileBook reader;
         ASSERT_TRUE(succeeded(reader.openReadOnly(path)));
         EXPECT_FALSE(reader.hasJournal());
         EXPECT_TRUE(valueOf(reader.journal(std::nullopt)).empty());
@@ -802,13 +931,13 @@ TEST(JournalUpgradeTest, ABookOnlyReadOrBusyAtTheStartGainsTheJournalLater)
     // makes the journal, opening entry first.
     ForeignClient other(path);
     other.execute("BEGIN IMMEDIATE");
-    UserStore store(50);
+    FileBook store(50);
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     EXPECT_FALSE(store.hasJournal());
     other.execute("COMMIT");
     AmountTexts amounts;
     amounts[0] = "115";
-    const auto saved = store.saveTally(gbk("张三"), amounts, "115", "01=10", tallied("01=10"));
+    const auto saved = test::saveReplacing(store, gbk("张三"), amounts, "115", "01=10", tallied("01=10"));
     ASSERT_TRUE(succeeded(saved));
     EXPECT_TRUE(store.hasJournal());
     const std::vector<JournalEntry> entries = valueOf(store.journal(std::nullopt));
@@ -830,7 +959,7 @@ TEST(JournalUpgradeTest, AJournalTableMissingColumnsRefusesTheBookAndLeavesIt)
         other.execute("CREATE TABLE Vokjournal (id INTEGER PRIMARY KEY, shijian TEXT)");
     }
     const std::string bytes = readBytes(path);
-    UserStore store(50);
+    FileBook store(50);
     const Status opened = store.open(folder.path());
     EXPECT_FALSE(opened.ok());
     EXPECT_TRUE(opened.has(notices::JournalMissingColumns)) << reportTexts(opened);

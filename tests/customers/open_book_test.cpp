@@ -1,6 +1,6 @@
 #include "customers/customer_notices.h"
+#include "customers/file_book.h"
 #include "customers/open_book.h"
-#include "customers/user_store.h"
 #include "settings/settings_store.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"

@@ -1,10 +1,11 @@
 #include "customers/book_steps.h"
 #include "customers/book_under_test.h"
 #include "customers/customer_notices.h"
+#include "customers/file_book.h"
 #include "customers/pq.h"
 #include "customers/server_book.h"
 #include "customers/stored_change.h"
-#include "customers/user_store.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -84,7 +85,7 @@ TEST_P(SharedBookTest, TheChangeMarkFollowsTheOtherConnections)
     auto theirs = m_place.opened();
     const std::int64_t start = valueOf(mine->changeMark());
     EXPECT_EQ(valueOf(mine->changeMark()), start) << "nothing happened";
-    ASSERT_TRUE(succeeded(mine->saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(*mine, gbk("张三"), AmountTexts{"5"}, "5", "", tallied())));
     EXPECT_EQ(valueOf(mine->changeMark()), start) << "its own save";
     ASSERT_TRUE(succeeded(theirs->insertCustomer(gbk("李四"))));
     // A server's notification arrives a moment after the other's commit.
@@ -106,13 +107,13 @@ TEST_P(SharedBookTest, AnImageCopiedToTheOtherKindAndBackIsTheSame)
     const Text li = gbk("李四");
     ASSERT_TRUE(succeeded(source->insertCustomer(li)));
     ASSERT_TRUE(succeeded(source->insertCustomer("\xFF\x80 odd")));
-    ASSERT_TRUE(
-        succeeded(source->saveTally(li, AmountTexts{"12abc", "", "-3"}, "9", gbk("龙各5\r\n"), tallied())));
     ASSERT_TRUE(succeeded(
-        source->saveTally(li, AmountTexts{"20", "1"}, "21", gbk("01=8"), tallied("01=8", evening(3)))));
+        test::saveReplacing(*source, li, AmountTexts{"12abc", "", "-3"}, "9", gbk("龙各5\r\n"), tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(
+        *source, li, AmountTexts{"20", "1"}, "21", gbk("01=8"), tallied("01=8", evening(3)))));
     ASSERT_TRUE(succeeded(source->undoLast(li, evening(4))));
     ASSERT_TRUE(succeeded(source->clearCustomer(gbk("张三"), evening(5))));
-    ASSERT_TRUE(succeeded(source->saveTally(gbk("张三"), AmountTexts{"1"}, "1", "", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(*source, gbk("张三"), AmountTexts{"1"}, "1", "", tallied())));
     const BookImage image = valueOf(source->readImage());
     ASSERT_EQ(image.journal.size(), 4u);
 
@@ -129,7 +130,7 @@ TEST_P(SharedBookTest, AnImageCopiedToTheOtherKindAndBackIsTheSame)
     EXPECT_TRUE(test::sameImage(valueOf(source->readImage()), image));
     // The copy carries on where the original was: the next entry comes after every copied id,
     // and the undo takes back what the original would have.
-    const auto next = copy->saveTally(li, AmountTexts{"21"}, "21", "", tallied());
+    const auto next = test::saveReplacing(*copy, li, AmountTexts{"21"}, "21", "", tallied());
     ASSERT_TRUE(succeeded(next));
     EXPECT_GT((*next)->entry.id, image.journal.back().entry.id);
     ASSERT_TRUE(succeeded(copy->undoLast(li, evening(6))));
@@ -174,15 +175,15 @@ TEST_F(ServerBookTest, ADroppedConnectionIsMadeAgainByTheNextCommand)
 {
     ServerBook book;
     ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
-    ASSERT_TRUE(succeeded(book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "s", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("张三"), AmountTexts{"5"}, "5", "s", tallied())));
     const std::int64_t mark = valueOf(book.changeMark());
     dropOtherConnections();
     // The command the link broke under may fail; it says so and stores nothing twice.
-    const auto broken = book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
+    const auto broken = test::saveReplacing(book, gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
     if (!broken.ok()) {
         EXPECT_TRUE(broken.has(notices::BookCommandFailed)) << reportTexts(broken);
     }
-    const auto again = book.saveTally(gbk("张三"), AmountTexts{"7"}, "7", "s", tallied());
+    const auto again = test::saveReplacing(book, gbk("张三"), AmountTexts{"7"}, "7", "s", tallied());
     ASSERT_TRUE(succeeded(again)) << reportTexts(again);
     EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "7");
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), broken.ok() ? 3u : 2u);
@@ -193,11 +194,11 @@ TEST_F(ServerBookTest, WhileTheServerIsGoneCommandsFailAndNothingIsLost)
 {
     ServerBook book(200);
     ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
-    ASSERT_TRUE(succeeded(book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "s", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("张三"), AmountTexts{"5"}, "5", "s", tallied())));
     allowConnections(false);
     dropOtherConnections();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto refused = book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
+        const auto refused = test::saveReplacing(book, gbk("张三"), AmountTexts{"6"}, "6", "s", tallied());
         EXPECT_FALSE(refused.ok());
         EXPECT_TRUE(refused.has(notices::BookCommandFailed)) << reportTexts(refused);
         EXPECT_NE(reportTexts(refused).find(book.location()), std::string::npos) << reportTexts(refused);
@@ -208,7 +209,7 @@ TEST_F(ServerBookTest, WhileTheServerIsGoneCommandsFailAndNothingIsLost)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->amounts[0], "5");
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
-    ASSERT_TRUE(succeeded(book.saveTally(gbk("张三"), AmountTexts{"6"}, "6", "s", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("张三"), AmountTexts{"6"}, "6", "s", tallied())));
     EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "6");
 }
 
@@ -220,10 +221,10 @@ TEST_F(ServerBookTest, ABookThatCouldNotBeOpenedOpensOnceTheServerIsBack)
     ServerBook book;
     const Status opened = book.open(m_place.conninfo());
     EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
-    EXPECT_TRUE(
-        book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied()).has(notices::BookCannotOpen));
+    EXPECT_TRUE(test::saveReplacing(book, gbk("张三"), AmountTexts{"5"}, "5", "", tallied())
+                    .has(notices::BookCannotOpen));
     allowConnections(true);
-    const auto saved = book.saveTally(gbk("张三"), AmountTexts{"5"}, "5", "", tallied());
+    const auto saved = test::saveReplacing(book, gbk("张三"), AmountTexts{"5"}, "5", "", tallied());
     ASSERT_TRUE(succeeded(saved)) << reportTexts(saved);
     ASSERT_TRUE(*saved) << "the new book's default customer";
     EXPECT_TRUE(book.isOpen());

@@ -5,7 +5,7 @@
 
 #include "customers/open_book.h"
 #include "customers/server_book.h"
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 #include "support/test_server.h"
 
 #include <QLabel>
@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<BookStore> openedBook() const
     {
         if (GetParam() == BookKind::Embedded) {
-            auto file = std::make_unique<UserStore>();
+            auto file = std::make_unique<FileBook>();
             EXPECT_TRUE(file->openAt(bookPath()).ok());
             return file;
         }

@@ -1,4 +1,4 @@
-#include "customers/user_store.h"
+#include "customers/file_book.h"
 
 #include "board/bet_ledger.h"
 #include "board/board_operations.h"
@@ -25,21 +25,6 @@ namespace {
 constexpr const char* TableName = "Vokuser";
 constexpr const char* JournalTableName = "Vokjournal";
 
-// The 52 columns in table order.
-const std::array<std::string, NumberCount + 3>& columnNames()
-{
-    static const auto names = [] {
-        std::array<std::string, NumberCount + 3> list;
-        list[0] = "yonghu";
-        for (int n = 1; n <= NumberCount; ++n)
-            list[static_cast<std::size_t>(n)] = "H" + twoDigit(n);
-        list[NumberCount + 1] = "heji";
-        list[NumberCount + 2] = "danzineirong";
-        return list;
-    }();
-    return names;
-}
-
 // The columns from..to-1, each written by `piece`, joined by ", ".
 template <class Piece> std::string joined(std::size_t from, std::size_t to, Piece piece)
 {
@@ -47,7 +32,7 @@ template <class Piece> std::string joined(std::size_t from, std::size_t to, Piec
     for (std::size_t i = from; i < to; ++i) {
         if (i > from)
             out += ", ";
-        out += piece(columnNames()[i], i);
+        out += piece(rowColumns()[i], i);
     }
     return out;
 }
@@ -69,46 +54,17 @@ struct Sql {
 
     std::string journalCreate;
     std::string journalIndex;
-    std::string journalInsert;
+    JournalSql journal;
     std::string journalInsertWithId; // the id last, after the parameters of journalInsert
-    std::string journalAll;
-    std::string journalOfCustomer;
     std::string journalEntry; // one entry by id, with the values it replaced
     std::string journalImage; // every entry with the values it replaced
-    std::string journalRename;
-    std::string journalRemove;
     std::string allRows;
 };
-
-// The journal's columns, in table order. The large ones come last: a row is read from its start,
-// so reading the kind or the changes never walks the pages of a long slip.
-const std::vector<std::string>& journalColumns()
-{
-    static const auto names = [] {
-        std::vector<std::string> list{"id", "shijian", "yonghu", "leixing", "chexiao"};
-        for (int n = 1; n <= NumberCount; ++n)
-            list.push_back("H" + twoDigit(n).bytes());
-        list.push_back("danzineirong");
-        list.push_back("yuanzhi");
-        return list;
-    }();
-    return names;
-}
-
-// Where an entry's values stand in the journal's rows and in the statements that read them.
-constexpr int EntryId = 0;
-constexpr int EntryTime = 1;
-constexpr int EntryCustomer = 2;
-constexpr int EntryKind = 3;
-constexpr int EntryUndoes = 4;
-constexpr int EntryFirstChange = 5; // H01; H49 at EntryFirstChange + 48
-constexpr int EntrySlip = EntryFirstChange + NumberCount;
-constexpr int EntryReplaced = EntrySlip + 1;
 
 const Sql& sql()
 {
     static const Sql statements = [] {
-        const auto& names = columnNames();
+        const auto& names = rowColumns();
         const std::size_t count = names.size();
         Sql s;
 
@@ -136,13 +92,17 @@ const Sql& sql()
         // ?1 ... ?51 are the columns after the name in table order, ?52 the name.
         const std::string assigned = joined(1, count,
             [](const std::string& column, std::size_t i) { return column + " = ?" + std::to_string(i); });
-        s.save = "UPDATE Vokuser SET " + assigned + " WHERE yonghu = ?" + std::to_string(count);
+        // The first row in row order only: a name another program stored twice is one customer, the
+        // one the board loads.
+        s.save = "UPDATE Vokuser SET " + assigned
+            + " WHERE rowid = (SELECT rowid FROM Vokuser WHERE yonghu = ?" + std::to_string(count)
+            + " ORDER BY rowid LIMIT 1)";
         std::string wholeValues;
         for (std::size_t i = 1; i <= count; ++i)
             wholeValues += (i > 1 ? ", ?" : "?") + std::to_string(i);
         s.insertWhole = "INSERT INTO Vokuser (" + allColumns + ") VALUES (" + wholeValues + ")";
 
-        s.load = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 LIMIT 1";
+        s.load = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 ORDER BY rowid LIMIT 1";
 
         std::string sums;
         for (int n = 1; n <= NumberCount; ++n) {
@@ -152,7 +112,7 @@ const Sql& sql()
         }
         s.sumTotal = "SELECT SUM(heji) FROM Vokuser";
         s.sumAll = "SELECT " + sums + "SUM(heji) FROM Vokuser";
-        s.allRows = "SELECT " + allColumns + " FROM Vokuser";
+        s.allRows = "SELECT " + allColumns + " FROM Vokuser ORDER BY rowid";
 
         // The changes are whole numbers; the name and the texts are BLOBs, so that they compare
         // and come back byte for byte whatever they hold. Ids are never reused, so an id read once
@@ -161,31 +121,15 @@ const Sql& sql()
         std::string journalDefinition = "id INTEGER PRIMARY KEY AUTOINCREMENT, shijian TEXT NOT NULL, "
                                         "yonghu BLOB NOT NULL, leixing INTEGER NOT NULL, "
                                         "chexiao INTEGER NOT NULL DEFAULT 0";
-        std::string changes;
         for (int n = 1; n <= NumberCount; ++n) {
             const std::string& column = journal[static_cast<std::size_t>(EntryFirstChange + n - 1)];
             journalDefinition += ", " + column + " INTEGER NOT NULL DEFAULT 0";
-            changes += ", " + column;
         }
         journalDefinition += ", danzineirong BLOB NOT NULL DEFAULT x'', yuanzhi BLOB NOT NULL DEFAULT x''";
         s.journalCreate = std::string("CREATE TABLE ") + JournalTableName + " (" + journalDefinition + ")";
         s.journalIndex = "CREATE INDEX Vokjournal_yonghu ON Vokjournal (yonghu)";
 
-        std::string written = "shijian, yonghu, leixing, chexiao" + changes + ", danzineirong, yuanzhi";
-        std::string parameters;
-        for (std::size_t i = 1; i < journal.size(); ++i)
-            parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
-        s.journalInsert = "INSERT INTO Vokjournal (" + written + ") VALUES (" + parameters + ")";
-        s.journalInsertWithId = "INSERT INTO Vokjournal (" + written + ", id) VALUES (" + parameters + ", ?"
-            + std::to_string(journal.size()) + ")";
-
-        const std::string read = "SELECT id, shijian, yonghu, leixing, chexiao" + changes + ", danzineirong";
-        s.journalAll = read + " FROM Vokjournal ORDER BY id";
-        s.journalOfCustomer = read + " FROM Vokjournal WHERE yonghu = ?1 ORDER BY id";
-        s.journalEntry = read + ", yuanzhi FROM Vokjournal WHERE id = ?1";
-        s.journalImage = read + ", yuanzhi FROM Vokjournal ORDER BY id";
-        s.journalRename = "UPDATE Vokjournal SET yonghu = ?1 WHERE yonghu = ?2";
-        s.journalRemove = "DELETE FROM Vokjournal WHERE yonghu = ?1";
+        s.journal = journalSql(JournalTableName, '?');
         return s;
     }();
     return statements;
@@ -282,7 +226,7 @@ void runWithName(sqlite::Database& db, const std::string& text, const Text& name
 }
 
 // One row read by a statement that selects the 52 columns in table order.
-CustomerRecord readRow(const sqlite::Statement& select)
+CustomerRecord rowFrom(const sqlite::Statement& select)
 {
     CustomerRecord record;
     record.name = Text(select.text(0));
@@ -291,29 +235,6 @@ CustomerRecord readRow(const sqlite::Statement& select)
     record.total = Text(select.text(NumberCount + 1));
     record.slip = Text(select.text(NumberCount + 2));
     return record;
-}
-
-// The first row in row order with the name: the one the board loads and the journal follows.
-std::optional<CustomerRecord> firstRow(sqlite::Database& db, const Text& name)
-{
-    sqlite::Statement select(db, sql().load);
-    select.bind(1, name);
-    if (!select.step())
-        return std::nullopt;
-    return readRow(select);
-}
-
-// Sets the stored values of every row with the name.
-void writeRow(
-    sqlite::Database& db, const Text& name, const AmountTexts& amounts, const Text& total, const Text& slip)
-{
-    sqlite::Statement update(db, sql().save);
-    for (int n = 1; n <= NumberCount; ++n)
-        update.bind(n, amounts[static_cast<std::size_t>(n - 1)]);
-    update.bind(NumberCount + 1, total);
-    update.bind(NumberCount + 2, slip);
-    update.bind(NumberCount + 3, name);
-    update.run();
 }
 
 // One entry from a statement that reads the columns from id to the slip in journal order.
@@ -332,81 +253,200 @@ JournalEntry readEntry(const sqlite::Statement& select)
     return entry;
 }
 
-// Writes an entry with the values it replaced as stored: under its own id when it has one (a copied
-// book), else under the next.
-void insertEntry(sqlite::Database& db, JournalEntry& entry, const std::string& replaced)
-{
-    sqlite::Statement insert(db, entry.id != 0 ? sql().journalInsertWithId : sql().journalInsert);
-    if (entry.id != 0)
-        insert.bind(EntryReplaced + 1, entry.id);
-    insert.bind(EntryTime, formatTimestamp(entry.time));
-    insert.bindBlob(EntryCustomer, entry.customer);
-    insert.bind(EntryKind, static_cast<std::int64_t>(entry.kind));
-    insert.bind(EntryUndoes, entry.undoes);
-    for (int n = 0; n < NumberCount; ++n)
-        insert.bind(EntryFirstChange + n, entry.deltas[static_cast<std::size_t>(n)]);
-    insert.bindBlob(EntrySlip, entry.slip);
-    insert.bindBlob(EntryReplaced, replaced);
-    insert.run();
-    entry.id = db.lastInsertId();
-}
-
-// Writes the entry of a change from `before` to `after` and gives it its id.
-void writeEntry(
-    sqlite::Database& db, JournalEntry& entry, const CustomerRecord& before, const CustomerRecord& after)
-{
-    insertEntry(db, entry, encodeReplaced(before, after));
-}
-
-// The customer's entries newest first, each that is still in effect (no undo, not undone) handed
-// to `visit(id, kind)` until it returns false. An undo always comes after what it undid, so by the
-// time the walk reaches an entry it knows whether it was undone.
-template <class Visit> void walkInEffect(sqlite::Database& db, const Text& name, Visit&& visit)
-{
-    sqlite::Statement walk(
-        db, "SELECT id, leixing, chexiao FROM Vokjournal WHERE yonghu = ?1 ORDER BY id DESC");
-    walk.bindBlob(1, name);
-    std::unordered_set<std::int64_t> undone;
-    while (walk.step()) {
-        const std::int64_t id = walk.integer(0);
-        const std::int64_t kind = walk.integer(1);
-        if (kind == static_cast<std::int64_t>(JournalKind::Undo)) {
-            undone.insert(walk.integer(2));
-            continue;
-        }
-        if (undone.count(id) != 0)
-            continue;
-        if (!visit(id, kind))
-            return;
+// The book's statements on the file. Names are bound as TEXT in the customer table, where the
+// earlier versions put them, and as BLOBs in the journal, which compares them byte for byte.
+class FileRows final : public BookRows {
+public:
+    FileRows(sqlite::Database& db, bool hasJournal)
+        : m_db(db)
+        , m_hasJournal(hasJournal)
+    {
     }
-}
 
-std::optional<JournalEntry> entryById(
-    sqlite::Database& db, std::int64_t id, std::optional<ReplacedValues>* replaced = nullptr)
-{
-    sqlite::Statement select(db, sql().journalEntry);
-    select.bind(1, id);
-    if (!select.step())
-        return std::nullopt;
-    if (replaced)
-        *replaced = decodeReplaced(select.blob(EntryReplaced));
-    return readEntry(select);
-}
+    // Row order is the order rows were made in, whatever index the name has.
+    TextList names() override
+    {
+        TextList names;
+        sqlite::Statement select(m_db, "SELECT yonghu FROM Vokuser ORDER BY rowid");
+        while (select.step())
+            names.push_back(Text(select.text(0)));
+        return names;
+    }
 
-// The entry an undo takes back: the newest in effect, unless that is an opening entry (what the
-// book held before its journal began is no command to take back) or a kind this version does not
-// know.
-std::optional<std::int64_t> undoableEntry(sqlite::Database& db, const Text& name)
-{
-    std::optional<std::int64_t> found;
-    walkInEffect(db, name, [&](std::int64_t id, std::int64_t kind) {
-        const std::optional<JournalKind> known = journalKindOfCode(kind);
-        if (known && *known != JournalKind::Opening)
-            found = id;
-        return false;
-    });
-    return found;
-}
+    // A writing command holds the file's write lock from its start, so reading is locking.
+    std::optional<CustomerRecord> lockRow(const Text& name) override { return readRow(name); }
+
+    std::optional<CustomerRecord> readRow(const Text& name) override
+    {
+        sqlite::Statement select(m_db, sql().load);
+        select.bind(1, name);
+        if (!select.step())
+            return std::nullopt;
+        return rowFrom(select);
+    }
+
+    std::vector<CustomerRecord> allRows(bool) override
+    {
+        std::vector<CustomerRecord> rows;
+        sqlite::Statement select(m_db, sql().allRows);
+        while (select.step())
+            rows.push_back(rowFrom(select));
+        return rows;
+    }
+
+    void insertRow(const CustomerRecord& row) override
+    {
+        sqlite::Statement insert(m_db, sql().insertWhole);
+        insert.bind(1, row.name);
+        for (int n = 1; n <= NumberCount; ++n)
+            insert.bind(n + 1, row.amounts[static_cast<std::size_t>(n - 1)]);
+        insert.bind(NumberCount + 2, row.total);
+        insert.bind(NumberCount + 3, row.slip);
+        insert.run();
+    }
+
+    void writeRow(const Text& name, const CustomerRecord& values) override
+    {
+        sqlite::Statement update(m_db, sql().save);
+        for (int n = 1; n <= NumberCount; ++n)
+            update.bind(n, values.amounts[static_cast<std::size_t>(n - 1)]);
+        update.bind(NumberCount + 1, values.total);
+        update.bind(NumberCount + 2, values.slip);
+        update.bind(NumberCount + 3, name);
+        update.run();
+    }
+
+    std::int64_t renameRows(const Text& oldName, const Text& newName) override
+    {
+        sqlite::Statement update(m_db, sql().rename);
+        update.bind(1, newName);
+        update.bind(2, oldName);
+        update.run();
+        return m_db.changes();
+    }
+
+    void deleteRows(const Text& name) override { runWithName(m_db, sql().remove, name); }
+
+    void clearRows(const std::optional<Text>& name) override
+    {
+        if (name)
+            runWithName(m_db, sql().clearOne, *name);
+        else
+            sqlite::Statement(m_db, sql().clearAll).run();
+    }
+
+    // The write lock of the file is the transaction's from its start.
+    void lockEverything() override { }
+    void removeEverything() override { m_db.execute("DELETE FROM Vokuser; DELETE FROM Vokjournal"); }
+
+    void addEntry(JournalEntry& entry, std::string_view replaced) override
+    {
+        sqlite::Statement insert(m_db, entry.id != 0 ? sql().journal.insertWithId : sql().journal.insert);
+        if (entry.id != 0)
+            insert.bind(EntryReplaced + 1, entry.id);
+        insert.bind(EntryTime, formatTimestamp(entry.time));
+        insert.bindBlob(EntryCustomer, entry.customer);
+        insert.bind(EntryKind, static_cast<std::int64_t>(entry.kind));
+        insert.bind(EntryUndoes, entry.undoes);
+        for (int n = 0; n < NumberCount; ++n)
+            insert.bind(EntryFirstChange + n, entry.deltas[static_cast<std::size_t>(n)]);
+        insert.bindBlob(EntrySlip, entry.slip);
+        insert.bindBlob(EntryReplaced, replaced);
+        insert.run();
+        entry.id = m_db.lastInsertId();
+    }
+
+    void walkEntries(
+        const Text& name, bool withSlips, const std::function<bool(const EntryHead&)>& visit) override
+    {
+        if (!m_hasJournal)
+            return;
+        sqlite::Statement walk(m_db, withSlips ? sql().journal.walkWithSlips : sql().journal.walk);
+        walk.bindBlob(1, name);
+        EntryHead head;
+        while (walk.step()) {
+            head.id = walk.integer(0);
+            head.kind = walk.integer(1);
+            head.undoes = walk.integer(2);
+            if (withSlips) {
+                head.time = Text(walk.text(3));
+                head.slip = Text(walk.blob(4));
+            }
+            if (!visit(head))
+                return;
+        }
+    }
+
+    std::optional<StoredEntry> storedEntry(std::int64_t id) override
+    {
+        if (!m_hasJournal)
+            return std::nullopt;
+        sqlite::Statement select(m_db, sql().journal.entry);
+        select.bind(1, id);
+        if (!select.step())
+            return std::nullopt;
+        return StoredEntry{readEntry(select), select.blob(EntryReplaced)};
+    }
+
+    std::vector<JournalEntry> entries(const std::optional<Text>& name) override
+    {
+        std::vector<JournalEntry> entries;
+        if (!m_hasJournal)
+            return entries;
+        sqlite::Statement select(m_db, name ? sql().journal.ofCustomer : sql().journal.all);
+        if (name)
+            select.bindBlob(1, *name);
+        while (select.step())
+            entries.push_back(readEntry(select));
+        return entries;
+    }
+
+    std::vector<StoredEntry> storedEntries() override
+    {
+        std::vector<StoredEntry> entries;
+        if (!m_hasJournal)
+            return entries;
+        sqlite::Statement select(m_db, sql().journal.image);
+        while (select.step())
+            entries.push_back(StoredEntry{readEntry(select), select.blob(EntryReplaced)});
+        return entries;
+    }
+
+    void renameEntries(const Text& oldName, const Text& newName) override
+    {
+        sqlite::Statement entries(m_db, sql().journal.rename);
+        entries.bindBlob(1, newName);
+        entries.bindBlob(2, oldName);
+        entries.run();
+    }
+
+    void removeEntries(const Text& name) override
+    {
+        sqlite::Statement entries(m_db, sql().journal.remove);
+        entries.bindBlob(1, name);
+        entries.run();
+    }
+
+    // AUTOINCREMENT remembers the largest id ever written, copied ones included.
+    void entriesCopied() override { }
+
+    void keepNamesUnique() override
+    {
+        if (sqlite::Statement(
+                m_db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'Vokuser_yonghu'")
+                .step())
+            return;
+        if (sqlite::Statement(m_db, "SELECT 1 FROM Vokuser GROUP BY yonghu HAVING COUNT(*) > 1 LIMIT 1")
+                .step())
+            return;
+        // Earlier versions write through it like through the table; they never store a name twice.
+        m_db.execute("CREATE UNIQUE INDEX Vokuser_yonghu ON Vokuser (yonghu)");
+    }
+
+private:
+    sqlite::Database& m_db;
+    bool m_hasJournal;
+};
 
 // The local time as SQLite reads the system clock, for the entries the book's own upgrade writes.
 LocalTime databaseNow(sqlite::Database& db)
@@ -422,24 +462,8 @@ void createJournal(sqlite::Database& db)
 {
     db.execute(sql().journalCreate.c_str());
     db.execute(sql().journalIndex.c_str());
-    std::vector<CustomerRecord> held;
-    {
-        sqlite::Statement rows(db, sql().allRows);
-        std::unordered_set<Text> seen;
-        while (rows.step()) {
-            CustomerRecord row = readRow(rows);
-            if (seen.insert(row.name).second && !holdsNothing(row))
-                held.push_back(std::move(row));
-        }
-    }
-    if (held.empty())
-        return;
-    const LocalTime now = databaseNow(db);
-    const CustomerRecord nothing;
-    for (const CustomerRecord& row : held) {
-        JournalEntry opening = entryFor(JournalKind::Opening, now, nothing, row, row.slip);
-        writeEntry(db, opening, nothing, row);
-    }
+    FileRows rows(db, true);
+    writeOpeningEntries(rows, databaseNow(db));
 }
 
 // Why a book could not be opened: the notice to show and the short cause every later command
@@ -483,13 +507,6 @@ Report commandFailure(const Text& path, int primaryCode, std::string_view messag
     return Report(*notice, {path, utf8ToGbk(message)});
 }
 
-template <class T> Outcome<T> carrying(Status status, T value)
-{
-    if (!status)
-        return Outcome<T>::failed(std::move(status.reports()));
-    return Outcome<T>(std::move(value));
-}
-
 } // namespace
 
 std::string userDatabasePath(const std::string& programDir)
@@ -497,27 +514,19 @@ std::string userDatabasePath(const std::string& programDir)
     return pathInDirectory(programDir, "TolmUser.db");
 }
 
-UserStore::UserStore(int busyTimeoutMs)
+FileBook::FileBook(int busyTimeoutMs)
     : m_busyTimeoutMs(busyTimeoutMs)
-    , m_cause(gbkText("尚未打开"))
 {
 }
 
-UserStore::~UserStore() = default;
+FileBook::~FileBook() = default;
 
-Text UserStore::pathText() const
+Text FileBook::pathText() const
 {
     return utf8ToGbk(m_path);
 }
 
-Status UserStore::usable() const
-{
-    if (!m_db)
-        return Report(notices::BookUnusable, {pathText(), m_cause});
-    return Done{};
-}
-
-template <class Operation> Status UserStore::attempt(Operation&& operation)
+template <class Operation> Status FileBook::attempt(Operation&& operation)
 {
     if (!m_db)
         return usable();
@@ -531,7 +540,7 @@ template <class Operation> Status UserStore::attempt(Operation&& operation)
     }
 }
 
-template <class Operation> Status UserStore::attemptWrite(Operation&& operation)
+template <class Operation> Status FileBook::attemptWrite(Operation&& operation)
 {
     Status done = attempt([&](sqlite::Database& db) {
         // The write lock from the first read on: what the command reads to work out its entry is
@@ -548,14 +557,14 @@ template <class Operation> Status UserStore::attemptWrite(Operation&& operation)
     return done;
 }
 
-Status UserStore::refuse(const Notice& notice, std::string_view cause, std::string_view detail)
+Status FileBook::refuse(const Notice& notice, std::string_view cause, std::string_view detail)
 {
     m_db.reset();
     m_cause = utf8ToGbk(cause);
     return Report(notice, {pathText(), utf8ToGbk(detail)});
 }
 
-Status UserStore::openFile(const std::string& path, bool readOnly)
+Status FileBook::openFile(const std::string& path, bool readOnly)
 {
     close();
     m_path = path;
@@ -598,7 +607,7 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
         if (verdict != "ok")
             return refuse(Damaged.notice, Damaged.cause, verdict);
         if (table) {
-            const std::string missing = missingColumns(*db, *table, columnNames());
+            const std::string missing = missingColumns(*db, *table, rowColumns());
             if (!missing.empty())
                 return refuse(MissingColumns.notice, MissingColumns.cause, missing);
         } else {
@@ -652,22 +661,22 @@ Status UserStore::openFile(const std::string& path, bool readOnly)
     return opened;
 }
 
-Status UserStore::open(const std::string& programDir)
+Status FileBook::open(const std::string& programDir)
 {
     return openFile(userDatabasePath(programDir), false);
 }
 
-Status UserStore::openAt(const std::string& filePath)
+Status FileBook::openAt(const std::string& filePath)
 {
     return openFile(filePath, false);
 }
 
-Status UserStore::openReadOnly(const std::string& filePath)
+Status FileBook::openReadOnly(const std::string& filePath)
 {
     return openFile(filePath, true);
 }
 
-void UserStore::close()
+void FileBook::close()
 {
     // Every statement lives inside one operation, so none is left to finalize here. A store that
     // could not open keeps its cause.
@@ -677,222 +686,24 @@ void UserStore::close()
     }
 }
 
-Outcome<TextList> UserStore::listNames()
+Status FileBook::reading(const std::function<void(BookRows&)>& work)
 {
-    TextList names;
-    Status read = attempt([&](sqlite::Database& db) {
-        sqlite::Statement select(db, "SELECT yonghu FROM Vokuser");
-        while (select.step())
-            names.push_back(Text(select.text(0)));
+    return attempt([&](sqlite::Database& db) {
+        sqlite::Transaction read(db);
+        FileRows rows(db, m_hasJournal);
+        work(rows);
     });
-    return carrying(std::move(read), std::move(names));
 }
 
-Status UserStore::insertCustomer(const Text& name)
+Status FileBook::writing(const std::function<void(BookRows&)>& work)
 {
     return attemptWrite([&](sqlite::Database& db) {
-        if (!firstRow(db, name)) {
-            sqlite::Statement stale(db, sql().journalRemove);
-            stale.bindBlob(1, name);
-            stale.run();
-        }
-        runWithName(db, sql().insert, name);
+        FileRows rows(db, true);
+        work(rows);
     });
 }
 
-Status UserStore::renameCustomer(const Text& oldName, const Text& newName)
-{
-    return attemptWrite([&](sqlite::Database& db) {
-        sqlite::Statement update(db, sql().rename);
-        update.bind(1, newName);
-        update.bind(2, oldName);
-        update.run();
-        // Entries without a row are nobody's history to hand on.
-        if (db.changes() == 0)
-            return;
-        sqlite::Statement entries(db, sql().journalRename);
-        entries.bindBlob(1, newName);
-        entries.bindBlob(2, oldName);
-        entries.run();
-    });
-}
-
-Status UserStore::deleteCustomer(const Text& name)
-{
-    // The entries go with the row. Kept, they would add up to amounts nobody holds, and a customer
-    // added later under the name would inherit them: the undo would reach into a stranger's
-    // figures. The day's copies of the book keep what was deleted.
-    return attemptWrite([&](sqlite::Database& db) {
-        runWithName(db, sql().remove, name);
-        sqlite::Statement entries(db, sql().journalRemove);
-        entries.bindBlob(1, name);
-        entries.run();
-    });
-}
-
-namespace {
-
-// The clear entry for a row that held something; a row already empty changes nothing.
-void journalClear(sqlite::Database& db, const CustomerRecord& row, const LocalTime& time)
-{
-    if (holdsNothing(row))
-        return;
-    const CustomerRecord cleared{row.name, {}, {}, {}};
-    JournalEntry entry = entryFor(JournalKind::Clear, time, row, cleared, Text());
-    writeEntry(db, entry, row, cleared);
-}
-
-} // namespace
-
-Status UserStore::clearCustomer(const Text& name, const LocalTime& time)
-{
-    return attemptWrite([&](sqlite::Database& db) {
-        if (const std::optional<CustomerRecord> row = firstRow(db, name))
-            journalClear(db, *row, time);
-        runWithName(db, sql().clearOne, name);
-    });
-}
-
-Status UserStore::clearAll(const LocalTime& time)
-{
-    return attemptWrite([&](sqlite::Database& db) {
-        std::vector<CustomerRecord> rows;
-        {
-            sqlite::Statement select(db, sql().allRows);
-            std::unordered_set<Text> seen;
-            while (select.step()) {
-                CustomerRecord row = readRow(select);
-                if (seen.insert(row.name).second)
-                    rows.push_back(std::move(row));
-            }
-        }
-        for (const CustomerRecord& row : rows)
-            journalClear(db, row, time);
-        sqlite::Statement(db, sql().clearAll).run();
-    });
-}
-
-Outcome<std::optional<JournaledChange>> UserStore::saveTally(
-    const Text& name, const SavedValues& values, const BoardChange& change)
-{
-    std::optional<JournaledChange> written;
-    Status saved = attemptWrite([&](sqlite::Database& db) {
-        const std::optional<CustomerRecord> before = firstRow(db, name);
-        if (!before)
-            return;
-        CustomerRecord after = valuesAfterSave(*before, values);
-        writeRow(db, name, after.amounts, after.total, after.slip);
-        JournalEntry entry = entryFor(change.kind, change.time, *before, after, change.countedSlip);
-        writeEntry(db, entry, *before, after);
-        written = JournaledChange{std::move(entry), std::move(after)};
-    });
-    if (!saved)
-        written.reset();
-    return carrying(std::move(saved), std::move(written));
-}
-
-Outcome<std::optional<CustomerRecord>> UserStore::loadCustomer(const Text& name)
-{
-    std::optional<CustomerRecord> found;
-    Status read = attempt([&](sqlite::Database& db) { found = firstRow(db, name); });
-    return carrying(std::move(read), std::move(found));
-}
-
-Outcome<std::optional<JournalEntry>> UserStore::lastUndoable(const Text& name)
-{
-    std::optional<JournalEntry> found;
-    Status read = attempt([&](sqlite::Database& db) {
-        if (!m_hasJournal)
-            return;
-        sqlite::Transaction reading(db);
-        if (const std::optional<std::int64_t> id = undoableEntry(db, name))
-            found = entryById(db, *id);
-    });
-    return carrying(std::move(read), std::move(found));
-}
-
-
-Outcome<std::optional<JournaledChange>> UserStore::undoLast(const Text& name, const LocalTime& time)
-{
-    std::optional<JournaledChange> written;
-    bool customerGone = false;
-    Status undone = attemptWrite([&](sqlite::Database& db) {
-        const std::optional<CustomerRecord> current = firstRow(db, name);
-        if (!current) {
-            customerGone = true;
-            return;
-        }
-        const std::optional<std::int64_t> id = undoableEntry(db, name);
-        if (!id)
-            return;
-        std::optional<ReplacedValues> replaced;
-        const std::optional<JournalEntry> target = entryById(db, *id, &replaced);
-        if (!target)
-            return;
-        CustomerRecord after = valuesWithout(*target, replaced, *current);
-        writeRow(db, name, after.amounts, after.total, after.slip);
-        JournalEntry entry = entryFor(JournalKind::Undo, time, *current, after, target->slip);
-        entry.undoes = target->id;
-        writeEntry(db, entry, *current, after);
-        written = JournaledChange{std::move(entry), std::move(after)};
-    });
-    if (undone && customerGone)
-        return Report(notices::CustomerGoneNothingStored, {name});
-    if (!undone)
-        written.reset();
-    return carrying(std::move(undone), std::move(written));
-}
-
-Outcome<std::optional<CountedSlip>> UserStore::findCountedSlip(const Text& name, std::string_view slip)
-{
-    std::optional<CountedSlip> found;
-    Status read = attempt([&](sqlite::Database& db) {
-        if (!m_hasJournal)
-            return;
-        sqlite::Transaction reading(db);
-        sqlite::Statement slipOf(db, "SELECT shijian, danzineirong FROM Vokjournal WHERE id = ?1");
-        walkInEffect(db, name, [&](std::int64_t id, std::int64_t kind) {
-            // What was counted before the last clear is no longer on the customer's figures.
-            if (kind == static_cast<std::int64_t>(JournalKind::Clear))
-                return false;
-            if (kind != static_cast<std::int64_t>(JournalKind::Tally)
-                && kind != static_cast<std::int64_t>(JournalKind::Opening))
-                return true;
-            slipOf.reset();
-            slipOf.bind(1, id);
-            if (!slipOf.step())
-                return true;
-            std::optional<CountedSlip> covered = slipCoverage(slipOf.blob(1), slip);
-            // The one that covers most: a slip counted whole is counted, even if a shorter start
-            // of it was counted again later.
-            if (covered && (!found || covered->length > found->length)) {
-                covered->time = parseTimestamp(slipOf.text(0)).value_or(LocalTime{});
-                found = covered;
-            }
-            return !(found && found->whole);
-        });
-    });
-    return carrying(std::move(read), std::move(found));
-}
-
-Outcome<std::vector<JournalEntry>> UserStore::journal(const std::optional<Text>& customer)
-{
-    std::vector<JournalEntry> entries;
-    Status read = attempt([&](sqlite::Database& db) {
-        if (!m_hasJournal)
-            return;
-        sqlite::Statement select(db, customer ? sql().journalOfCustomer : sql().journalAll);
-        if (customer)
-            select.bindBlob(1, *customer);
-        while (select.step())
-            entries.push_back(readEntry(select));
-    });
-    if (!read)
-        entries.clear();
-    return carrying(std::move(read), std::move(entries));
-}
-
-Outcome<std::int32_t> UserStore::sumNumber(int number)
+Outcome<std::int32_t> FileBook::sumNumber(int number)
 {
     std::int32_t sum = 0;
     Status read = attempt([&](sqlite::Database& db) {
@@ -905,7 +716,7 @@ Outcome<std::int32_t> UserStore::sumNumber(int number)
     return carrying(std::move(read), sum);
 }
 
-Outcome<std::int32_t> UserStore::sumTotal()
+Outcome<std::int32_t> FileBook::sumTotal()
 {
     std::int32_t sum = 0;
     Status read = attempt([&](sqlite::Database& db) {
@@ -916,7 +727,7 @@ Outcome<std::int32_t> UserStore::sumTotal()
     return carrying(std::move(read), sum);
 }
 
-Outcome<BookSums> UserStore::sumAll()
+Outcome<BookSums> FileBook::sumAll()
 {
     BookSums sums;
     Status read = attempt([&](sqlite::Database& db) {
@@ -931,7 +742,7 @@ Outcome<BookSums> UserStore::sumAll()
     return carrying(std::move(read), sums);
 }
 
-Outcome<std::int64_t> UserStore::changeMark()
+Outcome<std::int64_t> FileBook::changeMark()
 {
     std::int64_t mark = 0;
     Status read = attempt([&](sqlite::Database& db) {
@@ -942,48 +753,7 @@ Outcome<std::int64_t> UserStore::changeMark()
     return carrying(std::move(read), mark);
 }
 
-Outcome<BookImage> UserStore::readImage()
-{
-    BookImage image;
-    Status read = attempt([&](sqlite::Database& db) {
-        sqlite::Transaction reading(db);
-        sqlite::Statement rows(db, sql().allRows);
-        while (rows.step())
-            image.rows.push_back(readRow(rows));
-        if (!m_hasJournal)
-            return;
-        sqlite::Statement entries(db, sql().journalImage);
-        while (entries.step())
-            image.journal.push_back(StoredEntry{readEntry(entries), entries.blob(EntryReplaced)});
-    });
-    if (!read)
-        image = BookImage();
-    return carrying(std::move(read), std::move(image));
-}
-
-Status UserStore::writeImage(const BookImage& image)
-{
-    return attemptWrite([&](sqlite::Database& db) {
-        db.execute("DELETE FROM Vokuser");
-        db.execute("DELETE FROM Vokjournal");
-        sqlite::Statement insert(db, sql().insertWhole);
-        for (const CustomerRecord& row : image.rows) {
-            insert.reset();
-            insert.bind(1, row.name);
-            for (int n = 1; n <= NumberCount; ++n)
-                insert.bind(n + 1, row.amounts[static_cast<std::size_t>(n - 1)]);
-            insert.bind(NumberCount + 2, row.total);
-            insert.bind(NumberCount + 3, row.slip);
-            insert.run();
-        }
-        for (const StoredEntry& stored : image.journal) {
-            JournalEntry entry = stored.entry;
-            insertEntry(db, entry, stored.replaced);
-        }
-    });
-}
-
-Status UserStore::backupInto(const std::string& targetPath)
+Status FileBook::backupInto(const std::string& targetPath)
 {
     return attempt([&](sqlite::Database& source) {
         sqlite::Database target(targetPath, sqlite::OpenMode::ReadWriteCreate);

@@ -1,8 +1,9 @@
 #include "customers/book_steps.h"
 #include "customers/book_under_test.h"
 #include "customers/customer_notices.h"
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
-#include "customers/user_store.h"
+#include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/system.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -42,10 +44,10 @@ AmountTexts amounts(std::initializer_list<std::pair<int, Text>> set)
     return texts;
 }
 
-TEST(UserStoreTest, StartUpWithoutFileCreatesTheBookAsEarlierVersionsDid)
+TEST(FileBookTest, StartUpWithoutFileCreatesTheBookAsEarlierVersionsDid)
 {
     TempFolder folder;
-    UserStore store;
+    FileBook store;
     const Status opened = store.open(folder.path());
     ASSERT_TRUE(succeeded(opened));
     EXPECT_EQ(reportTexts(opened), "") << "nothing to tell about a new book";
@@ -81,7 +83,7 @@ std::string reversedColumnsAndOneMore()
     return "CREATE TABLE Vokuser (" + columns + ", YongHu TEXT)";
 }
 
-TEST(UserStoreTest, StartUpOnAnExistingBook)
+TEST(FileBookTest, StartUpOnAnExistingBook)
 {
     struct Case {
         const char* name;
@@ -106,11 +108,12 @@ TEST(UserStoreTest, StartUpOnAnExistingBook)
             for (int i = 1; i <= c.rowsBefore; ++i)
                 other.insertCustomer(gbk("客户" + std::to_string(i)));
         }
-        UserStore store;
+        FileBook store;
         ASSERT_TRUE(succeeded(store.open(folder.path())));
         EXPECT_EQ(valueOf(store.listNames()), c.namesAfter);
         // Every value lands in its own column, wherever the table keeps it.
-        ASSERT_TRUE(succeeded(store.saveTally(c.namesAfter[0], amounts({{18, "18"}}), "36", "s", tallied())));
+        ASSERT_TRUE(succeeded(
+            test::saveReplacing(store, c.namesAfter[0], amounts({{18, "18"}}), "36", "s", tallied())));
         EXPECT_EQ(valueOf(store.loadCustomer(c.namesAfter[0]))->amounts, amounts({{18, "18"}}));
         store.close();
         ForeignClient other(folder.file("TolmUser.db"));
@@ -123,23 +126,24 @@ TEST(UserStoreTest, StartUpOnAnExistingBook)
     }
 }
 
-TEST(UserStoreTest, ProgramDirectoryWithNonAsciiCharacters)
+TEST(FileBookTest, ProgramDirectoryWithNonAsciiCharacters)
 {
     TempFolder folder;
     // Characters SQLite could read as a URI or a format, and Chinese, in the folder's name.
     // Windows allows no "?" in a name.
-    const std::string dir = folder.file(PathSeparator == '/' ? "程序 目录's %d ?x=1#" : "程序 目录's %d x=1#");
+    const std::string dir
+        = folder.file(PathSeparator == '/' ? "程序 目录's %d ?x=1#" : "程序 目录's %d x=1#");
     std::filesystem::create_directory(test::fsPath(dir));
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(succeeded(store.open(dir)));
-    ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "5"}}), "5", "", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(store, gbk("张三"), amounts({{1, "5"}}), "5", "", tallied())));
     store.close();
     ForeignClient other(dir + "/TolmUser.db");
     EXPECT_EQ(other.value("SELECT H01 FROM Vokuser"), "5");
     EXPECT_EQ(folder.entryCount(), 1);
 }
 
-TEST(UserStoreTest, RelativePathsAreFilesNeverUris)
+TEST(FileBookTest, RelativePathsAreFilesNeverUris)
 {
     // This SQLite reads "file:book/TolmUser.db" as a URI naming "book/TolmUser.db". Windows allows
     // no ":" in a name, so there the folder cannot exist and the book cannot open, but the URI
@@ -151,7 +155,7 @@ TEST(UserStoreTest, RelativePathsAreFilesNeverUris)
     std::filesystem::create_directory(folder.file("book"));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    UserStore store;
+    FileBook store;
     const bool opened = store.open("file:book").ok();
     store.close();
     std::filesystem::current_path(previous);
@@ -179,7 +183,7 @@ protected:
     std::string path() const { return m_place.path(); }
     BookStore& store() { return *m_owned; }
     // The embedded book's own sums of one column, which only it has.
-    UserStore* embedded() { return dynamic_cast<UserStore*>(m_owned.get()); }
+    FileBook* embedded() { return dynamic_cast<FileBook*>(m_owned.get()); }
     // Rows written by another program, replacing what the book held.
     void writeRows(const std::vector<CustomerRecord>& rows)
     {
@@ -206,8 +210,8 @@ TEST_P(StoreFixture, EveryOperationOnTheRowsItNames)
     ASSERT_EQ(valueOf(store().listNames()), (TextList{a, b}));
 
     const Text slip = gbk("龙马各88，18=99发财\r\n'引号' \"双\"");
-    ASSERT_TRUE(succeeded(
-        store().saveTally(b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip, tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(
+        store(), b, amounts({{1, "100"}, {49, "-30"}, {7, "12abc"}}), "70", slip, tallied())));
     std::optional<CustomerRecord> loaded = valueOf(store().loadCustomer(b));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->name, b);
@@ -215,7 +219,7 @@ TEST_P(StoreFixture, EveryOperationOnTheRowsItNames)
     EXPECT_EQ(loaded->total, "70");
     EXPECT_EQ(loaded->slip, slip);
     // Saving replaces everything, nothing is added to what was stored.
-    ASSERT_TRUE(succeeded(store().saveTally(b, amounts({{2, "1"}}), "1", "x", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(store(), b, amounts({{2, "1"}}), "1", "x", tallied())));
     EXPECT_EQ(valueOf(store().loadCustomer(b))->amounts, amounts({{2, "1"}}));
     EXPECT_EQ(valueOf(store().loadCustomer(a))->amounts, AmountTexts());
 
@@ -233,8 +237,8 @@ TEST_P(StoreFixture, EveryOperationOnTheRowsItNames)
     ASSERT_TRUE(succeeded(gone)) << "a name nobody has is no failure";
     EXPECT_FALSE(*gone);
 
-    ASSERT_TRUE(succeeded(store().saveTally(a, amounts({{3, "3"}}), "3", "s", tallied())));
-    ASSERT_TRUE(succeeded(store().saveTally(c, amounts({{4, "4"}}), "4", "t", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(store(), a, amounts({{3, "3"}}), "3", "s", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(store(), c, amounts({{4, "4"}}), "4", "t", tallied())));
     ASSERT_TRUE(succeeded(store().clearAll(evening())));
     for (const Text& name : {a, c}) {
         EXPECT_EQ(valueOf(store().loadCustomer(name))->amounts, AmountTexts());
@@ -247,10 +251,11 @@ TEST_P(StoreFixture, EveryOperationOnTheRowsItNames)
 
 TEST_P(StoreFixture, NamesNobodyHasSucceedWithoutChange)
 {
-    ASSERT_TRUE(succeeded(store().saveTally(gbk("张三"), amounts({{5, "5"}}), "5", "slip", tallied())));
+    ASSERT_TRUE(
+        succeeded(test::saveReplacing(store(), gbk("张三"), amounts({{5, "5"}}), "5", "slip", tallied())));
     const BookImage before = m_place.image();
     const Text nobody = gbk("无名");
-    EXPECT_TRUE(succeeded(store().saveTally(nobody, amounts({{1, "1"}}), "1", "", tallied())));
+    EXPECT_TRUE(succeeded(test::saveReplacing(store(), nobody, amounts({{1, "1"}}), "1", "", tallied())));
     EXPECT_TRUE(succeeded(store().renameCustomer(nobody, gbk("新"))));
     EXPECT_TRUE(succeeded(store().clearCustomer(nobody, evening())));
     EXPECT_TRUE(succeeded(store().deleteCustomer(nobody)));
@@ -261,17 +266,43 @@ TEST_P(StoreFixture, NamesNobodyHasSucceedWithoutChange)
 
 TEST_P(StoreFixture, DuplicateRowsWrittenElsewhere)
 {
-    // The table enforces nothing: another program may have stored one name twice.
+    // Another program may have stored one name twice, in a book that had no unique index yet.
+    m_place.allowNamesTwice();
     writeRows({customerRow(gbk("张三")), customerRow(gbk("张三"), {{1, "second"}})});
-    ASSERT_TRUE(succeeded(store().saveTally(gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
+    ASSERT_TRUE(
+        succeeded(test::saveReplacing(store(), gbk("张三"), amounts({{2, "both"}}), "", "", tallied())));
     EXPECT_EQ(valueOf(store().loadCustomer(gbk("张三")))->amounts, amounts({{2, "both"}}))
         << "first row in row order";
+    // The save goes to that row alone: the one customer the board loaded and the journal follows.
     const BookImage image = m_place.image();
     ASSERT_EQ(image.rows.size(), 2u);
     EXPECT_EQ(image.rows[0].amounts[1], "both");
-    EXPECT_EQ(image.rows[1].amounts[1], "both");
+    EXPECT_EQ(image.rows[1].amounts, amounts({{1, "second"}}));
     ASSERT_TRUE(succeeded(store().deleteCustomer(gbk("张三"))));
     EXPECT_EQ(valueOf(store().listNames()), TextList{});
+}
+
+TEST_P(StoreFixture, OnceTheBookHasWrittenNoWriterStoresANameTwice)
+{
+    ASSERT_TRUE(succeeded(store().insertCustomer("wang5")));
+    const auto insertAgain = [&] {
+        if (GetParam() == BookKind::Embedded)
+            return ForeignClient(path()).tryExecute("INSERT INTO Vokuser (yonghu) VALUES ('wang5')");
+        try {
+            pq::Connection(m_place.conninfo())
+                .execute("INSERT INTO vokuser (yonghu) VALUES ('wang5'::bytea)");
+            return true;
+        } catch (const pq::Error&) {
+            return false;
+        }
+    };
+    EXPECT_FALSE(insertAgain()) << "the book's unique index refuses it";
+    // A book that holds a name twice takes no index, and still works.
+    m_place.allowNamesTwice();
+    EXPECT_TRUE(insertAgain());
+    EXPECT_TRUE(succeeded(store().insertCustomer("li4")));
+    const TextList names = valueOf(store().listNames());
+    EXPECT_EQ(std::count(names.begin(), names.end(), Text("wang5")), 2);
 }
 
 // Names that break SQL built from text, or a comparison that folds or trims, or a reader that
@@ -304,12 +335,13 @@ TEST_P(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
     names.push_back(longName());
 
     const Text neighbour = gbk("张三");
-    ASSERT_TRUE(succeeded(store().saveTally(neighbour, amounts({{9, "9"}}), "9", "n", tallied())));
+    ASSERT_TRUE(succeeded(test::saveReplacing(store(), neighbour, amounts({{9, "9"}}), "9", "n", tallied())));
     for (const Text& name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(succeeded(store().insertCustomer(name)));
         ASSERT_EQ(valueOf(store().listNames()), (TextList{neighbour, name}));
-        ASSERT_TRUE(succeeded(store().saveTally(name, amounts({{1, name}}), "1", name, tallied())));
+        ASSERT_TRUE(
+            succeeded(test::saveReplacing(store(), name, amounts({{1, name}}), "1", name, tallied())));
         ASSERT_EQ(valueOf(store().loadCustomer(name))->slip, name);
         const Text renamed = name + "'2";
         ASSERT_TRUE(succeeded(store().renameCustomer(name, renamed)));
@@ -324,7 +356,7 @@ TEST_P(StoreFixture, AwkwardNamesAreStoredAndMatchedExactly)
     EXPECT_EQ(valueOf(store().loadCustomer(neighbour))->slip, "n");
 }
 
-TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
+TEST(FileBookTest, BookWrittenByAnotherClientWithGbkBytes)
 {
     TempFolder folder;
     const Text chinese = "\xD6\xD0\xCE\xC4"; // 中文
@@ -336,7 +368,7 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
         other.insertCustomer(broken, {{18, broken}}, "", "");
         other.execute("INSERT INTO Vokuser (yonghu, H01) VALUES ('nulls', '7')"); // the rest NULL
     }
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     EXPECT_EQ(valueOf(store.listNames()), (TextList{chinese, broken, "nulls"}));
     EXPECT_EQ(valueOf(store.loadCustomer(broken))->amounts[17], broken);
@@ -347,8 +379,8 @@ TEST(UserStoreTest, BookWrittenByAnotherClientWithGbkBytes)
 
     // What we write, the other program reads back byte for byte, as text.
     const Text slip = gbk("鼠各5元\r\n") + broken;
-    ASSERT_TRUE(
-        succeeded(store.saveTally(chinese, amounts({{18, "150"}, {2, chinese}}), "150", slip, tallied())));
+    ASSERT_TRUE(succeeded(
+        test::saveReplacing(store, chinese, amounts({{18, "150"}, {2, chinese}}), "150", slip, tallied())));
     ASSERT_TRUE(succeeded(store.renameCustomer(broken, broken + chinese)));
     store.close();
     ForeignClient other(folder.file("TolmUser.db"));
@@ -390,7 +422,7 @@ TEST_P(StoreFixture, SumsCountAsSqliteCounts)
         for (std::size_t i = 0; i < c.values.size(); ++i)
             rows.push_back(customerRow("c" + integerToText(i), {{18, c.values[i]}}, c.values[i]));
         writeRows(rows);
-        if (UserStore* user = embedded()) {
+        if (FileBook* user = embedded()) {
             EXPECT_EQ(valueOf(user->sumNumber(18)), c.sum);
             EXPECT_EQ(valueOf(user->sumTotal()), c.sum);
         }
@@ -434,11 +466,11 @@ TEST_P(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
         const std::string column = std::string("H") + (n < 10 ? "0" : "") + std::to_string(n);
         const std::int32_t literal = toInteger(other.value("SELECT SUM(" + column + ") FROM Vokuser"));
         EXPECT_EQ(all->numbers[static_cast<std::size_t>(n - 1)], literal) << column;
-        if (UserStore* user = embedded())
+        if (FileBook* user = embedded())
             EXPECT_EQ(valueOf(user->sumNumber(n)), literal) << column;
     }
     EXPECT_EQ(all->total, toInteger(other.value("SELECT SUM(heji) FROM Vokuser")));
-    if (UserStore* user = embedded()) {
+    if (FileBook* user = embedded()) {
         EXPECT_EQ(valueOf(user->sumNumber(0)), 0);
         EXPECT_EQ(valueOf(user->sumNumber(50)), 0);
     }
@@ -476,7 +508,7 @@ TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
             rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
         writeRows(some);
         TempFolder folder;
-        UserStore reference;
+        FileBook reference;
         EXPECT_TRUE(succeeded(reference.open(folder.path())));
         BookImage image;
         image.rows = some;
@@ -497,9 +529,11 @@ TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
         SCOPED_TRACE(testing::PrintToString(odd[k]));
         std::vector<CustomerRecord> some{rows[0], rows[k]};
         some[0].amounts.fill("40");
+        // The first case holds one name twice.
+        m_place.allowNamesTwice();
         writeRows(some);
         TempFolder folder;
-        UserStore reference;
+        FileBook reference;
         ASSERT_TRUE(succeeded(reference.open(folder.path())));
         BookImage image;
         image.rows = some;
@@ -552,7 +586,7 @@ std::map<std::string, std::pair<std::string, FileStamp>> snapshot(const std::str
 
 // Every command of a store without a usable book fails as unusable and names `cause`. None of
 // them reaches SQLite, so none waits for a lock or touches a file either.
-void expectEveryCommandRefused(UserStore& store, const std::string& cause, const std::string& copyPath)
+void expectEveryCommandRefused(FileBook& store, const std::string& cause, const std::string& copyPath)
 {
     const Text name = gbk("张三");
     const auto refused = [&](const auto& outcome, const char* command) {
@@ -568,7 +602,7 @@ void expectEveryCommandRefused(UserStore& store, const std::string& cause, const
     refused(store.deleteCustomer(name), "deleteCustomer");
     refused(store.clearCustomer(name, evening()), "clearCustomer");
     refused(store.clearAll(evening()), "clearAll");
-    refused(store.saveTally(name, AmountTexts(), "", "", tallied()), "saveTally");
+    refused(test::saveReplacing(store, name, AmountTexts(), "", "", tallied()), "saveTally");
     refused(store.loadCustomer(name), "loadCustomer");
     refused(store.sumNumber(1), "sumNumber");
     refused(store.sumTotal(), "sumTotal");
@@ -689,7 +723,7 @@ const std::vector<OpenFaultCase>& openFaultCases()
     return cases;
 }
 
-TEST(UserStoreFaultTest, ABookThatCannotBeUsedIsLeftAsItWasAndSaysWhy)
+TEST(FileBookFaultTest, ABookThatCannotBeUsedIsLeftAsItWasAndSaysWhy)
 {
     for (const OpenFaultCase& c : openFaultCases()) {
         SCOPED_TRACE(c.name);
@@ -698,7 +732,7 @@ TEST(UserStoreFaultTest, ABookThatCannotBeUsedIsLeftAsItWasAndSaysWhy)
         const std::string dir = c.programDir.empty() ? scene.folder.path() : scene.folder.file(c.programDir);
         const auto before = snapshot(scene.folder.path());
 
-        UserStore store(50);
+        FileBook store(50);
         const Status opened = store.open(dir);
         EXPECT_FALSE(opened);
         EXPECT_TRUE(opened.has(c.notice)) << reportTexts(opened);
@@ -718,21 +752,21 @@ TEST(UserStoreFaultTest, ABookThatCannotBeUsedIsLeftAsItWasAndSaysWhy)
     }
 }
 
-TEST(UserStoreFaultTest, AWriterThatStillLetsReadersInDoesNotStopTheOpen)
+TEST(FileBookFaultTest, AWriterThatStillLetsReadersInDoesNotStopTheOpen)
 {
     TempFolder folder;
     writeBook(folder.file("TolmUser.db"), 2);
     ForeignClient other(folder.file("TolmUser.db"));
     other.execute("BEGIN IMMEDIATE");
     other.execute("UPDATE Vokuser SET yonghu = 'renamed'");
-    UserStore store(50);
+    FileBook store(50);
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     EXPECT_EQ(valueOf(store.listNames()), numberedCustomers(2)) << "what was committed";
     other.execute("COMMIT");
     EXPECT_EQ(valueOf(store.listNames()), (TextList{"renamed", "renamed"}));
 }
 
-TEST(UserStoreFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
+TEST(FileBookFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
 {
     TempFolder folder;
     writeBook(folder.file("good.db"), 2);
@@ -761,7 +795,7 @@ TEST(UserStoreFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
     const auto before = snapshot(folder.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        UserStore store(50);
+        FileBook store(50);
         const Status opened = store.openReadOnly(folder.file(c.file));
         if (!c.notice) {
             ASSERT_TRUE(succeeded(opened));
@@ -779,10 +813,10 @@ TEST(UserStoreFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
-TEST(UserStoreFaultTest, StoreNeverOpenedOrClosed)
+TEST(FileBookFaultTest, StoreNeverOpenedOrClosed)
 {
     TempFolder folder;
-    UserStore store;
+    FileBook store;
     expectEveryCommandRefused(store, "尚未打开", folder.file("copy.db"));
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     store.close();
@@ -800,7 +834,7 @@ void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable
         std::exit(2);
     }
     {
-        UserStore store(50);
+        FileBook store(50);
         const Status opened = store.open(withRows);
         EXPECT_TRUE(succeeded(opened));
         EXPECT_TRUE(opened.has(notices::BookReadOnly)) << reportTexts(opened);
@@ -810,7 +844,7 @@ void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable
         EXPECT_EQ(valueOf(store.sumNumber(18)), 200);
         const Text name = gbk("客户1");
         const Outcome<std::optional<JournaledChange>> saved
-            = store.saveTally(name, AmountTexts(), "", "", tallied());
+            = test::saveReplacing(store, name, AmountTexts(), "", "", tallied());
         EXPECT_TRUE(saved.has(notices::BookWriteRefused)) << reportTexts(saved);
         for (const Status& refused :
             {store.insertCustomer("x"), store.renameCustomer(name, "x"), store.deleteCustomer(name),
@@ -821,12 +855,12 @@ void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable
         EXPECT_TRUE(succeeded(store.usable())) << "a refused change leaves the book usable";
     }
     {
-        UserStore store(50);
+        FileBook store(50);
         EXPECT_TRUE(succeeded(store.open(emptyTable)));
         EXPECT_EQ(valueOf(store.listNames()), TextList{}) << "no default customer in a read-only book";
     }
     {
-        UserStore store(50);
+        FileBook store(50);
         const Status opened = store.open(noTable);
         EXPECT_TRUE(opened.has(notices::BookCannotOpen)) << reportTexts(opened);
         EXPECT_NE(reportTexts(opened).find("readonly"), std::string::npos) << reportTexts(opened);
@@ -834,7 +868,7 @@ void useReadOnlyBooks(const std::string& withRows, const std::string& emptyTable
     std::exit(testing::Test::HasFailure() ? 6 : 0);
 }
 
-TEST(UserStoreFaultTest, ReadOnlyBooks)
+TEST(FileBookFaultTest, ReadOnlyBooks)
 {
     TempFolder folder;
     const std::string withRows = folder.file("rows");
@@ -865,7 +899,7 @@ TEST(UserStoreFaultTest, ReadOnlyBooks)
         TextList names;
     } after[] = {{withRows, numberedCustomers(2)}, {emptyTable, {gbk("张三")}}, {noTable, {gbk("张三")}}};
     for (const auto& c : after) {
-        UserStore store;
+        FileBook store;
         const Status opened = store.open(c.dir);
         ASSERT_TRUE(succeeded(opened)) << c.dir;
         EXPECT_EQ(reportTexts(opened), "");
@@ -874,7 +908,7 @@ TEST(UserStoreFaultTest, ReadOnlyBooks)
 }
 
 // Each lock another program takes to write: the first still lets readers in, the second not.
-TEST(UserStoreFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
+TEST(FileBookFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
 {
     const struct {
         const char* begin;
@@ -884,16 +918,18 @@ TEST(UserStoreFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
         SCOPED_TRACE(c.begin);
         TempFolder folder;
         const std::string book = folder.file("TolmUser.db");
-        UserStore store(50);
+        FileBook store(50);
         ASSERT_TRUE(succeeded(store.open(folder.path())));
-        ASSERT_TRUE(succeeded(store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "mine", tallied())));
+        ASSERT_TRUE(
+            succeeded(test::saveReplacing(store, gbk("张三"), amounts({{1, "1"}}), "1", "mine", tallied())));
 
         ForeignClient other(book);
         const std::string bytes = readBytes(book);
         const FileStamp stamp = FileStamp::of(book);
         other.execute(c.begin);
         other.execute("UPDATE Vokuser SET danzineirong = 'theirs'");
-        const auto saved = store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "lost?", tallied());
+        const auto saved
+            = test::saveReplacing(store, gbk("张三"), amounts({{1, "2"}}), "2", "lost?", tallied());
         EXPECT_FALSE(saved);
         EXPECT_TRUE(saved.has(notices::BookBusy)) << reportTexts(saved);
         EXPECT_NE(reportTexts(saved).find("database is locked"), std::string::npos) << reportTexts(saved);
@@ -909,16 +945,16 @@ TEST(UserStoreFaultTest, SavingUnderAnotherProgramsWriteLockStoresNothing)
         // Nothing of either side was lost: their change stands, and ours can be made again.
         EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->slip, "theirs");
         EXPECT_EQ(valueOf(store.loadCustomer(gbk("张三")))->amounts[0], "1");
-        ASSERT_TRUE(
-            succeeded(store.saveTally(gbk("张三"), amounts({{1, "2"}}), "2", "mine again", tallied())));
+        ASSERT_TRUE(succeeded(
+            test::saveReplacing(store, gbk("张三"), amounts({{1, "2"}}), "2", "mine again", tallied())));
         EXPECT_EQ(other.value("SELECT danzineirong FROM Vokuser"), "mine again");
     }
 }
 
-TEST(UserStoreFaultTest, ShortLockIsWaitedOut)
+TEST(FileBookFaultTest, ShortLockIsWaitedOut)
 {
     TempFolder folder;
-    UserStore store;
+    FileBook store;
     ASSERT_TRUE(succeeded(store.open(folder.path())));
     ForeignClient other(folder.file("TolmUser.db"));
     other.execute("BEGIN EXCLUSIVE");
@@ -926,7 +962,7 @@ TEST(UserStoreFaultTest, ShortLockIsWaitedOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         other.execute("COMMIT");
     });
-    const auto saved = store.saveTally(gbk("张三"), amounts({{1, "1"}}), "1", "", tallied());
+    const auto saved = test::saveReplacing(store, gbk("张三"), amounts({{1, "1"}}), "1", "", tallied());
     release.join();
     EXPECT_TRUE(succeeded(saved));
 }
