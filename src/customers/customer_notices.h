@@ -36,13 +36,14 @@ inline constexpr Notice ConfirmDelete{
 inline constexpr Notice DeleteDone{MessageIcon::Information, "成功", "删除当前用户成功"};
 inline constexpr Notice DeleteFailed{MessageIcon::Error, "失败", "删除当前用户失败，请重试。"};
 
+// A clear is journaled, so the undo of the journal brings it back.
 inline constexpr Notice ConfirmClear{MessageIcon::Warning, "清除数据",
-    "请确认是否清除用户【%1】的所有数据？\r\n注意，清除数据后无法恢复！！！"};
+    "请确认是否清除用户【%1】的所有数据？\r\n清除后可以用“撤销上次统计”恢复。"};
 inline constexpr Notice ClearDone{MessageIcon::Information, "成功", "清除当前用户数据成功"};
 inline constexpr Notice ClearFailed{MessageIcon::Error, "失败", "清除当前用户数据失败，请重试。"};
 
 inline constexpr Notice ConfirmClearAll{MessageIcon::Warning, "清除全部用户数据",
-    "请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！"};
+    "请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。"};
 inline constexpr Notice ClearAllDone{MessageIcon::Information, "成功", "清除全部用户的所有数据成功"};
 inline constexpr Notice ClearAllFailed{MessageIcon::Error, "失败", "清除全部用户的所有数据失败，请重试。"};
 

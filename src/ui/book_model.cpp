@@ -86,11 +86,7 @@ std::optional<Report> BookModel::deleteQuestion(int position) const
 
 std::optional<Report> BookModel::clearQuestion(int position) const
 {
-    if (position == 0)
-        return Report(notices::ConfirmClearAllUndoable);
-    if (const std::optional<Text> name = m_desk.nameAt(position))
-        return Report(notices::ConfirmClearUndoable, {*name});
-    return std::nullopt;
+    return m_desk.clearQuestion(position);
 }
 
 void BookModel::announce(const PageCommandOutcome& outcome)

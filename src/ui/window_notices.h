@@ -24,12 +24,6 @@ inline constexpr std::string_view CountForOld = "统计给【%1】";
 inline constexpr std::string_view TakeToNew = "带到【%1】";
 inline constexpr std::string_view DropSlip = "放弃这张单子";
 
-// A clear is journaled, so the undo of the journal brings it back.
-inline constexpr Notice ConfirmClearUndoable{MessageIcon::Warning, "清除数据",
-    "请确认是否清除用户【%1】的所有数据？\r\n清除后可以用“撤销上次统计”恢复。"};
-inline constexpr Notice ConfirmClearAllUndoable{MessageIcon::Warning, "清除全部用户数据",
-    "请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。"};
-
 // %1: the text as typed ("?" where a character has no GBK form); %2: the first such character's
 // place, counted from 1; %3: its code point ("U+1F436").
 inline constexpr Notice TextNotInGbk{MessageIcon::Warning, "无法保存",

@@ -205,10 +205,10 @@ TEST_F(DeskTest, ClearOneCustomerOrAll)
     ASSERT_EQ(m_prompter.messages.size(), 2u);
     EXPECT_EQ(m_prompter.messages[0].title, gbk("清除数据"));
     EXPECT_EQ(m_prompter.messages[0].text,
-        gbk("请确认是否清除用户【张三】的所有数据？\r\n注意，清除数据后无法恢复！！！"));
+        gbk("请确认是否清除用户【张三】的所有数据？\r\n清除后可以用“撤销上次统计”恢复。"));
     EXPECT_EQ(m_prompter.messages[1].title, gbk("清除全部用户数据"));
     EXPECT_EQ(m_prompter.messages[1].text,
-        gbk("请确认是否清除全部用户的所有数据？\r\n注意，清除数据后无法恢复！！！"));
+        gbk("请确认是否清除全部用户的所有数据？\r\n清除后每位用户都可以用“撤销上次统计”恢复。"));
     EXPECT_EQ(m_prompter.messages[1].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(valueOf(m_store.loadCustomer(gbk("张三")))->slip, "a");
 
