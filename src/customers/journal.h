@@ -56,7 +56,7 @@ struct BoardChange {
     // look-up found counted when the count was decided (0: none). The look-up runs again under the
     // customer's row lock, in the saving transaction, and the save is refused (`SlipCountedMeanwhile`),
     // storing nothing, unless it finds the same. Nothing: counted whatever was counted before.
-    std::optional<std::size_t> countedBefore;
+    std::optional<std::size_t> countedBefore = std::nullopt;
 };
 
 // A slip found counted before: when, and how many of its bytes that count covers. `whole`: all of
