@@ -108,16 +108,10 @@ protected:
         EXPECT_EQ(selectedRowOf(CustomerList), selectedOnCustomerPage);
     }
 
-    // Clicks an entry of a list as the user does.
+    // Clicks an entry of a list as the user does, and it is selected.
     void choose(const QString& listName, int row)
     {
-        auto* list = control<QListWidget>(listName);
-        ASSERT_NE(list, nullptr);
-        ASSERT_LT(row, list->count());
-        showPageOf(list);
-        QListWidgetItem* item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        WindowTest::choose(listName, row);
         ASSERT_EQ(selectedRowOf(listName), row);
     }
 

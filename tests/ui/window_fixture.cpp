@@ -59,9 +59,17 @@ std::map<int, std::string> WindowTest::storedAmounts(const std::string& name) co
 
 void WindowTest::chooseCustomer(int row)
 {
-    auto* list = control<QListWidget>(TallyList);
+    choose(TallyList, row);
+}
+
+void WindowTest::choose(const QString& listName, int row)
+{
+    auto* list = control<QListWidget>(listName);
+    ASSERT_NE(list, nullptr);
+    ASSERT_LT(row, list->count());
     showPageOf(list);
     QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 

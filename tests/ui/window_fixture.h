@@ -49,6 +49,8 @@ protected:
     bool isOn(const QString& name) const;
     // Clicks an entry of page 1's customer list.
     void chooseCustomer(int row);
+    // Clicks an entry of a list as the user does, its page brought to the front.
+    void choose(const QString& listName, int row);
 
     std::string bookPath() const;
     // The customer's stored amounts that are not empty, as on disk.

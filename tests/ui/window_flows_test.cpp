@@ -100,17 +100,6 @@ protected:
         return selected.size() == 1 ? selected.first()->text() : QString();
     }
 
-    void choose(const QString& listName, int row)
-    {
-        auto* list = control<QListWidget>(listName);
-        ASSERT_NE(list, nullptr);
-        ASSERT_LT(row, list->count());
-        showPageOf(list);
-        QListWidgetItem* item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
-
     QString gridText(int designedRow, int column)
     {
         auto* grid = control<QTableWidget>(QStringLiteral("C高级表格"));
