@@ -201,7 +201,7 @@ private:
 
     void pairs();
     void eachBets();
-    void listOfBet(std::size_t first, std::size_t each, std::size_t amountEnd, bool counted);
+    void listOfBet(std::size_t first, std::size_t each, std::size_t amountEnd);
     void withoutEach();
     void amountAfterHao();
     void timesRiding();
@@ -595,15 +595,14 @@ void ShapeFinder::eachBets()
         }
         if (a + 1 < m_tokens.size() && m_tokens[a + 1].kind == Tok::Unit)
             amountEnd = m_tokens[a + 1].end;
-        listOfBet(first, i, amountEnd, counted);
+        listOfBet(first, i, amountEnd);
     }
 }
 
 // The list of numbers and words before a 各: numbers of one digit, ranges, numbers written
 // together, compound words read apart. One rewrite for the whole bet, on the first doubt of it.
-void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amountEnd, bool counted)
+void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amountEnd)
 {
-    (void)counted;
     const std::size_t found = m_found.size();
     Text rewritten;
     bool plain = true; // every doubt of this list has one reading
@@ -719,12 +718,10 @@ void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amo
             const std::size_t headSize = charLengthAt(m_slip, t.begin);
             const std::size_t firstSize = t.end - t.begin;
             const std::size_t secondSize = second.end - second.begin;
-            const Marks& m = marks();
             // A head alone before a compound ("蓝大单") is left as read: the usual slips write it so.
             static const Chars heads("红绿蓝大小合");
             static const Chars tails("单双大小");
             const Code head = codeAt(m_slip, t.begin);
-            (void)m;
             // Only the other half of the pair wants the head: "红单双", "大双单"; "红单单" says 单 twice.
             std::size_t last = t.begin;
             while (last + charLengthAt(m_slip, last) < t.end)
