@@ -2,6 +2,7 @@
 
 #include "tally/audit/audit_rows.h"
 #include "tally/audit/shape_doubts.h"
+#include "tally/audit/slip_chars.h"
 #include "text/gbk.h"
 
 #include <algorithm>
@@ -16,46 +17,13 @@ namespace lorvane {
 
 namespace {
 
-// A character as one number: a one-byte character is its byte, a two-byte character its lead
-// byte above its second, so the two kinds never compare equal.
-using Code = std::uint32_t;
-
-Code codeOf(std::string_view gbk, std::size_t pos = 0)
-{
-    const auto lead = static_cast<unsigned char>(gbk[pos]);
-    if (charLengthAt(gbk, pos) == 1)
-        return lead;
-    return Code{lead} << 8 | static_cast<unsigned char>(gbk[pos + 1]);
-}
-
-class CharSet {
-public:
-    void add(Code c) { m_bits.set(c & 0xFFFF); }
-    void addAll(std::string_view gbk)
-    {
-        for (std::size_t pos = 0; pos < gbk.size(); pos += charLengthAt(gbk, pos))
-            add(codeOf(gbk, pos));
-    }
-    bool has(Code c) const { return m_bits.test(c & 0xFFFF); }
-
-private:
-    std::bitset<65536> m_bits;
-};
-
-bool isHalfDigit(Code c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isWideDigit(Code c)
-{
-    return c >= 0xA3B0 && c <= 0xA3B9;
-}
-
-bool isDigit(Code c)
-{
-    return isHalfDigit(c) || isWideDigit(c);
-}
+using slipchars::CharSet;
+using slipchars::Code;
+using slipchars::codeOf;
+using slipchars::isDigit;
+using slipchars::isHalfDigit;
+using slipchars::isWideDigit;
+using slipchars::quoted;
 
 bool isBlank(Code c)
 {
@@ -145,13 +113,6 @@ CharKind twoByteKind(const Glyphs& g, unsigned char lead, unsigned char trail)
 bool isNumeral(Code c)
 {
     return isWideDigit(c) || glyphs().numerals.has(c);
-}
-
-Text quoted(std::string_view gbk)
-{
-    static const Text open = gbkText("“");
-    static const Text close = gbkText("”");
-    return open + Text(gbk) + close;
 }
 
 // "按 01–24 " for a run of three or more, the numbers one by one otherwise; a long scatter is

@@ -1,59 +1,29 @@
 #include "tally/audit/shape_doubts.h"
 
 #include "tally/audit/audit_rows.h"
+#include "tally/audit/slip_chars.h"
 #include "text/gbk.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 
 namespace lorvane {
 
 namespace {
 
-// A character as one number, as the other doubts read it: a one-byte character is its byte, a
-// two-byte character its lead byte above its second.
-using Code = std::uint32_t;
+using slipchars::CharSet;
+using slipchars::Code;
+using slipchars::isHalfDigit;
+using slipchars::isWideDigit;
+using slipchars::quoted;
+using slipchars::WideZero;
 
-Code codeAt(std::string_view gbk, std::size_t pos)
+using slipchars::codeOf;
+
+// The code of the one character of a UTF-8 literal.
+Code codeOfUtf8(const char* utf8)
 {
-    const auto lead = static_cast<unsigned char>(gbk[pos]);
-    if (charLengthAt(gbk, pos) == 1)
-        return lead;
-    return Code{lead} << 8 | static_cast<unsigned char>(gbk[pos + 1]);
-}
-
-Code codeOf(const char* utf8)
-{
-    return codeAt(gbkText(utf8), 0);
-}
-
-class Chars {
-public:
-    Chars() = default;
-    explicit Chars(const char* utf8) { addAll(gbkText(utf8)); }
-    void addAll(std::string_view gbk)
-    {
-        for (std::size_t pos = 0; pos < gbk.size(); pos += charLengthAt(gbk, pos))
-            m_bits.set(codeAt(gbk, pos) & 0xFFFF);
-    }
-    bool has(Code c) const { return m_bits.test(c & 0xFFFF); }
-
-private:
-    std::bitset<65536> m_bits;
-};
-
-constexpr Code WideZero = 0xA3B0;
-constexpr Code WideNine = 0xA3B9;
-
-bool isAsciiDigit(Code c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isWideDigit(Code c)
-{
-    return c >= WideZero && c <= WideNine;
+    return codeOf(gbkText(utf8));
 }
 
 // What a run of the slip is to a bet.
@@ -83,40 +53,33 @@ struct Token {
 };
 
 struct Marks {
-    Code each = codeOf("各");
-    Code wideEquals = codeOf("＝");
-    Code mei = codeOf("每");
-    Code hao = codeOf("号");
-    Chars perFollowers{"个注样"};
-    Chars units{"元块米"};
-    Chars ranges{"～到至－—"};
-    Chars seps{"，、／；．"};
-    Chars colons{"："};
-    Chars wideBlank{"　"};
-    Chars trade{"特码数买下压押包平肖波注"};
-    Chars numerals{"零〇一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟"};
+    Code each = codeOfUtf8("各");
+    Code wideEquals = codeOfUtf8("＝");
+    Code mei = codeOfUtf8("每");
+    Code hao = codeOfUtf8("号");
+    CharSet perFollowers{"个注样"};
+    CharSet units{"元块米"};
+    CharSet ranges{"～到至－—"};
+    CharSet seps{"，、／；．"};
+    CharSet colons{"："};
+    CharSet wideBlank{"　"};
+    CharSet trade{"特码数买下压押包平肖波注"};
+    CharSet numerals{"零〇一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟"};
     TextList corrections{gbkText("更正"), gbkText("改"), gbkText("取消"), gbkText("不要"), gbkText("退")};
     TextList repeats{gbkText("同上"), gbkText("照旧"), gbkText("一样"), gbkText("照上"), gbkText("同前")};
     TextList totals{gbkText("共计"), gbkText("合计"), gbkText("总共"), gbkText("总计"), gbkText("一共")};
     // The characters a line must hold for any doubt of the shapes to be possible: the first
     // characters of the correction, repeat and total words, 每, 号, the range words and the halves
     // of a compound word read apart.
-    Chars lineWordStarts{"改更取要退同照样共计"};
-    Chars compoundHalves{"单双大小"};
-    Chars wordDigitFollowers{"尾头合"};
-    Text open = gbkText("“");
-    Text close = gbkText("”");
+    CharSet lineWordStarts{"改更取要退同照样共计"};
+    CharSet compoundHalves{"单双大小"};
+    CharSet wordDigitFollowers{"尾头合"};
 };
 
 const Marks& marks()
 {
     static const Marks instance;
     return instance;
-}
-
-Text quoted(std::string_view gbk)
-{
-    return marks().open + Text(gbk) + marks().close;
 }
 
 // The number a run of at most two ASCII digits stands for.
@@ -213,7 +176,7 @@ private:
     std::string_view m_slip;
     const DoubtWords& m_words;
     std::vector<PlacedDoubt>& m_found;
-    Chars m_keywords; // the amount keywords in force that may stand between 各 and its amount
+    CharSet m_keywords; // the amount keywords in force that may stand between 各 and its amount
     std::vector<std::size_t> m_earlier; // where doubts found before stand, sorted
     std::vector<std::pair<std::int32_t, std::int32_t>> m_earlierSpans; // their lines, by first line
     std::size_t m_nextSpan = 0;
@@ -366,18 +329,18 @@ void ShapeFinder::tokenize(std::size_t lineStart, std::size_t lineEnd)
             pos += m_hits[m_hit].length;
             continue;
         }
-        const Code c = codeAt(m_slip, pos);
+        const Code c = codeOf(m_slip, pos);
         const auto runOf = [&](auto keep) {
             std::size_t end = pos;
-            while (end < lineEnd && keep(codeAt(m_slip, end)))
+            while (end < lineEnd && keep(codeOf(m_slip, end)))
                 end += charLengthAt(m_slip, end);
             return end;
         };
         std::size_t end = pos + len;
         Tok kind = Tok::Other;
-        if (isAsciiDigit(c)) {
+        if (isHalfDigit(c)) {
             kind = Tok::Digits;
-            end = runOf(isAsciiDigit);
+            end = runOf(isHalfDigit);
         } else if (isWideDigit(c)) {
             kind = Tok::Wide;
             end = runOf(isWideDigit);
@@ -392,7 +355,7 @@ void ShapeFinder::tokenize(std::size_t lineStart, std::size_t lineEnd)
             kind = Tok::Unit;
         } else if (c == m.mei) {
             kind = Tok::Per;
-            if (end < lineEnd && m.perFollowers.has(codeAt(m_slip, end)))
+            if (end < lineEnd && m.perFollowers.has(codeOf(m_slip, end)))
                 end += charLengthAt(m_slip, end);
         } else if (c == m.hao) {
             kind = Tok::Hao;
@@ -440,7 +403,7 @@ bool ShapeFinder::isListToken(std::size_t i) const
         while (before > 0
             && (m_tokens[before - 1].kind == Tok::Blank || m_tokens[before - 1].kind == Tok::Hao
                 || (m_tokens[before - 1].kind == Tok::Trade
-                    && m_keywords.has(codeAt(m_slip, m_tokens[before - 1].begin)))))
+                    && m_keywords.has(codeOf(m_slip, m_tokens[before - 1].begin)))))
             --before;
         if (before > 0) {
             const Tok k = m_tokens[before - 1].kind;
@@ -488,7 +451,7 @@ void ShapeFinder::pairs()
         const std::size_t right = skipBlanks(i + 1);
         const bool spaced = left < i || right > i + 1;
         // Full-width digits without blanks are said by the doubts about full-width writing.
-        if (!spaced && (number.kind == Tok::Wide || codeAt(m_slip, m_tokens[i].begin) != '='))
+        if (!spaced && (number.kind == Tok::Wide || codeOf(m_slip, m_tokens[i].begin) != '='))
             continue;
         const bool amount = right < m_tokens.size()
             && (m_tokens[right].kind == Tok::Digits || m_tokens[right].kind == Tok::Wide);
@@ -529,7 +492,7 @@ void ShapeFinder::eachBets()
         std::size_t a = i + 1;
         while (a < m_tokens.size()
             && (m_tokens[a].kind == Tok::Blank || m_tokens[a].kind == Tok::Hao
-                || (m_tokens[a].kind == Tok::Trade && m_keywords.has(codeAt(m_slip, m_tokens[a].begin)))))
+                || (m_tokens[a].kind == Tok::Trade && m_keywords.has(codeOf(m_slip, m_tokens[a].begin)))))
             ++a;
         if (a < m_tokens.size() && m_tokens[a].kind == Tok::Range && m_slip[m_tokens[a].begin] == '-'
             && a + 1 < m_tokens.size() && m_tokens[a + 1].kind == Tok::Digits)
@@ -719,19 +682,19 @@ void ShapeFinder::listOfBet(std::size_t first, std::size_t each, std::size_t amo
             const std::size_t firstSize = t.end - t.begin;
             const std::size_t secondSize = second.end - second.begin;
             // A head alone before a compound ("蓝大单") is left as read: the usual slips write it so.
-            static const Chars heads("红绿蓝大小合");
-            static const Chars tails("单双大小");
-            const Code head = codeAt(m_slip, t.begin);
+            static const CharSet heads("红绿蓝大小合");
+            static const CharSet tails("单双大小");
+            const Code head = codeOf(m_slip, t.begin);
             // Only the other half of the pair wants the head: "红单双", "大双单"; "红单单" says 单 twice.
             std::size_t last = t.begin;
             while (last + charLengthAt(m_slip, last) < t.end)
                 last += charLengthAt(m_slip, last);
-            const Code tail = codeAt(m_slip, last);
-            const Code other = codeAt(m_slip, second.begin);
-            const bool complement = (tail == codeOf("单") && other == codeOf("双"))
-                || (tail == codeOf("双") && other == codeOf("单"))
-                || (tail == codeOf("大") && other == codeOf("小"))
-                || (tail == codeOf("小") && other == codeOf("大"));
+            const Code tail = codeOf(m_slip, last);
+            const Code other = codeOf(m_slip, second.begin);
+            const bool complement = (tail == codeOfUtf8("单") && other == codeOfUtf8("双"))
+                || (tail == codeOfUtf8("双") && other == codeOfUtf8("单"))
+                || (tail == codeOfUtf8("大") && other == codeOfUtf8("小"))
+                || (tail == codeOfUtf8("小") && other == codeOfUtf8("大"));
             if (heads.has(head) && tails.has(other) && complement) {
                 const Text joined = Text(span(t.begin, t.begin + headSize)) + Text(text(second));
                 std::vector<WordHit> hits;
@@ -785,6 +748,17 @@ void ShapeFinder::withoutEach()
         if (after < m_tokens.size()) {
             const Tok k = m_tokens[after].kind;
             if (k != Tok::Blank && k != Tok::Sep && k != Tok::Other)
+                continue;
+        }
+        // Without a unit the amount is the last item of its list ("01 02 03 100"): only that one is
+        // walked back from, so a line of thousands of numbers costs one walk, not one per number.
+        if (!unit) {
+            std::size_t next = after;
+            while (next < m_tokens.size()
+                && (m_tokens[next].kind == Tok::Blank || m_tokens[next].kind == Tok::Sep))
+                ++next;
+            if (next < m_tokens.size()
+                && (m_tokens[next].kind == Tok::Digits || m_tokens[next].kind == Tok::Word))
                 continue;
         }
         std::size_t j = i;
@@ -1050,13 +1024,13 @@ bool ShapeFinder::needsLook() const
     Code previous = 0;
     for (std::size_t pos = 0; pos < line.size();) {
         const std::size_t len = charLengthAt(line, pos);
-        const Code c = codeAt(line, pos);
+        const Code c = codeOf(line, pos);
         // What the bracket filter dropped counts for nothing; asked only of the few characters that
         // would make the line worth a look.
         const auto kept = [&] { return !m_remarks.covers(m_lineStart + pos); };
-        if (isAsciiDigit(c)) {
+        if (isHalfDigit(c)) {
             std::size_t end = pos;
-            while (end < line.size() && isAsciiDigit(static_cast<unsigned char>(line[end])))
+            while (end < line.size() && isHalfDigit(static_cast<unsigned char>(line[end])))
                 ++end;
             if (!touched && kept())
                 return true;
@@ -1064,7 +1038,7 @@ bool ShapeFinder::needsLook() const
                 amount = false;
             } else {
                 const std::size_t size = end - pos;
-                const Code next = end < line.size() ? codeAt(line, end) : 0;
+                const Code next = end < line.size() ? codeOf(line, end) : 0;
                 if (size == 1 && !m.wordDigitFollowers.has(next))
                     return true;
                 if (size > 2 || next == m.hao)
@@ -1080,12 +1054,12 @@ bool ShapeFinder::needsLook() const
             // The amount must follow, and something must stand before it on the line.
             std::size_t after = pos + len;
             while (after < line.size()
-                && (line[after] == ' ' || m_keywords.has(codeAt(line, after))
-                    || codeAt(line, after) == m.hao))
+                && (line[after] == ' ' || m_keywords.has(codeOf(line, after))
+                    || codeOf(line, after) == m.hao))
                 after += charLengthAt(line, after);
             if (after < line.size() && line[after] == '-')
                 ++after;
-            if ((after >= line.size() || !isAsciiDigit(static_cast<unsigned char>(line[after]))) && kept())
+            if ((after >= line.size() || !isHalfDigit(static_cast<unsigned char>(line[after]))) && kept())
                 return true;
             if ((previous == 0 || previous == ':' || m.colons.has(previous)) && kept())
                 return true;
@@ -1093,7 +1067,7 @@ bool ShapeFinder::needsLook() const
             pendingList = false;
         } else if (c == '=') {
             if (previous != '0' || pos + 1 >= line.size()
-                || !isAsciiDigit(static_cast<unsigned char>(line[pos + 1])))
+                || !isHalfDigit(static_cast<unsigned char>(line[pos + 1])))
                 return true;
             amount = true;
             pendingList = false;
@@ -1116,7 +1090,7 @@ bool ShapeFinder::needsLook() const
             amount = false;
         }
         if (c != ' ' && c != '\t')
-            previous = isAsciiDigit(c) ? '0' : c;
+            previous = isHalfDigit(c) ? '0' : c;
         pos += len;
     }
     return pendingList;
@@ -1171,7 +1145,7 @@ Text halfWidth(std::string_view gbk)
     out.reserve(gbk.size());
     for (std::size_t pos = 0; pos < gbk.size();) {
         const std::size_t len = charLengthAt(gbk, pos);
-        const Code c = codeAt(gbk, pos);
+        const Code c = codeOf(gbk, pos);
         if (isWideDigit(c))
             out += static_cast<char>('0' + (c - WideZero));
         else if (c == marks().wideEquals)
