@@ -46,60 +46,81 @@ std::optional<JournalKind> journalKindOfCode(std::int64_t code)
 
 namespace {
 
-// One line of a slip as the comparison reads it: without the blanks at its ends, and where its
-// text ends in the slip.
-struct SlipLine {
-    std::string_view text;
-    std::size_t end;
-};
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-// The lines of a slip that hold anything, whatever its line ends (CR LF, LF or CR alone) and
-// whatever blanks stand at their ends. A UTF-8 byte order mark in front is no part of a slip. No
-// second byte of a GBK character is a blank or a line break, so every cut is a character boundary.
-std::vector<SlipLine> slipLines(std::string_view slip)
-{
-    constexpr std::string_view Bom = "\xEF\xBB\xBF";
-    std::size_t at = slip.substr(0, Bom.size()) == Bom ? Bom.size() : 0;
-    std::vector<SlipLine> lines;
-    while (at < slip.size()) {
-        std::size_t end = slip.find_first_of("\r\n", at);
-        if (end == std::string_view::npos)
-            end = slip.size();
-        std::size_t first = at;
-        std::size_t last = end;
-        while (first < last && isBlank(slip[first]))
-            ++first;
-        while (last > first && isBlank(slip[last - 1]))
-            --last;
-        if (last > first)
-            lines.push_back({slip.substr(first, last - first), last});
-        at = end + 1;
+// The lines of a slip that hold anything, one at a time, whatever its line ends (CR LF, LF or CR
+// alone) and whatever blanks stand at their ends. A UTF-8 byte order mark in front is no part of a
+// slip. No second byte of a GBK character is a blank or a line break, so every cut is a character
+// boundary.
+class LineReader {
+public:
+    explicit LineReader(std::string_view slip)
+        : m_slip(slip)
+    {
+        constexpr std::string_view Bom = "\xEF\xBB\xBF";
+        m_at = slip.substr(0, Bom.size()) == Bom ? Bom.size() : 0;
     }
-    return lines;
-}
+
+    // The next line's text and where it ends in the slip; nothing after the last.
+    std::optional<std::pair<std::string_view, std::size_t>> next()
+    {
+        while (m_at < m_slip.size()) {
+            std::size_t end = m_slip.find_first_of("\r\n", m_at);
+            if (end == std::string_view::npos)
+                end = m_slip.size();
+            std::size_t first = m_at;
+            std::size_t last = end;
+            m_at = end + 1;
+            while (first < last && isBlank(m_slip[first]))
+                ++first;
+            while (last > first && isBlank(m_slip[last - 1]))
+                --last;
+            if (last > first)
+                return std::make_pair(m_slip.substr(first, last - first), last);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string_view m_slip;
+    std::size_t m_at = 0;
+};
 
 } // namespace
 
-std::optional<CountedSlip> slipCoverage(std::string_view counted, std::string_view slip)
+SlipToFind::SlipToFind(std::string_view slip)
+    : m_slip(slip)
+{
+    LineReader reader(slip);
+    while (const auto line = reader.next())
+        m_lines.push_back({line->first, line->second});
+}
+
+std::optional<CountedSlip> SlipToFind::coveredBy(std::string_view counted) const
 {
     // The same slip sent again may differ in what nobody sees: its line ends, blank lines, blanks
-    // at the ends of lines, a byte order mark. Those never make it another slip.
-    const std::vector<SlipLine> was = slipLines(counted);
-    const std::vector<SlipLine> now = slipLines(slip);
-    if (was.empty() || now.size() < was.size())
-        return std::nullopt;
-    for (std::size_t i = 0; i < was.size(); ++i) {
-        if (was[i].text != now[i].text)
+    // at the ends of lines, a byte order mark. Those never make it another slip. A counted text is
+    // read only as far as it matches: most differ in their first line.
+    LineReader reader(counted);
+    std::size_t matched = 0;
+    while (const auto line = reader.next()) {
+        if (matched == m_lines.size() || line->first != m_lines[matched].text)
             return std::nullopt;
+        ++matched;
     }
-    if (now.size() == was.size())
-        return CountedSlip{LocalTime{}, slip.size(), true};
-    return CountedSlip{LocalTime{}, was.empty() ? 0 : now[was.size() - 1].end, false};
+    if (matched == 0)
+        return std::nullopt;
+    if (matched == m_lines.size())
+        return CountedSlip{LocalTime{}, m_slip.size(), true};
+    return CountedSlip{LocalTime{}, m_lines[matched - 1].end, false};
+}
+
+std::optional<CountedSlip> slipCoverage(std::string_view counted, std::string_view slip)
+{
+    return SlipToFind(slip).coveredBy(counted);
 }
 
 std::optional<LocalTime> parseTimestamp(std::string_view text)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -80,6 +81,22 @@ std::optional<JournalKind> journalKindOfCode(std::int64_t code);
 // counted text that is only blanks. A start that ends inside a line is no match: "01=10" is not
 // counted inside "01=100".
 std::optional<CountedSlip> slipCoverage(std::string_view counted, std::string_view slip);
+
+// The same for one slip against many counted texts, as a look-up over a customer's journal asks:
+// the slip is split into its lines once, and each counted text only as far as it matches.
+class SlipToFind {
+public:
+    explicit SlipToFind(std::string_view slip);
+    std::optional<CountedSlip> coveredBy(std::string_view counted) const;
+
+private:
+    struct Line {
+        std::string_view text;
+        std::size_t end; // where the line's text ends in the slip
+    };
+    std::string_view m_slip;
+    std::vector<Line> m_lines;
+};
 
 // The stored form of a time, "YYYY/MM/DD HH:MM:SS" (sorting as text sorts by time), and back.
 std::optional<LocalTime> parseTimestamp(std::string_view text);

@@ -71,13 +71,14 @@ void writeChange(
 std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::string_view slip)
 {
     std::optional<CountedSlip> found;
+    const SlipToFind looked(slip);
     walkInEffect(rows, name, true, [&](const EntryHead& head) {
         // What was counted before the last clear is no longer on the customer's figures.
         if (head.kind == code(JournalKind::Clear))
             return false;
         if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
             return true;
-        std::optional<CountedSlip> covered = slipCoverage(head.slip, slip);
+        std::optional<CountedSlip> covered = looked.coveredBy(head.slip);
         // The one that covers most: a slip counted whole is counted, even if a shorter start of
         // it was counted again later.
         if (covered && (!found || covered->length > found->length)) {
