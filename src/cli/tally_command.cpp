@@ -5,12 +5,12 @@
 #include "customers/customer_desk.h"
 #include "customers/customer_name.h"
 #include "customers/open_book.h"
+#include "customers/slip_counting.h"
 #include "platform/files.h"
 #include "settings/settings_store.h"
 #include "settings/zodiac_year.h"
 #include "tally/audit/doubts.h"
 #include "tally/tally_notices.h"
-#include "tally/tally_engine.h"
 #include "tally/tally_slip.h"
 #include "text/gbk.h"
 
@@ -83,14 +83,14 @@ std::string doubtText(const std::vector<Doubt>& doubts, std::string_view slip)
     return out;
 }
 
-// The slip with every rewrite its doubts offer made, for a script that trusts them.
-Text slipAsSuggested(const Text& slip, const Text& keywordText, bool filterBrackets, int year,
-    const TaughtWords& taughtWords)
+// --rewrite: the slip with every rewrite its doubts offer made, for a script that trusts them,
+// before anything else is decided about it (the journal keeps the slip as rewritten).
+TallyInput asSuggested(const TallyInput& input)
 {
-    BetLedger scratch;
-    TallyAudit audit;
-    (void)TallyEngine().run(slip, keywordText, filterBrackets, scratch, year, taughtWords, &audit);
-    return rewrittenSlip(slip, findDoubts(audit, tableWords(year, keywordText, taughtWords)));
+    TallyInput probe = input;
+    probe.doubts = true;
+    const Outcome<TallyResult> tallied = tallySlip(probe);
+    return tallied ? rewrittenInput(input, tallied->doubts) : input;
 }
 
 // Line ends as the window's slip box stores them: CR LF, so that the journal finds a slip again
@@ -131,13 +131,18 @@ struct IntoBook {
 };
 
 // Counts the slip into the customer's stored board as the window's 统计 does for a selected
-// customer: the same doubts held back, the same journal, the change added to what the book holds
-// at the moment of saving. Nothing is stored unless the whole tally is.
-int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordText, bool filterBrackets,
-    int year, const TaughtWords& taughtWords, std::FILE* out, std::FILE* err)
+// customer, by the same steps: the same counted-slip look-up, the same doubts held back, the same
+// journaled store, the change added to what the book holds at the moment of saving. Nothing is
+// stored unless the whole tally is.
+int tallyIntoBook(const IntoBook& into, TallyInput input, bool rewrite, std::FILE* out, std::FILE* err)
 {
     cli::StreamPrompter prompter(err);
-    if (isBlankSlip(slip)) {
+    // Line ends as the window's box holds them, so that the journal finds a slip again whichever
+    // of the two counted it.
+    input.slip = withCrLf(input.slip);
+    if (rewrite)
+        input = asSuggested(input);
+    if (isBlankSlip(input.slip)) {
         showReport(prompter, Report(notices::EmptySlip));
         return 1;
     }
@@ -153,48 +158,47 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
     if (!*loaded)
         return refused(err, "no customer named '" + gbkToUtf8(into.customer) + "'");
     const CustomerRecord& record = **loaded;
+    CustomerDesk desk(store);
+    const BoardOwner owner = BoardOwner::customer(into.customer);
 
-    const Text counted = withCrLf(slip);
-    const auto countedRefusal = [&](const CountedSlip& found) {
+    const auto countedRefusal = [&](const CountedPart& found) {
         return refused(err,
             std::string(found.whole ? "this slip" : "the start of this slip") + " was counted for '"
-                + gbkToUtf8(into.customer) + "' at " + gbkToUtf8(formatTimestamp(found.time))
+                + gbkToUtf8(into.customer) + "' at " + gbkToUtf8(found.time)
                 + "; nothing counted (give --count-again to count it once more)",
             4);
     };
-    // What the look-up found when the count was decided; the save looks again under the lock.
-    std::optional<std::size_t> countedBefore;
-    // What is tallied: the whole slip, or with --count-new the lines after its counted start.
-    std::string_view toCount = counted;
+    // The options answer the window's question before it is asked: count again, only the new part,
+    // or not at all.
+    CountedBefore counted;
     if (!into.countAgain) {
-        const Outcome<std::optional<CountedSlip>> before = store.findCountedSlip(into.customer, counted);
-        if (!before)
-            return bookRefused(err, before.reports());
-        if (*before && (!into.countNew || (*before)->whole))
-            return countedRefusal(**before);
-        countedBefore = *before ? (*before)->length : 0;
-        toCount = toCount.substr(*countedBefore);
+        counted = lookUpCountedSlip(desk, owner, input.slip, ReadStamps::No);
+        if (!counted.unread.empty())
+            return bookRefused(err, counted.unread);
+        if (counted.part && (!into.countNew || counted.part->whole))
+            return countedRefusal(*counted.part);
     }
+    const CountAnswer answer = into.countAgain ? CountAnswer::CountAgain : CountAnswer::CountNewPart;
+    const std::optional<CountDecision> decided = decideCount(counted, answer);
 
-    TallyInput input;
-    input.slip = Text(toCount);
-    input.keywordText = keywordText;
-    input.autoClear = false;
-    input.filterBrackets = filterBrackets;
-    input.owner = BoardOwner::customer(into.customer);
-    input.time = SystemClock().now();
+    TallyRun run;
+    run.input = std::move(input);
+    run.input.countFrom = decided->countFrom;
+    run.input.time = SystemClock().now();
     for (int n = 1; n <= NumberCount; ++n)
-        input.ledger.setEntry(n, record.amounts[static_cast<std::size_t>(n - 1)]);
-    input.zodiacYear = year;
-    input.doubts = true;
-    input.taughtWords = taughtWords;
-    Outcome<TallyResult> tallied = tallySlip(input);
+        run.input.ledger.setEntry(n, record.amounts[static_cast<std::size_t>(n - 1)]);
+    run.input.doubts = true;
+    run.owner = owner;
+    run.stored = StoredFigures{run.input.ledger, record.slip};
+    run.countedBefore = decided->countedBefore;
+    Outcome<TallyResult> tallied = tallySlip(run.input);
     if (!tallied) {
         showReports(prompter, tallied.reports());
         return 1;
     }
     if (!tallied->doubts.empty() && !into.acceptDoubts) {
-        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts, input.slip));
+        const std::string_view part = std::string_view(run.input.slip).substr(run.input.countFrom);
+        const int written = cli::writeResult(out, err, "tally", doubtText(tallied->doubts, part));
         if (written != 0)
             return written;
         return refused(err,
@@ -202,30 +206,28 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
                 + " place(s) of the slip may be misread; nothing counted (give --accept-doubts to count it as read)",
             3);
     }
-    if (tallied->countedNothing) {
-        showReports(prompter, tallied.reports());
-        showReport(prompter, Report(notices::NothingCounted));
-        return 3;
-    }
 
-    const Board board{std::move(tallied->ledger), counted, input.owner, StoredFigures{input.ledger, record.slip}};
-    CustomerDesk desk(store);
-    BoardChange change{JournalKind::Tally, counted, input.time};
-    change.countedBefore = countedBefore;
-    const Outcome<std::optional<SavedBoard>> saved = desk.saveBoardToCustomer(board, change);
-    if (saved.has(notices::SlipCountedMeanwhile)) {
+    const Reports read = tallied.reports();
+    const Outcome<Board> stored = storeTally(desk, run, std::move(tallied));
+    if (stored.has(notices::SlipCountedMeanwhile)) {
         // Another run counted it while this one was counting.
-        const Outcome<std::optional<CountedSlip>> now = store.findCountedSlip(into.customer, counted);
-        if (now && *now)
-            return countedRefusal(**now);
-        showReports(prompter, saved.reports());
+        const CountedBefore now = lookUpCountedSlip(desk, owner, run.input.slip, ReadStamps::No);
+        if (now.part)
+            return countedRefusal(*now.part);
+        showReports(prompter, stored.reports());
         return 4;
     }
-    showReports(prompter, tallied.reports());
-    showReports(prompter, saved.reports());
-    if (!saved || !*saved)
+    if (stored.has(notices::NothingCounted)) {
+        showReports(prompter, stored.reports());
+        return 3;
+    }
+    // What the tally read is said also when the book did not take it.
+    if (!stored)
+        showReports(prompter, read);
+    showReports(prompter, stored.reports());
+    if (!stored)
         return 1;
-    return cli::writeResult(out, err, "tally", cli::boardText((*saved)->board.ledger));
+    return cli::writeResult(out, err, "tally", cli::boardText(stored->ledger));
 }
 
 } // namespace
@@ -564,27 +566,35 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
         slip = Text(std::move(*read));
     }
 
-    const int year = zodiacYearInForce(zodiacYear, SystemClock());
-    if (rewrite)
-        slip = slipAsSuggested(into ? withCrLf(slip) : slip, keywordText, filter == "真", year, taughtWords);
+    TallyInput input;
+    input.slip = std::move(slip);
+    input.keywordText = std::move(keywordText);
+    // The tool prints the board, never a slip box.
+    input.autoClear = true;
+    input.filterBrackets = filter == "真";
+    input.ledger = ledger;
+    input.zodiacYear = zodiacYearInForce(zodiacYear, SystemClock());
+    input.taughtWords = std::move(taughtWords);
     if (into)
-        return tallyIntoBook(*into, slip, keywordText, filter == "真", year, taughtWords, out, err);
-    TallyAudit rows;
-    const BetLedger before = ledger;
-    const Reports found = TallyEngine().run(
-        slip, keywordText, filter == "真", ledger, year, taughtWords, audit ? &rows : nullptr);
+        return tallyIntoBook(*into, std::move(input), rewrite, out, err);
+    if (rewrite)
+        input = asSuggested(input);
+    input.audit = audit;
+    input.doubts = audit;
+    const Outcome<TallyResult> tallied = tallySlip(input);
+    // A blank slip counts nothing and says nothing: the board as it was given.
+    if (tallied.has(notices::EmptySlip))
+        return cli::writeResult(out, err, "tally", cli::boardText(ledger));
     cli::StreamPrompter prompter(err);
-    showReports(prompter, found);
-    const bool nothing = audit
-        ? std::none_of(rows.rows.begin(), rows.rows.end(), [](const AuditRow& row) { return row.counted(); })
-        : ledger.entries() == before.entries();
-    if (nothing && !isBlankSlip(slip))
+    showReports(prompter, tallied.reports());
+    if (!tallied)
+        return 1;
+    if (tallied->countedNothing)
         showReport(prompter, Report(notices::NothingCounted));
     if (!audit)
-        return cli::writeResult(out, err, "tally", cli::boardText(ledger));
-    const std::vector<Doubt> doubts = findDoubts(rows, tableWords(year, keywordText, taughtWords));
-    return cli::writeResult(
-        out, err, "tally", cli::boardText(ledger) + auditText(rows) + doubtText(doubts, rows.slip));
+        return cli::writeResult(out, err, "tally", cli::boardText(tallied->ledger));
+    return cli::writeResult(out, err, "tally",
+        cli::boardText(tallied->ledger) + auditText(tallied->audit) + doubtText(tallied->doubts, tallied->audit.slip));
 }
 
 } // namespace lorvane

@@ -24,15 +24,25 @@ bool isBlankSlip(std::string_view slip)
     return true;
 }
 
+namespace {
+
+std::string_view countedPart(const TallyInput& input)
+{
+    return std::string_view(input.slip).substr(std::min(input.countFrom, input.slip.size()));
+}
+
+} // namespace
+
 Outcome<TallyResult> tallySlip(const TallyInput& input)
 {
-    if (isBlankSlip(input.slip))
+    const std::string_view part = countedPart(input);
+    if (isBlankSlip(part))
         return notices::EmptySlip;
 
     TallyResult result;
     result.ledger = input.ledger;
     const bool audit = input.audit || input.doubts;
-    Reports reports = TallyEngine().run(input.slip, input.keywordText, input.filterBrackets, result.ledger,
+    Reports reports = TallyEngine().run(part, input.keywordText, input.filterBrackets, result.ledger,
         input.zodiacYear, input.taughtWords, audit ? &result.audit : nullptr);
     if (input.doubts)
         result.doubts = findDoubts(result.audit, tableWords(input.zodiacYear, input.keywordText, input.taughtWords));
@@ -44,15 +54,18 @@ Outcome<TallyResult> tallySlip(const TallyInput& input)
     else
         result.countedNothing = result.ledger.entries() == input.ledger.entries();
 
-    // The total slip stands for every customer at once, and a board that failed to load belongs to
-    // nobody: a tally on either is counted and shown, never stored.
-    result.save = input.owner.isCustomer();
-    if (!result.save)
-        reports.emplace_back(notices::NotSaved);
     result.slip = slipAfterTally(input.slip, input.autoClear, input.time);
     Outcome<TallyResult> outcome(std::move(result));
     outcome.reports() = std::move(reports);
     return outcome;
+}
+
+TallyInput rewrittenInput(const TallyInput& input, const std::vector<Doubt>& doubts)
+{
+    TallyInput rewritten = input;
+    const std::size_t from = std::min(input.countFrom, input.slip.size());
+    rewritten.slip = Text(std::string_view(input.slip).substr(0, from)) + rewrittenSlip(countedPart(input), doubts);
+    return rewritten;
 }
 
 } // namespace lorvane

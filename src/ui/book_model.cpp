@@ -1,7 +1,10 @@
 #include "ui/book_model.h"
 
 #include "ui/gbk_bridge.h"
+#include "tally/tally_notices.h"
 #include "ui/window_notices.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -13,6 +16,12 @@ BookModel::BookModel(BookStore& store, const Clock& clock, QObject* parent)
     , m_desk(store)
     , m_clock(clock)
 {
+    connect(&m_storing, &QFutureWatcher<Outcome<Board>>::finished, this, &BookModel::tallyStored);
+}
+
+BookModel::~BookModel()
+{
+    m_storing.waitForFinished();
 }
 
 int BookModel::positionOf(const BoardOwner& owner) const
@@ -32,14 +41,21 @@ void BookModel::watchElsewhere(int intervalMs)
         connect(m_watch, &QTimer::timeout, this, &BookModel::lookElsewhere);
     }
     // The mark is taken now, so the first look only sees what changed after it.
-    if (const Outcome<std::int64_t> mark = m_store.changeMark())
-        m_mark = *mark;
+    {
+        const std::lock_guard use(m_use);
+        if (const Outcome<std::int64_t> mark = m_store.changeMark())
+            m_mark = *mark;
+    }
     m_watch->start(intervalMs);
 }
 
 void BookModel::lookElsewhere()
 {
-    // A book that cannot be read now is said by the next command that needs it; a look is silent.
+    // A store under way is looked past: the next look sees what changed meanwhile. A book that
+    // cannot be read now is said by the next command that needs it; a look is silent.
+    std::unique_lock use(m_use, std::try_to_lock);
+    if (!use.owns_lock() || isStoring())
+        return;
     const Outcome<std::int64_t> mark = m_store.changeMark();
     if (!mark)
         return;
@@ -56,6 +72,7 @@ void BookModel::lookElsewhere()
 
 void BookModel::refillLists()
 {
+    const std::lock_guard use(m_use);
     setEntries(m_desk.fillCustomerLists());
     emit listsChanged(false);
 }
@@ -71,21 +88,25 @@ void BookModel::setEntries(TextList entries)
 
 NameQuestion BookModel::addCustomerQuestion() const
 {
+    const std::lock_guard use(m_use);
     return m_desk.addCustomerQuestion();
 }
 
 std::optional<NameQuestion> BookModel::renameQuestion(int position) const
 {
+    const std::lock_guard use(m_use);
     return m_desk.renameQuestion(position);
 }
 
 std::optional<Report> BookModel::deleteQuestion(int position) const
 {
+    const std::lock_guard use(m_use);
     return m_desk.deleteQuestion(position);
 }
 
 std::optional<Report> BookModel::clearQuestion(int position) const
 {
+    const std::lock_guard use(m_use);
     return m_desk.clearQuestion(position);
 }
 
@@ -104,6 +125,7 @@ void BookModel::announce(const PageCommandOutcome& outcome)
 
 PageCommandOutcome BookModel::addCustomer(const std::optional<Text>& name)
 {
+    const std::lock_guard use(m_use);
     PageCommandOutcome added = m_desk.addCustomer(name);
     announce(added);
     return added;
@@ -111,6 +133,7 @@ PageCommandOutcome BookModel::addCustomer(const std::optional<Text>& name)
 
 PageCommandOutcome BookModel::renameCustomer(int position, const std::optional<Text>& name)
 {
+    const std::lock_guard use(m_use);
     const std::optional<Text> old = m_desk.nameAt(position);
     PageCommandOutcome renamed = m_desk.renameCustomer(position, name);
     if (renamed && old && name)
@@ -121,6 +144,7 @@ PageCommandOutcome BookModel::renameCustomer(int position, const std::optional<T
 
 PageCommandOutcome BookModel::deleteCustomer(int position)
 {
+    const std::lock_guard use(m_use);
     PageCommandOutcome deleted = m_desk.deleteCustomer(position);
     announce(deleted);
     return deleted;
@@ -128,6 +152,7 @@ PageCommandOutcome BookModel::deleteCustomer(int position)
 
 PageCommandOutcome BookModel::clearCustomerData(int position)
 {
+    const std::lock_guard use(m_use);
     PageCommandOutcome cleared = m_desk.clearCustomerData(position, m_clock.now());
     announce(cleared);
     return cleared;
@@ -135,12 +160,14 @@ PageCommandOutcome BookModel::clearCustomerData(int position)
 
 CustomerPageView BookModel::customerPage(int position)
 {
+    const std::lock_guard use(m_use);
     return m_desk.showCustomerPage(position);
 }
 
 Outcome<CustomerPageView> BookModel::settle(
     int position, std::string_view winningNumber, std::string_view odds)
 {
+    const std::lock_guard use(m_use);
     CustomerPageView view = m_desk.showCustomerPage(position);
     const Outcome<Settlement> settled = lorvane::settle(view.grid, winningNumber, odds);
     if (!settled)
@@ -151,6 +178,7 @@ Outcome<CustomerPageView> BookModel::settle(
 
 Outcome<Board> BookModel::loadBoard(int position)
 {
+    const std::lock_guard use(m_use);
     if (position == 0)
         return totalSlip();
     return m_desk.loadCustomerToBoard(position);
@@ -158,31 +186,66 @@ Outcome<Board> BookModel::loadBoard(int position)
 
 Board BookModel::totalSlip()
 {
+    const std::lock_guard use(m_use);
     return m_desk.showTotalSlip();
 }
 
 Outcome<std::optional<SavedBoard>> BookModel::saveBoard(const Board& board, const BoardChange& change)
 {
-    if (!board.owner.isCustomer())
-        return std::optional<SavedBoard>();
+    const std::lock_guard use(m_use);
     Outcome<std::optional<SavedBoard>> saved = m_desk.saveBoardToCustomer(board, change);
-    if (saved)
+    if (saved && *saved)
         emit customerChanged(board.owner.name());
     return saved;
 }
 
-Outcome<std::optional<CountedSlip>> BookModel::findCountedSlip(const Text& name, std::string_view slip)
+CountedBefore BookModel::lookUpCountedSlip(const BoardOwner& owner, const Text& slip)
 {
-    return m_desk.findCountedSlip(name, slip);
+    const std::lock_guard use(m_use);
+    return lorvane::lookUpCountedSlip(m_desk, owner, slip, ReadStamps::Yes);
+}
+
+void BookModel::storeTally(TallyRun run, Outcome<TallyResult> tallied, std::function<void(Outcome<Board>)> done)
+{
+    m_storingFor = run.owner;
+    m_storeDone = std::move(done);
+    m_storing.setFuture(QtConcurrent::run([this, run = std::move(run), tallied = std::move(tallied)]() mutable {
+        const std::lock_guard use(m_use);
+        try {
+            return lorvane::storeTally(m_desk, run, std::move(tallied));
+        } catch (const std::exception&) {
+            // Out of memory before the book was asked, or while its answer was read: nothing of
+            // the tally is applied, and the journal says whether it was stored.
+            return Outcome<Board>::failed({Report(notices::TallyFailed)});
+        }
+    }));
+}
+
+void BookModel::tallyStored()
+{
+    Outcome<Board> stored = m_storing.result();
+    std::function<void(Outcome<Board>)> done = std::move(m_storeDone);
+    m_storeDone = nullptr;
+    if (stored && m_storingFor.isCustomer())
+        emit customerChanged(m_storingFor.name());
+    if (done)
+        done(std::move(stored));
+}
+
+void BookModel::waitForStore()
+{
+    m_storing.waitForFinished();
 }
 
 std::optional<Report> BookModel::undoQuestion(const Text& name)
 {
+    const std::lock_guard use(m_use);
     return m_desk.undoQuestion(name);
 }
 
 Outcome<Board> BookModel::undoLast(const Text& name)
 {
+    const std::lock_guard use(m_use);
     Outcome<Board> undone = m_desk.undoLast(name, m_clock.now());
     if (undone)
         emit customerChanged(name);

@@ -2,14 +2,18 @@
 
 #include "board/board.h"
 #include "customers/customer_desk.h"
+#include "customers/slip_counting.h"
 #include "interaction/outcome.h"
 #include "platform/clock.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,11 +24,13 @@ namespace lorvane::ui {
 // every customer command with the question asked before it, loading and storing a board, and a
 // signal for every stored change, so that the lists, page 3 and the total slip follow at once
 // whichever page made the change. A command that happened has told every page before it returns.
+// A tally's store runs away from the window's thread; every other use of the book waits for it.
 class BookModel : public QObject {
     Q_OBJECT
 
 public:
     BookModel(BookStore& store, const Clock& clock, QObject* parent = nullptr);
+    ~BookModel() override;
 
     // The entries of both lists: the total entry, then every name in row order.
     const TextList& entries() const { return m_entries; }
@@ -62,8 +68,16 @@ public:
     // journal entry `change` describes: the entry written and the board as now stored, or none for
     // a board no customer owns.
     Outcome<std::optional<SavedBoard>> saveBoard(const Board& board, const BoardChange& change);
-    // Whether the slip was counted for the customer before (see CustomerDesk::findCountedSlip).
-    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip);
+    // What of the slip box was counted before for the board's owner: the customer's journal and
+    // the stamp a tally left in the box.
+    CountedBefore lookUpCountedSlip(const BoardOwner& owner, const Text& slip);
+    // The tally's store (see lorvane::storeTally), run away from the window's thread so that a slow
+    // or silent server never freezes the window. `done` gets its outcome on the window's thread,
+    // after every page was told of the change. One at a time: the caller holds the board meanwhile.
+    void storeTally(TallyRun run, Outcome<TallyResult> tallied, std::function<void(Outcome<Board>)> done);
+    bool isStoring() const { return m_storing.isRunning() || bool(m_storeDone); }
+    // Waits for a store under way (the window closing: the book closes after it).
+    void waitForStore();
     // 撤销上次统计: the question naming the change it would take back, or nothing to undo.
     std::optional<Report> undoQuestion(const Text& name);
     // Confirmed: the customer's board as stored after the undo.
@@ -92,8 +106,12 @@ private:
     // Tells every page what a command changed.
     void announce(const PageCommandOutcome& outcome);
     void setEntries(TextList entries);
+    void tallyStored();
 
     BookStore& m_store;
+    // Held by whatever uses the book, the store away from the window's thread included; the
+    // window's own commands may nest.
+    mutable std::recursive_mutex m_use;
     CustomerDesk m_desk;
     const Clock& m_clock;
 
@@ -101,6 +119,10 @@ private:
     QStringList m_shownEntries;
     std::optional<std::int64_t> m_mark;
     QTimer* m_watch = nullptr;
+    // The store under way, its owner and what to do with its outcome.
+    QFutureWatcher<Outcome<Board>> m_storing;
+    BoardOwner m_storingFor = BoardOwner::nobody();
+    std::function<void(Outcome<Board>)> m_storeDone;
 };
 
 } // namespace lorvane::ui

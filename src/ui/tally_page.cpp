@@ -276,23 +276,27 @@ Text TallyPage::slipText() const
     return m_slipInPart ? m_board.slip() : multiLineToGbk(m_slip->toPlainText());
 }
 
-std::optional<Board> TallyPage::saveBoard(
-    Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before)
+bool TallyPage::confirmSave(const Board& board, const BetLedger& before)
 {
     // Emptied or typed lower by hand since it was loaded: the save would take the difference out of
     // the book, which only −减少, 清除数据 and 撤销 do without asking.
-    if (board.owner.isCustomer() && board.stored) {
-        if (const std::optional<LoweredTotals> lowered
-            = loweredByHand(before, board.stored->ledger, board.ledger)) {
-            const Report question(notices::SaveLowersStored,
-                {board.owner.name(), integerToText(lowered->stored), integerToText(lowered->saved),
-                    integerToText(lowered->stored - lowered->saved)});
-            const TextList buttons{utf8ToGbk(notices::SaveAnyway), utf8ToGbk(notices::DoNotSave)};
-            if (m_services.prompter.choose(question.icon(), question.title(), question.text(), buttons, 1, 1)
-                != 0)
-                return std::nullopt;
-        }
-    }
+    if (!board.owner.isCustomer() || !board.stored)
+        return true;
+    const std::optional<LoweredTotals> lowered = loweredByHand(before, board.stored->ledger, board.ledger);
+    if (!lowered)
+        return true;
+    const Report question(notices::SaveLowersStored,
+        {board.owner.name(), integerToText(lowered->stored), integerToText(lowered->saved),
+            integerToText(lowered->stored - lowered->saved)});
+    const TextList buttons{utf8ToGbk(notices::SaveAnyway), utf8ToGbk(notices::DoNotSave)};
+    return m_services.prompter.choose(question.icon(), question.title(), question.text(), buttons, 1, 1) == 0;
+}
+
+std::optional<Board> TallyPage::saveBoard(
+    Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before)
+{
+    if (!confirmSave(board, before))
+        return std::nullopt;
     Outcome<std::optional<SavedBoard>> saved = [&] {
         const QScopedValueRollback<bool> saving(m_saving, true);
         return m_book.saveBoard(board, BoardChange{kind, countedSlip, m_services.clock.now()});
@@ -416,52 +420,6 @@ void TallyPage::showCustomerNames(bool afterChange)
     }
 }
 
-std::optional<TallyPage::CountedPart> TallyPage::countedPart(const Text& slip)
-{
-    std::optional<CountedPart> counted;
-    // A stamp left in the box says for itself when everything before it was counted.
-    if (const std::optional<SlipStamp> stamp = lastTallyStamp(slip)) {
-        const Text& when = stamp->time;
-        counted = CountedPart{when.size() > 8 ? when.substr(when.size() - 8) : when, stamp->end};
-    }
-    // The customer's journal knows the slips counted for them, stamp or no stamp: the one a
-    // selection put back into the box, with lines pasted below it.
-    const BoardOwner& owner = m_board.owner();
-    if (owner.isCustomer()) {
-        const Outcome<std::optional<CountedSlip>> found = m_book.findCountedSlip(owner.name(), slip);
-        if (found.ok() && *found && (!counted || (*found)->length > counted->length)) {
-            const LocalTime& t = (*found)->time;
-            counted = CountedPart{twoDigit(t.hour) + ':' + twoDigit(t.minute) + ':' + twoDigit(t.second),
-                (*found)->length};
-        }
-    }
-    return counted;
-}
-
-std::optional<Text> TallyPage::slipToCount(const Text& slip)
-{
-    const std::optional<CountedPart> counted = countedPart(slip);
-    if (!counted)
-        return slip;
-    const std::string_view rest = std::string_view(slip).substr(counted->length);
-    TextList buttons;
-    const bool hasRest = !isBlankSlip(rest);
-    if (hasRest)
-        buttons.push_back(utf8ToGbk(notices::CountOnlyTheRest));
-    buttons.push_back(utf8ToGbk(notices::CountAgain));
-    buttons.push_back(utf8ToGbk(notices::DoNotCount));
-    // Cancel is what Enter and Escape press: counting twice must be chosen, never slipped into.
-    const std::size_t cancel = buttons.size() - 1;
-    const Report question(notices::CountedBefore, {counted->time});
-    const std::size_t answer = m_services.prompter.choose(
-        question.icon(), question.title(), question.text(), buttons, cancel, cancel);
-    if (answer == cancel)
-        return std::nullopt;
-    if (hasRest && answer == 0)
-        return Text(rest);
-    return slip;
-}
-
 void TallyPage::tally()
 {
     // One tally at a time: a second press while one runs, or while its questions and messages
@@ -471,8 +429,18 @@ void TallyPage::tally()
     m_tallying = true;
 
     takeSlipFromBox();
-    std::optional<Text> toCount = slipToCount(m_board.slip());
-    if (!toCount) {
+    // The box as it stands is what is stored and stamped, even when only its new part is counted.
+    const Text& slip = m_board.slip();
+    const CountedBefore counted = m_book.lookUpCountedSlip(m_board.owner(), slip);
+    CountAnswer answer = CountAnswer::CountAgain;
+    if (const std::optional<CountQuestion> asked = countQuestion(counted)) {
+        const std::size_t cancel = asked->buttons.size() - 1;
+        const std::size_t chosen = m_services.prompter.choose(asked->question.icon(), asked->question.title(),
+            asked->question.text(), asked->buttons, cancel, cancel);
+        answer = asked->answers[std::min(chosen, cancel)];
+    }
+    const std::optional<CountDecision> decided = decideCount(counted, answer);
+    if (!decided) {
         m_tallying = false;
         emit tallyFinished();
         return;
@@ -485,14 +453,19 @@ void TallyPage::tally()
     const SettingsValues& settings = m_settings.values();
     const int zodiacYear = m_settings.zodiacYearInForce(m_services.clock);
     m_panel->showZodiacYear(zodiacYear);
-    // The box as it stands is what is stored and stamped, even when only its new part is counted.
-    m_boxSlip = m_board.slip();
-    m_tallyInput = TallyInput{std::move(*toCount), settings.keywords, settings.autoClear, settings.filterBrackets,
-        m_board.owner(), m_services.clock.now(), m_board.ledger(), zodiacYear};
-    m_tallyStored = m_board.board().stored;
-    m_tallyInput.audit = true;
-    m_tallyInput.taughtWords = settings.taughtWords;
-    m_tallyInput.doubts = true;
+    TallyInput input;
+    input.slip = slip;
+    input.countFrom = decided->countFrom;
+    input.keywordText = settings.keywords;
+    input.autoClear = settings.autoClear;
+    input.filterBrackets = settings.filterBrackets;
+    input.time = m_services.clock.now();
+    input.ledger = m_board.ledger();
+    input.zodiacYear = zodiacYear;
+    input.audit = true;
+    input.doubts = true;
+    input.taughtWords = settings.taughtWords;
+    m_run = TallyRun{std::move(input), m_board.owner(), m_board.board().stored, decided->countedBefore};
     startTallyRun();
 }
 
@@ -500,7 +473,7 @@ void TallyPage::startTallyRun()
 {
     // A pure computation on its own copies, so the window keeps painting and answering meanwhile.
     m_tallyRun.setFuture(QtConcurrent::run(
-        [compute = m_compute, input = m_tallyInput]() -> std::optional<Outcome<TallyResult>> {
+        [compute = m_compute, input = m_run.input]() -> std::optional<Outcome<TallyResult>> {
             try {
                 return compute(input);
             } catch (const std::exception&) {
@@ -522,12 +495,16 @@ void TallyPage::applyTally()
     } else if (!outcome->value().doubts.empty()) {
         // Nothing is written before the bookmaker has read what the tally doubts.
         m_held = std::move(*outcome);
+        // An audit window in view shows this tally, not the one before it (rewritten, or the last
+        // counted), while the question is open.
+        if (m_auditWindow != nullptr && m_auditWindow->isVisible())
+            showHeldInAuditWindow(false);
         switch (askAboutDoubts()) {
         case DoubtAnswer::Count:
-            commitTally(takeHeld(), openAudit);
-            break;
+            commitTally(takeHeld());
+            return;
         case DoubtAnswer::Drop:
-            takeHeld();
+            dropHeld();
             break;
         case DoubtAnswer::Look:
             // The audit window ends the hold with 计入 or 不计入; the tally goes on until then.
@@ -537,7 +514,7 @@ void TallyPage::applyTally()
             rewriteAndRecount();
             return;
         case DoubtAnswer::Teach:
-            takeHeld();
+            dropHeld();
             if (teachUnknownWord()) {
                 // Counted afresh with the word it now knows; nothing of the held tally was written.
                 endTally(false);
@@ -547,15 +524,15 @@ void TallyPage::applyTally()
             break;
         }
     } else {
-        commitTally(std::move(*outcome), openAudit);
+        commitTally(std::move(*outcome));
+        return;
     }
     endTally(openAudit);
 }
 
 void TallyPage::endTally(bool openAudit)
 {
-    m_tallyInput = TallyInput();
-    m_boxSlip.clear();
+    m_run = TallyRun();
     holdBoard(false);
     m_tallying = false;
     if (openAudit)
@@ -568,6 +545,14 @@ Outcome<TallyResult> TallyPage::takeHeld()
     Outcome<TallyResult> held = std::move(*m_held);
     m_held.reset();
     return held;
+}
+
+void TallyPage::dropHeld()
+{
+    takeHeld();
+    // The audit window in view goes back to the last tally counted.
+    if (m_auditWindow != nullptr && m_auditWindow->isVisible())
+        refreshAudit(false);
 }
 
 const Doubt* TallyPage::unknownWordDoubt() const
@@ -588,7 +573,7 @@ TallyPage::DoubtAnswer TallyPage::askAboutDoubts()
     const Doubt* unknown = unknownWordDoubt();
     if (unknown != nullptr)
         buttons.push_back(utf8ToGbk("教会“") + unknown->word + utf8ToGbk("”"));
-    const bool rewrite = anyRewrite(doubts) && tallySlipOffset() != std::string_view::npos;
+    const bool rewrite = anyRewrite(doubts);
     if (rewrite)
         buttons.push_back(utf8ToGbk(notices::RewriteAsSuggested));
     // Enter looks, Escape leaves everything as it was: counting a doubted slip must be chosen.
@@ -611,32 +596,16 @@ TallyPage::DoubtAnswer TallyPage::askAboutDoubts()
     return DoubtAnswer::Drop;
 }
 
-std::size_t TallyPage::tallySlipOffset() const
-{
-    const std::string_view box = m_boxSlip;
-    const std::string_view tallied = m_tallyInput.slip;
-    if (tallied.size() > box.size() || box.substr(box.size() - tallied.size()) != tallied)
-        return std::string_view::npos;
-    return box.size() - tallied.size();
-}
-
 void TallyPage::rewriteAndRecount(std::size_t only)
 {
     // Nothing of the held tally was written. The box says what is counted now, so that the board
     // and the slip stored with it agree; the rules that count it are the same.
     const Outcome<TallyResult> held = takeHeld();
-    const std::size_t offset = tallySlipOffset();
-    if (offset == std::string_view::npos) {
-        endTally(false);
-        return;
-    }
     std::vector<Doubt> doubts = held.value().doubts;
     if (only < doubts.size())
         doubts = {doubts[only]};
-    Text rewritten = rewrittenSlip(m_tallyInput.slip, doubts);
-    m_boxSlip = Text(std::string_view(m_boxSlip).substr(0, offset)) + rewritten;
-    m_tallyInput.slip = std::move(rewritten);
-    m_board.setSlip(m_boxSlip);
+    m_run.input = rewrittenInput(m_run.input, doubts);
+    m_board.setSlip(m_run.input.slip);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     startTallyRun();
 }
@@ -657,14 +626,20 @@ bool TallyPage::teachUnknownWord()
     return m_teach && m_teach(word, trimSpaces(*meaning));
 }
 
-void TallyPage::holdInAuditWindow()
+void TallyPage::showHeldInAuditWindow(bool hold)
 {
     ensureAuditWindow();
     const TallyResult& held = m_held->value();
-    m_heldAudit = std::make_shared<const TallyAudit>(held.audit);
-    m_heldDoubts = held.doubts;
-    m_auditWindow->showHeldTally(*m_heldAudit, m_heldDoubts);
+    if (hold)
+        m_auditWindow->showHeldTally(held.audit, held.doubts);
+    else
+        m_auditWindow->showAudit(held.audit, held.doubts);
     m_shownAudit = -1;
+}
+
+void TallyPage::holdInAuditWindow()
+{
+    showHeldInAuditWindow(true);
     m_auditToFront = true;
     raiseAuditWindow();
     emit tallyHeld();
@@ -674,54 +649,60 @@ void TallyPage::heldAnswered(bool count)
 {
     if (!m_held)
         return;
-    bool openAudit = false;
-    if (count)
-        commitTally(takeHeld(), openAudit);
-    else
-        takeHeld();
-    m_heldAudit.reset();
-    m_heldDoubts.clear();
-    endTally(openAudit);
-}
-
-void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
-{
-    TallyResult& result = outcome.value();
-    // A slip without a single bet is no tally: nothing stored, stamped or journaled, and the slip
-    // stays in the box for the clerk to read.
-    if (result.countedNothing) {
-        Reports reports = std::move(outcome.reports());
-        std::erase_if(reports, [](const Report& r) { return r.is(notices::NotSaved); });
-        showReports(reports, openAudit);
-        showNotice(m_services.prompter, notices::NothingCounted);
+    if (count) {
+        commitTally(takeHeld());
         return;
     }
-    // Stored first, as tallied and without the stamp, for the owner the tally started with: a
-    // tally the book did not take leaves the board and the slip box as they were, so counting it
-    // again once the book works counts it once.
-    // The journal keeps the whole box as counted, so that the slip a selection puts back, with
-    // lines pasted below it, is found again whichever part of it this tally counted.
-    Board counted{std::move(result.ledger), m_boxSlip, m_tallyInput.owner, m_tallyStored};
-    if (result.save) {
-        std::optional<Board> stored
-            = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip, m_tallyInput.ledger);
-        if (!stored)
-            return;
-        counted = std::move(*stored);
+    takeHeld();
+    endTally(false);
+}
+
+void TallyPage::commitTally(Outcome<TallyResult> outcome)
+{
+    TallyResult& result = outcome.value();
+    // Stored first, for the owner the tally started with: a tally the book did not take leaves the
+    // board and the slip box as they were, so counting it again once the book works counts it once.
+    if (!result.countedNothing
+        && !confirmSave(Board{result.ledger, Text(), m_run.owner, m_run.stored}, m_run.input.ledger)) {
+        endTally(false);
+        return;
     }
+    // What the tally read stays with the page; the rest goes to the book.
+    auto audit = std::make_shared<const TallyAudit>(std::move(result.audit));
+    std::vector<Doubt> doubts = std::move(result.doubts);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    m_book.storeTally(m_run, std::move(outcome),
+        [this, audit = std::move(audit), doubts = std::move(doubts)](Outcome<Board> stored) mutable {
+            QGuiApplication::restoreOverrideCursor();
+            bool openAudit = false;
+            applyStored(std::move(stored), std::move(audit), std::move(doubts), openAudit);
+            endTally(openAudit);
+        });
+}
+
+void TallyPage::applyStored(
+    Outcome<Board> stored, std::shared_ptr<const TallyAudit> audit, std::vector<Doubt> doubts, bool& openAudit)
+{
+    // Not taken by the book, or a slip without a single bet: nothing stored, stamped or journaled,
+    // and the slip stays in the box for the clerk to read.
+    if (!stored) {
+        showReports(stored.reports(), openAudit);
+        return;
+    }
+    if (stored->owner.isCustomer())
+        m_elsewhere->clear();
     // Laid on the board whose figures it counted on, even if the lists were refilled meanwhile;
-    // the slip box shows the slip as the tally leaves it (cleared or stamped), set once.
-    counted.slip = slipAfterTally(m_boxSlip, m_tallyInput.autoClear, m_tallyInput.time);
-    m_board.load(std::move(counted));
-    m_audit = std::make_shared<const TallyAudit>(std::move(result.audit));
-    m_auditDoubts = std::move(result.doubts);
+    // the slip box shows the slip as the tally leaves it (cleared or stamped).
+    m_board.load(std::move(*stored));
+    m_audit = std::move(audit);
+    m_auditDoubts = std::move(doubts);
     ++m_auditNumber;
     m_auditButton->setEnabled(true);
     // An audit window left open would otherwise explain a board that is no longer there.
     // It follows without raising itself: the board it explains must stay in view.
     if (m_auditWindow != nullptr && m_auditWindow->isVisible())
         refreshAudit(false);
-    showReports(outcome.reports(), openAudit);
+    showReports(stored.reports(), openAudit);
     if (!m_slipInPart) {
         m_slip->moveCursor(QTextCursor::End);
         m_slip->verticalScrollBar()->setValue(m_slip->verticalScrollBar()->maximum());
@@ -788,8 +769,6 @@ void TallyPage::ensureAuditWindow()
     connect(m_auditWindow, &AuditWindow::rewriteHeld, this, [this](int doubt) {
         if (!m_held || doubt < 0 || static_cast<std::size_t>(doubt) >= m_held->value().doubts.size())
             return;
-        m_heldAudit.reset();
-        m_heldDoubts.clear();
         rewriteAndRecount(static_cast<std::size_t>(doubt));
     });
 }

@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "customers/journal.h"
+#include "customers/slip_counting.h"
 #include "tally/tally_slip.h"
 #include "ui/designed_page.h"
 #include "ui/window_services.h"
@@ -78,12 +79,13 @@ private:
     void showTotalSlip();
     void showSlip();
     void takeSlipFromBox();
-    // Stores the board for its owner with the journal entry of the change; says why when the book
-    // did not take it, and then nothing of the change may be applied.
-    // The board as stored (for a customer's board: with what others saved meanwhile), or nothing
-    // when the book did not take it; the failure is shown.
     // A save that would lower the stored figures other than by the command itself (`before` is the
-    // board before it) is asked about first; declined, nothing is stored and nothing is said.
+    // board before it) is asked about first; false when declined.
+    bool confirmSave(const Board& board, const BetLedger& before);
+    // Stores the board for its owner with the journal entry of the change, as confirmSave allows:
+    // the board as stored (for a customer's board: with what others saved meanwhile), or nothing
+    // when it was declined or the book did not take it (the failure shown); then nothing of the
+    // change may be applied.
     std::optional<Board> saveBoard(
         Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before);
     void followBook(const Text& name);
@@ -96,32 +98,28 @@ private:
     void raiseAuditWindow();
     // The window shows the last tally; brought to the front only when the user asked for it.
     void refreshAudit(bool toFront);
-    // What of a slip was counted before, and when (HH:MM:SS, GBK).
-    struct CountedPart {
-        Text time;
-        std::size_t length = 0; // the bytes of the slip it covers, from its start
-    };
-    std::optional<CountedPart> countedPart(const Text& slip);
-    // The slip to count: the box's slip, or after asking, only its new part; nothing when the user
-    // declines to count a slip again.
-    std::optional<Text> slipToCount(const Text& slip);
     void tally();
     // Runs the tally of m_tallyInput away from the window; applyTally takes it up.
     void startTallyRun();
-    // Where the slip tallied stands in the box: the box ends with it. npos when it does not.
-    std::size_t tallySlipOffset() const;
     // 按建议改写: the box rewritten as the doubts suggest, and counted afresh for the same owner.
     // With `only`, the rewrite of that doubt alone.
     void rewriteAndRecount(std::size_t only = std::size_t(-1));
     void applyTally();
-    void commitTally(Outcome<TallyResult> outcome, bool& openAudit);
+    // Stores the counted tally away from the window (see BookModel::storeTally), then applies it
+    // and ends the tally.
+    void commitTally(Outcome<TallyResult> outcome);
+    void applyStored(Outcome<Board> stored, std::shared_ptr<const TallyAudit> audit, std::vector<Doubt> doubts,
+        bool& openAudit);
     void endTally(bool openAudit);
     // A tally with doubts is held, nothing of it written, until the bookmaker answers.
     enum class DoubtAnswer { Count, Look, Drop, Teach, Rewrite };
     DoubtAnswer askAboutDoubts();
     Outcome<TallyResult> takeHeld();
+    void dropHeld();
     const Doubt* unknownWordDoubt() const;
     bool teachUnknownWord();
+    // The held tally in the audit window: held there with 计入 and 不计入, or only shown.
+    void showHeldInAuditWindow(bool hold);
     void holdInAuditWindow();
     void heldAnswered(bool count);
     void ensureAuditWindow();
@@ -145,12 +143,8 @@ private:
     bool m_tallying = false;
     TallyFunction m_compute = tallySlip;
     Teacher m_teach;
-    // The tally under way: what it was given, and its outcome (empty when it threw).
-    TallyInput m_tallyInput;
-    // What the board's owner's row held when the tally started.
-    std::optional<StoredFigures> m_tallyStored;
-    // The slip box when the tally began: stored and stamped whole, whatever part of it is counted.
-    Text m_boxSlip;
+    // The tally under way: what it counts, for whom, and what its store checks.
+    TallyRun m_run;
     QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
     // A slip with lines too long to lay out shows only in part, read-only; the board holds it whole.
     bool m_slipInPart = false;
@@ -172,11 +166,8 @@ private:
     // made.
     std::shared_ptr<const TallyAudit> m_audit;
     std::vector<Doubt> m_auditDoubts;
-    // A tally held for its doubts, with what the audit window shows of it, and the word the
-    // bookmaker chose to teach.
+    // A tally held for its doubts, and the word the bookmaker chose to teach.
     std::optional<Outcome<TallyResult>> m_held;
-    std::shared_ptr<const TallyAudit> m_heldAudit;
-    std::vector<Doubt> m_heldDoubts;
     std::optional<Text> m_wordToTeach;
     int m_auditNumber = 0;
     int m_shownAudit = -1;

@@ -216,7 +216,6 @@ TEST(BetShapes, ASlipWithoutBetsCountsNothing)
 {
     TallyInput input;
     input.keywordText = gbk(Keywords);
-    input.owner = BoardOwner::customer(gbk("张三"));
     input.doubts = true;
     for (const char* slip : {"同上", "谢谢老板", "蛇 10元", "01各0"}) {
         input.slip = gbk(slip);

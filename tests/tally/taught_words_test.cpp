@@ -311,7 +311,6 @@ TEST(TaughtTally, TheTallyCommandTakesTheWordsFromItsInput)
     TallyInput input;
     input.slip = gbk("家禽各20 野兽各5");
     input.keywordText = gbk("号.数.码.买.下.压");
-    input.owner = BoardOwner::customer(gbk("张三"));
     input.zodiacYear = 2026;
     const Outcome<TallyResult> plain = tallySlip(input);
     ASSERT_TRUE(plain);

@@ -398,7 +398,8 @@ TEST_F(AuditWindowTest, ShowsTheDoubtsOfARealTally)
     m_window.close();
 }
 
-// A tally whose outcome is made here: the board unchanged, these messages, this audit.
+// A tally whose outcome is made here: the board unchanged, these messages, this audit. Stored or
+// not, the store's own message follows them.
 ui::TallyPage::TallyFunction tallyGiving(Reports reports, TallyAudit audit)
 {
     return [reports, audit](const TallyInput& input) {
@@ -475,7 +476,8 @@ TEST_F(AuditFromPageOne, LastBadAmountOffersTheAudit)
     for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
         SCOPED_TRACE(answer == MessageAnswer::Yes ? "yes" : "no");
         start();
-        page()->setTallyFunction(tallyGiving({bad, bad, bad, notSaved}, handMadeAudit()));
+        // The total slip's board is stored nowhere, and the store says so after the tally's reports.
+        page()->setTallyFunction(tallyGiving({bad, bad, bad}, handMadeAudit()));
         m_prompter.messages.clear();
         m_prompter.answers = {MessageAnswer::Ok, MessageAnswer::Ok, answer, MessageAnswer::Ok};
         click(TallyButton);
@@ -532,7 +534,7 @@ TEST_F(AuditFromPageOne, ALongSlipsAuditFollowsAndTheLatestTallyWins)
 TEST_F(AuditFromPageOne, NoQuestionWithoutABadAmount)
 {
     start();
-    page()->setTallyFunction(tallyGiving({Report(notices::NotSaved)}, handMadeAudit()));
+    page()->setTallyFunction(tallyGiving({}, handMadeAudit()));
     click(TallyButton);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0].buttons, MessageButtons::Ok);

@@ -2,7 +2,11 @@
 // must be read whole, customer lists that never lose their selection, and a screen smaller than
 // the window.
 
+#include "customers/file_book.h"
 #include "tally/tally_notices.h"
+#include "ui/board_model.h"
+#include "ui/book_model.h"
+#include "ui/settings_model.h"
 #include "ui/tally_page.h"
 #include "window_fixture.h"
 
@@ -18,8 +22,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QTimer>
+
 #include <atomic>
+#include <chrono>
 #include <new>
+#include <thread>
 
 namespace lorvane::test {
 namespace {
@@ -55,6 +63,125 @@ TEST_F(WindowTest, WindowAnswersWhileATallyRuns)
     EXPECT_EQ(textOf(QStringLiteral("HMJE01")), QStringLiteral("5"));
     EXPECT_TRUE(tallyButton->isEnabled());
     EXPECT_TRUE(control<QLineEdit>(QStringLiteral("HMJE01"))->isEnabled());
+}
+
+// A book whose saves wait until the test lets them go, as a slow or silent server does; everything
+// else is the real book file's.
+class HeldBook : public BookStore {
+public:
+    explicit HeldBook(BookStore& book)
+        : m_book(book)
+    {
+    }
+
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> release{false};
+
+    bool isOpen() const override { return m_book.isOpen(); }
+    Status usable() const override { return m_book.usable(); }
+    const std::string& location() const override { return m_book.location(); }
+    bool isEmbeddedFile() const override { return m_book.isEmbeddedFile(); }
+    void close() override { m_book.close(); }
+    Outcome<TextList> listNames() override { return m_book.listNames(); }
+    Status insertCustomer(const Text& name) override { return m_book.insertCustomer(name); }
+    Status renameCustomer(const Text& from, const Text& to) override { return m_book.renameCustomer(from, to); }
+    Status deleteCustomer(const Text& name) override { return m_book.deleteCustomer(name); }
+    Status clearCustomer(const Text& name, const LocalTime& time) override { return m_book.clearCustomer(name, time); }
+    Status clearAll(const LocalTime& time) override { return m_book.clearAll(time); }
+    Outcome<std::optional<JournaledChange>> saveTally(
+        const Text& name, const SavedValues& values, const BoardChange& change) override
+    {
+        waiting = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        waiting = false;
+        return m_book.saveTally(name, values, change);
+    }
+    Outcome<std::optional<CustomerRecord>> loadCustomer(const Text& name) override { return m_book.loadCustomer(name); }
+    Outcome<std::optional<JournalEntry>> lastUndoable(const Text& name) override { return m_book.lastUndoable(name); }
+    Outcome<std::optional<JournaledChange>> undoLast(
+        const Text& name, const LocalTime& time, std::optional<std::int64_t> confirmed) override
+    {
+        return m_book.undoLast(name, time, confirmed);
+    }
+    Outcome<std::optional<CountedSlip>> findCountedSlip(const Text& name, std::string_view slip) override
+    {
+        return m_book.findCountedSlip(name, slip);
+    }
+    Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer) override
+    {
+        return m_book.journal(customer);
+    }
+    Outcome<BookSums> sumAll() override { return m_book.sumAll(); }
+    Outcome<std::int64_t> changeMark() override { return m_book.changeMark(); }
+    Outcome<BookImage> readImage() override { return m_book.readImage(); }
+    Status writeImage(const BookImage& image, bool onlyIntoEmpty) override
+    {
+        return m_book.writeImage(image, onlyIntoEmpty);
+    }
+
+private:
+    BookStore& m_book;
+};
+
+// The tally's save runs beside the window with the board held: a book that does not answer leaves
+// the window painting and answering, and its answer is applied when it comes.
+TEST_F(WindowTest, WindowAnswersWhileASaveIsHeld)
+{
+    FileBook file;
+    ASSERT_TRUE(file.open(m_dir.path().toStdString()));
+    HeldBook book(file);
+    ui::BoardModel board;
+    ui::BookModel customers(book, m_clock);
+    ui::SettingsModel settings(settingsPath().toStdString());
+    const ui::WindowServices services{
+        m_prompter, m_input, m_clock, m_clipboard, *m_network, m_starter, m_executableName};
+    ui::TallyPage page(services, board, customers, settings);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    customers.refillLists();
+    auto* list = page.findChild<QListWidget*>(TallyList);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(board.owner(), BoardOwner::customer(gbk("张三")));
+    page.findChild<QPlainTextEdit*>(SlipBox)->setPlainText(QStringLiteral("01=5 "));
+
+    // Should the window wait on the book itself, the book is let go after a while all the same, and
+    // the window is found to have answered nothing meanwhile.
+    std::thread watchdog([&book] {
+        for (int i = 0; i < 500 && !book.release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        book.release = true;
+    });
+    int ticksWhileHeld = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (book.waiting && !book.release)
+            ++ticksWhileHeld;
+    });
+    ticker.start(5);
+    QSignalSpy finished(&page, &ui::TallyPage::tallyFinished);
+    auto* tallyButton = page.findChild<QPushButton*>(TallyButton);
+    QTest::mouseClick(tallyButton, Qt::LeftButton);
+    const bool answered = QTest::qWaitFor([&] { return ticksWhileHeld >= 5; }, 3000);
+    EXPECT_TRUE(answered);
+    if (answered) {
+        EXPECT_TRUE(page.isTallying());
+        EXPECT_FALSE(tallyButton->isEnabled());
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(page.findChild<QLineEdit*>(QStringLiteral("HMJE01"))->isEnabled());
+        // A second press starts nothing while the first is being stored.
+        QTest::mouseClick(tallyButton, Qt::LeftButton);
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("HMJE01"))->text(), QString());
+    }
+    book.release = true;
+    watchdog.join();
+    ASSERT_TRUE(finished.wait(10000) || !finished.isEmpty());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("HMJE01"))->text(), QStringLiteral("5"));
+    EXPECT_TRUE(tallyButton->isEnabled());
+    EXPECT_EQ((**file.loadCustomer(gbk("张三"))).amounts[0], "5");
+    EXPECT_EQ(file.journal(std::nullopt)->size(), 1u);
 }
 
 TEST_F(WindowTest, FailedTallyLeavesBoardAndSlipAsTheyWere)

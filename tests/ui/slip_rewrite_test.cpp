@@ -9,6 +9,7 @@
 #include "ui/audit_window.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -95,11 +96,21 @@ TEST_F(SlipRewriteTest, AuditWindowRewritesTheSelectedDoubt)
     doubts->setCurrentRow(1);
     EXPECT_FALSE(rewrite->isEnabled());
 
-    // The first alone: the others stay as written and are asked about again.
+    // The first alone: the others stay as written and are asked about again, while 统计明细 shows
+    // the slip as rewritten and its own doubts, not the tally before.
     doubts->setCurrentRow(0);
     m_prompter.chosen = {2};
+    int doubtsShown = -1;
+    QString slipShown;
+    m_prompter.whileShown = [&] {
+        doubtsShown = doubts->count();
+        slipShown = window->findChild<QPlainTextEdit*>(QStringLiteral("A编辑框_明细单子"))->toPlainText();
+    };
     QTest::mouseClick(rewrite, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(TallyButton)->isEnabled(); }, 10000));
+    m_prompter.whileShown = nullptr;
+    EXPECT_EQ(doubtsShown, 2);
+    EXPECT_EQ(slipShown, QStringLiteral("05 15各20\n马各\n18 = 50"));
     EXPECT_EQ(textOf(SlipBox), QStringLiteral("05 15各20\n马各\n18 = 50"));
     ASSERT_FALSE(m_prompter.messages.empty());
     EXPECT_NE(
