@@ -7,10 +7,27 @@
 #include "interaction/outcome.h"
 #include "text/text.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace lorvane {
+
+// The first character of a text that does not convert to GBK and back unchanged (an emoji, a
+// character GBK lacks, a lone surrogate): where it stands, counted in characters from 1, its code
+// point, and the character in UTF-8 (empty for a lone surrogate). The one check behind every name
+// the tool and the window take and every text the window's input dialog takes.
+struct CharacterNotInGbk {
+    std::size_t position = 0;
+    char32_t codePoint = 0;
+    std::string utf8;
+};
+// `utf8` must be valid UTF-8.
+std::optional<CharacterNotInGbk> firstCharacterNotInGbk(std::string_view utf8);
+std::optional<CharacterNotInGbk> firstCharacterNotInGbk(std::u16string_view utf16);
+// "U+1F436".
+std::string codePointText(char32_t codePoint);
 
 // The name's GBK bytes when every character of it converts to GBK and back unchanged; otherwise
 // the notice `NameNotInGbk` naming the first character that does not (its code point, and the

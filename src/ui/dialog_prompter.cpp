@@ -1,5 +1,7 @@
 #include "ui/dialog_prompter.h"
 
+#include "customers/customer_name.h"
+#include "text/gbk.h"
 #include "ui/gbk_bridge.h"
 #include "ui/window_notices.h"
 
@@ -98,12 +100,12 @@ std::optional<Text> DialogInput::askText(const Text& title, const Text& prompt, 
         multiLineFromGbk(prompt), QLineEdit::Normal, fromGbk(initial), &accepted);
     if (!accepted)
         return std::nullopt;
-    if (const std::optional<CharacterNotInGbk> stray = firstCharacterNotInGbk(answer)) {
-        const QString codePoint = QStringLiteral("U+%1")
-                                      .arg(static_cast<uint>(stray->codePoint), 4, 16, QLatin1Char('0'))
-                                      .toUpper();
+    // The check every customer name goes through, the tool's too.
+    if (const std::optional<CharacterNotInGbk> stray = firstCharacterNotInGbk(std::u16string_view(
+            reinterpret_cast<const char16_t*>(answer.utf16()), static_cast<std::size_t>(answer.size())))) {
         showReport(m_prompter,
-            Report(notices::TextNotInGbk, {toGbk(answer), integerToText(stray->position), toGbk(codePoint)}));
+            Report(notices::TextNotInGbk, {toGbk(answer), integerToText(static_cast<std::int64_t>(stray->position)),
+                                              utf8ToGbk(codePointText(stray->codePoint))}));
         return std::nullopt;
     }
     return toGbk(answer);

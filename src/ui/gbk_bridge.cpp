@@ -21,22 +21,6 @@ QString fromGbk(const Text& text)
     return shown;
 }
 
-std::optional<CharacterNotInGbk> firstCharacterNotInGbk(const QString& text)
-{
-    int position = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const qsizetype length = pair ? 2 : 1;
-        ++position;
-        // The conversion writes "?" for what it cannot write; a "?" typed is one.
-        if (text[i] != QLatin1Char('?') && toGbk(text.mid(i, length)).view() == "?")
-            return CharacterNotInGbk{
-                position, pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t{text[i].unicode()}};
-        i += length;
-    }
-    return std::nullopt;
-}
-
 Text multiLineToGbk(const QString& text)
 {
     QString crlf = text;

@@ -16,14 +16,6 @@ namespace lorvane::ui {
 Text toGbk(const QString& text);
 QString fromGbk(const Text& text);
 
-// The first character of a text that has no GBK form (an emoji, a lone surrogate): where it stands,
-// counted in characters from 1, and its code point. Nothing when the whole text converts exactly.
-struct CharacterNotInGbk {
-    int position = 0;
-    char32_t codePoint = 0;
-};
-std::optional<CharacterNotInGbk> firstCharacterNotInGbk(const QString& text);
-
 // Multi-line boxes separate lines with "\n"; the core's texts use CR LF.
 Text multiLineToGbk(const QString& text);
 QString multiLineFromGbk(const Text& text);
