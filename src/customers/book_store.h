@@ -92,6 +92,8 @@ public:
     virtual const std::string& location() const = 0;
     // Whether the book is the embedded file, whose day's copies the program keeps.
     virtual bool isEmbeddedFile() const = 0;
+    // Lets the book go: the file is released, the connection ended; every command then fails.
+    virtual void close() = 0;
 
     // Every customer name in row order.
     virtual Outcome<TextList> listNames() = 0;

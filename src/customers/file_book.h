@@ -59,7 +59,7 @@ public:
     Status openReadOnly(const std::string& filePath);
     // Opens the book file at that path (UTF-8) as `open` opens the program's: created when absent.
     Status openAt(const std::string& filePath);
-    void close();
+    void close() override;
 
     // The commands of every book (customers/journaled_book.h), each in one transaction of the file;
     // one that writes is immediate and so holds the file's write lock from its first read: what

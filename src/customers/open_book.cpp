@@ -69,27 +69,31 @@ std::string serverConnInfo(const BookServerSettings& settings)
     return conninfo;
 }
 
-std::unique_ptr<BookStore> makeBook(const BookServerSettings& settings)
+MadeBook makeBook(const BookServerSettings& settings)
 {
-    if (serverConnInfo(settings).empty())
-        return std::make_unique<FileBook>();
-    return std::make_unique<ServerBook>();
+    MadeBook made;
+    if (serverConnInfo(settings).empty()) {
+        auto file = std::make_unique<FileBook>();
+        made.file = file.get();
+        made.store = std::move(file);
+    } else {
+        auto server = std::make_unique<ServerBook>();
+        made.server = server.get();
+        made.store = std::move(server);
+    }
+    return made;
 }
 
-Status openBook(BookStore& store, const std::string& programDir, const BookServerSettings& settings)
+Status openBook(const MadeBook& book, const std::string& programDir, const BookServerSettings& settings)
 {
-    const std::string conninfo = serverConnInfo(settings);
-    if (conninfo.empty())
-        return static_cast<FileBook&>(store).open(programDir);
-    return static_cast<ServerBook&>(store).open(conninfo);
+    if (book.file != nullptr)
+        return book.file->open(programDir);
+    return book.server->open(serverConnInfo(settings));
 }
 
 void closeBook(BookStore& store)
 {
-    if (auto* file = dynamic_cast<FileBook*>(&store))
-        file->close();
-    else if (auto* server = dynamic_cast<ServerBook*>(&store))
-        server->close();
+    store.close();
 }
 
 bool isServerUri(std::string_view fileOrUri)

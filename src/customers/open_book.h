@@ -14,6 +14,8 @@
 
 namespace lorvane {
 
+class FileBook;
+class ServerBook;
 class SettingsStore;
 
 // Section 数据库 as the settings file holds it (GBK).
@@ -35,11 +37,19 @@ BookServerSettings bookServerSettings(const SettingsStore& settings);
 // needs no TLS. Every value is quoted as libpq reads it, so none can add a keyword.
 std::string serverConnInfo(const BookServerSettings& settings);
 
-// A store of the kind the settings choose, not yet open.
-std::unique_ptr<BookStore> makeBook(const BookServerSettings& settings);
-// Opens a store made by makeBook with the same settings: the server they name, or the embedded
+// A store of the kind the settings choose, not yet open. It says what it is, so that opening it and
+// keeping the embedded file's day's copies need no guess at its kind.
+struct MadeBook {
+    std::unique_ptr<BookStore> store;
+    FileBook* file = nullptr; // the embedded file, or null
+    ServerBook* server = nullptr; // the server book, or null
+
+    BookStore* operator->() const { return store.get(); }
+};
+MadeBook makeBook(const BookServerSettings& settings);
+// Opens a book made by makeBook with the same settings: the server they name, or the embedded
 // file in `programDir`.
-Status openBook(BookStore& store, const std::string& programDir, const BookServerSettings& settings);
+Status openBook(const MadeBook& book, const std::string& programDir, const BookServerSettings& settings);
 
 // Closes a store of either kind: the file is released, the connection ended.
 void closeBook(BookStore& store);

@@ -41,7 +41,7 @@ public:
     // then opens it again first, and fails with that report while it still cannot (usable() says
     // `BookUnusable` meanwhile). After close, commands fail with `BookUnusable`.
     Status open(const std::string& conninfo);
-    void close();
+    void close() override;
 
     bool isOpen() const override { return m_opened; }
     // "postgresql://user@host:port/db": never a password.

@@ -39,7 +39,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     , m_programDir(programDir)
     , m_settings(new SettingsModel(settingsFilePath(programDir.toStdString()), this))
     , m_bookServer(bookServerSettings(m_settings->file()))
-    , m_store(makeStore())
+    , m_store(makeBook(m_bookServer))
     , m_updater(m_settings->file(), services.updateNetwork, services.starter,
           ProgramLocation{programDir.toStdString(), services.executableName})
 {
@@ -64,7 +64,7 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
 
     // One board, one book and one set of settings in force for every page; page 1 shows the board.
     m_board = new BoardModel(this);
-    m_book = new BookModel(*m_store, services.clock, this);
+    m_book = new BookModel(*m_store.store, services.clock, this);
     m_settingsPage = new SettingsPage(*m_settings, services.clock, services.prompter);
     m_tallyPage = new TallyPage(services, *m_board, *m_book, *m_settings);
     // A word the tally doubted is taught where every taught word is: on the settings page.
@@ -138,11 +138,11 @@ void MainWindow::startUp()
     // path and reason, leaves the lists with the total entry alone and is never written; every
     // command then reports that it cannot run. The day's copy of the book is made before anything
     // can change it.
-    const Status opened = openBook(*m_store, m_programDir.toStdString(), m_bookServer);
+    const Status opened = openBook(m_store, m_programDir.toStdString(), m_bookServer);
     showReports(m_services.prompter, opened.reports());
     // A server book is the server's to keep safe; the day's copies are the embedded file's.
-    if (m_fileBook != nullptr) {
-        const BackupOutcome backup = backupDaily(*m_fileBook, m_services.clock);
+    if (m_store.file != nullptr) {
+        const BackupOutcome backup = backupDaily(*m_store.file, m_services.clock);
         if (opened && backup.result == BackupResult::Failed)
             showReport(m_services.prompter, Report(notices::BackupFailed, {utf8ToGbk(backup.reason)}));
     }
@@ -151,17 +151,6 @@ void MainWindow::startUp()
     // few seconds.
     if (opened)
         m_book->watchElsewhere(ElsewhereLookMs);
-}
-
-std::unique_ptr<BookStore> MainWindow::makeStore()
-{
-    // The day's copies are the file book's; it is kept as what it is from the start.
-    if (serverConnInfo(m_bookServer).empty()) {
-        auto file = std::make_unique<FileBook>();
-        m_fileBook = file.get();
-        return file;
-    }
-    return makeBook(m_bookServer);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -176,8 +165,10 @@ void MainWindow::shutDown()
         return;
     m_shutDown = true;
 
-    // The customer book is closed before the swap: the build that the swap starts opens it at once.
-    closeBook(*m_store);
+    // The customer book is closed before the swap: the build that the swap starts opens it at once;
+    // a tally being stored is let finish first.
+    m_book->waitForStore();
+    closeBook(*m_store.store);
 
     // Last, since a started build ends this program.
     const ReplaceOutcome replaced = m_updater.replaceOnExit();

@@ -10,10 +10,6 @@
 
 #include <memory>
 
-namespace lorvane {
-class FileBook;
-} // namespace lorvane
-
 namespace lorvane::ui {
 
 class BoardModel;
@@ -56,18 +52,14 @@ private:
     void shutDown();
     void openWithinScreen(QSize clientSize);
 
-    std::unique_ptr<BookStore> makeStore();
-
     WindowServices m_services;
     QString m_programDir;
     // The settings file and the settings in force.
     SettingsModel* m_settings;
     BookServerSettings m_bookServer;
-    // The book below when it is the embedded file, which keeps the day's copies; null for a server.
-    // Set while the book is made, so declared before it.
-    FileBook* m_fileBook = nullptr;
-    // The embedded file or a server book, as the settings' section 数据库 chooses at the start.
-    std::unique_ptr<BookStore> m_store;
+    // The embedded file (which keeps the day's copies) or a server book, as the settings' section
+    // 数据库 chooses at the start.
+    MadeBook m_store;
     Updater m_updater;
     bool m_shutDown = false;
     PageTabs* m_tabs;
