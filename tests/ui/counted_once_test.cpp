@@ -106,6 +106,9 @@ TEST_F(CountedOnceTest, DoubtsAreAnsweredInTheAuditWindow)
         ASSERT_NE(answer, nullptr);
         QTest::mouseClick(answer, Qt::LeftButton);
         EXPECT_FALSE(window->isHolding());
+        // Counted, the tally is stored beside the window, and the board is let go when the book
+        // has answered.
+        QTest::qWaitFor([&] { return control<QPushButton>(TallyButton)->isEnabled(); }, 10000);
         EXPECT_TRUE(control<QPushButton>(TallyButton)->isEnabled());
         EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), count ? QStringLiteral("3760") : QStringLiteral("0"));
         EXPECT_EQ(storedAmounts("陈小姐"), board());
