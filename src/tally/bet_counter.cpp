@@ -62,6 +62,8 @@ std::int32_t BetCounter::Amount::toInt() const
 BetCounter::BetCounter(PairBets pairBets, Listener* listener)
     : m_countPairs(pairBets == PairBets::Counted)
     , m_listener(listener)
+    , m_eachCode(codeOf(eachKeyword()))
+    , m_markCode(codeOf(amountMark()))
 {
     m_countedNumbers.reserve(BetLedger::Size);
 }
@@ -164,6 +166,22 @@ void BetCounter::character(std::uint32_t c, std::size_t at)
         }
         finishPair();
     }
+    // The usual cases first: a character that starts nothing goes straight on, and one that
+    // carries on what is held back, short of a whole "\d\d=\d", is held back too.
+    const bool carriesOn = m_pendingCount == 0 ? isDigit(c)
+        : m_pendingCount == 1                  ? isDigit(c)
+        : m_pendingCount == 2                  ? c == '='
+                                               : false;
+    if (carriesOn) {
+        m_pending[static_cast<std::size_t>(m_pendingCount)] = c;
+        m_pendingAt[static_cast<std::size_t>(m_pendingCount)] = at;
+        ++m_pendingCount;
+        return;
+    }
+    if (m_pendingCount == 0) {
+        eachCharacter(c, at);
+        return;
+    }
     m_pending[static_cast<std::size_t>(m_pendingCount)] = c;
     m_pendingAt[static_cast<std::size_t>(m_pendingCount)] = at;
     ++m_pendingCount;
@@ -209,9 +227,8 @@ void BetCounter::finishPair()
 // after it the first whole number is the amount, with a minus that stands right before it.
 void BetCounter::eachCharacter(std::uint32_t c, std::size_t at)
 {
-    static const std::uint32_t each = codeOf(eachKeyword());
-    static const std::uint32_t mark = codeOf(amountMark());
-    if (c == mark) {
+    const std::uint32_t each = m_eachCode;
+    if (c == m_markCode) {
         endSegment(at);
         return;
     }

@@ -100,6 +100,8 @@ private:
 
     const bool m_countPairs;
     Listener* const m_listener;
+    const std::uint32_t m_eachCode; // 各 and 元 as characters
+    const std::uint32_t m_markCode;
 
     // Decoding: a lead byte whose second byte has not arrived yet.
     int m_lead = -1;
