@@ -77,20 +77,60 @@ void BetCounter::feed(std::string_view text, std::size_t at)
         m_lead = -1;
         pos = 1;
     }
-    for (; pos < text.size(); ++pos) {
-        const auto c = static_cast<unsigned char>(text[pos]);
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    while (pos < size) {
+        if (quiet()) {
+            pos = skipQuiet(data, pos, size);
+            if (pos == size)
+                break;
+        }
+        const unsigned char c = data[pos];
         if (c < 0x80) {
             character(c, at + pos);
-        } else if (pos + 1 < text.size()) {
-            character(
-                TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]),
-                at + pos);
             ++pos;
+        } else if (pos + 1 < size) {
+            character(TwoByte | static_cast<std::uint32_t>(c) << 8 | data[pos + 1], at + pos);
+            pos += 2;
         } else {
             m_lead = c;
             m_leadAt = at + pos;
+            ++pos;
         }
     }
+}
+
+// Nothing is held back for a pair bet and the each pass waits for no digit or minus: a character
+// other than a digit, a line break, a minus, 各 or 元 then changes nothing, and chatter, names and
+// remarks are passed over without being read one by one.
+bool BetCounter::quiet() const
+{
+    if (m_pendingCount != 0 || m_inPair)
+        return false;
+    if (!m_seenEach)
+        return m_previousDigit < 0 && !m_previousNumberCounted;
+    return m_amountState == AmountState::Done || (m_amountState == AmountState::Seeking && !m_previousMinus);
+}
+
+std::size_t BetCounter::skipQuiet(const unsigned char* data, std::size_t pos, std::size_t size) const
+{
+    while (pos < size) {
+        const unsigned char c = data[pos];
+        if (c < 0x80) {
+            if ((c >= '0' && c <= '9') || c == '\n' || c == '-')
+                return pos;
+            ++pos;
+            continue;
+        }
+        // A lead byte at the end of the piece waits for its second byte.
+        if (pos + 1 == size)
+            return pos;
+        const std::uint32_t code = TwoByte | static_cast<std::uint32_t>(c) << 8 | data[pos + 1];
+        if (code == m_eachCode || code == m_markCode)
+            return pos;
+        pos += 2;
+    }
+    return pos;
 }
 
 void BetCounter::feedNumbers(const std::vector<int>& numbers, std::size_t wordAt, std::size_t wordLength)

@@ -95,6 +95,9 @@ private:
     void finishPair();
     void endSegment(std::size_t markAt);
     bool pendingCouldStartPair() const;
+    bool quiet() const;
+    // The first place at or after `pos` that is not a character quiet() lets pass.
+    std::size_t skipQuiet(const unsigned char* data, std::size_t pos, std::size_t size) const;
 
     static constexpr std::size_t Nowhere = static_cast<std::size_t>(-1);
 
