@@ -62,6 +62,8 @@ std::int32_t BetCounter::Amount::toInt() const
 BetCounter::BetCounter(PairBets pairBets, Listener* listener)
     : m_countPairs(pairBets == PairBets::Counted)
     , m_listener(listener)
+    , m_eachCode(codeOf(eachKeyword()))
+    , m_markCode(codeOf(amountMark()))
 {
     m_countedNumbers.reserve(BetLedger::Size);
 }
@@ -75,20 +77,60 @@ void BetCounter::feed(std::string_view text, std::size_t at)
         m_lead = -1;
         pos = 1;
     }
-    for (; pos < text.size(); ++pos) {
-        const auto c = static_cast<unsigned char>(text[pos]);
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    while (pos < size) {
+        if (quiet()) {
+            pos = skipQuiet(data, pos, size);
+            if (pos == size)
+                break;
+        }
+        const unsigned char c = data[pos];
         if (c < 0x80) {
             character(c, at + pos);
-        } else if (pos + 1 < text.size()) {
-            character(
-                TwoByte | static_cast<std::uint32_t>(c) << 8 | static_cast<unsigned char>(text[pos + 1]),
-                at + pos);
             ++pos;
+        } else if (pos + 1 < size) {
+            character(TwoByte | static_cast<std::uint32_t>(c) << 8 | data[pos + 1], at + pos);
+            pos += 2;
         } else {
             m_lead = c;
             m_leadAt = at + pos;
+            ++pos;
         }
     }
+}
+
+// Nothing is held back for a pair bet and the each pass waits for no digit or minus: a character
+// other than a digit, a line break, a minus, 各 or 元 then changes nothing, and chatter, names and
+// remarks are passed over without being read one by one.
+bool BetCounter::quiet() const
+{
+    if (m_pendingCount != 0 || m_inPair)
+        return false;
+    if (!m_seenEach)
+        return m_previousDigit < 0 && !m_previousNumberCounted;
+    return m_amountState == AmountState::Done || (m_amountState == AmountState::Seeking && !m_previousMinus);
+}
+
+std::size_t BetCounter::skipQuiet(const unsigned char* data, std::size_t pos, std::size_t size) const
+{
+    while (pos < size) {
+        const unsigned char c = data[pos];
+        if (c < 0x80) {
+            if ((c >= '0' && c <= '9') || c == '\n' || c == '-')
+                return pos;
+            ++pos;
+            continue;
+        }
+        // A lead byte at the end of the piece waits for its second byte.
+        if (pos + 1 == size)
+            return pos;
+        const std::uint32_t code = TwoByte | static_cast<std::uint32_t>(c) << 8 | data[pos + 1];
+        if (code == m_eachCode || code == m_markCode)
+            return pos;
+        pos += 2;
+    }
+    return pos;
 }
 
 void BetCounter::feedNumbers(const std::vector<int>& numbers, std::size_t wordAt, std::size_t wordLength)
@@ -164,6 +206,22 @@ void BetCounter::character(std::uint32_t c, std::size_t at)
         }
         finishPair();
     }
+    // The usual cases first: a character that starts nothing goes straight on, and one that
+    // carries on what is held back, short of a whole "\d\d=\d", is held back too.
+    const bool carriesOn = m_pendingCount == 0 ? isDigit(c)
+        : m_pendingCount == 1                  ? isDigit(c)
+        : m_pendingCount == 2                  ? c == '='
+                                               : false;
+    if (carriesOn) {
+        m_pending[static_cast<std::size_t>(m_pendingCount)] = c;
+        m_pendingAt[static_cast<std::size_t>(m_pendingCount)] = at;
+        ++m_pendingCount;
+        return;
+    }
+    if (m_pendingCount == 0) {
+        eachCharacter(c, at);
+        return;
+    }
     m_pending[static_cast<std::size_t>(m_pendingCount)] = c;
     m_pendingAt[static_cast<std::size_t>(m_pendingCount)] = at;
     ++m_pendingCount;
@@ -209,9 +267,8 @@ void BetCounter::finishPair()
 // after it the first whole number is the amount, with a minus that stands right before it.
 void BetCounter::eachCharacter(std::uint32_t c, std::size_t at)
 {
-    static const std::uint32_t each = codeOf(eachKeyword());
-    static const std::uint32_t mark = codeOf(amountMark());
-    if (c == mark) {
+    const std::uint32_t each = m_eachCode;
+    if (c == m_markCode) {
         endSegment(at);
         return;
     }

@@ -95,11 +95,16 @@ private:
     void finishPair();
     void endSegment(std::size_t markAt);
     bool pendingCouldStartPair() const;
+    bool quiet() const;
+    // The first place at or after `pos` that is not a character quiet() lets pass.
+    std::size_t skipQuiet(const unsigned char* data, std::size_t pos, std::size_t size) const;
 
     static constexpr std::size_t Nowhere = static_cast<std::size_t>(-1);
 
     const bool m_countPairs;
     Listener* const m_listener;
+    const std::uint32_t m_eachCode; // 各 and 元 as characters
+    const std::uint32_t m_markCode;
 
     // Decoding: a lead byte whose second byte has not arrived yet.
     int m_lead = -1;

@@ -5,6 +5,7 @@
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -57,16 +58,18 @@ Pos findRoot(std::vector<Pos>& links, Pos b, Pos none)
 template <typename Pos>
 class BracketRounds {
 public:
-    BracketRounds(std::string_view text, std::string_view open, std::string_view close)
+    // `opens` and `closes`: where the brackets stand at character starts, in text order.
+    BracketRounds(std::string_view text, std::string_view close, std::vector<Pos> opens, std::vector<Pos> closes)
         : m_text(text)
-        , m_open(open)
         , m_close(close)
+        , m_opens(std::move(opens))
+        , m_closes(std::move(closes))
     {
     }
 
     // Nothing when the text has no closing bracket after its first opening one. What is kept is
-    // told to `rewrite` when there is one.
-    std::optional<Text> run(SlipTrace::Rewrite* rewrite);
+    // told to `rewrite` when there is one, and listed in `kept` as runs of the old text, in order.
+    std::optional<Text> run(SlipTrace::Rewrite* rewrite, std::vector<std::pair<Pos, Pos>>& kept);
 
 private:
     static constexpr Pos None = std::numeric_limits<Pos>::max();
@@ -90,7 +93,6 @@ private:
         return static_cast<Pos>(std::lower_bound(m_opens.begin(), m_opens.end(), at) - m_opens.begin());
     }
 
-    void findBrackets();
     template <typename Visit>
     void forEachEnding(Visit visit) const;
     void buildEndingGroups();
@@ -114,7 +116,6 @@ private:
     bool confirm(Pos head, Pos b, Pos at);
 
     std::string_view m_text;
-    std::string_view m_open;
     std::string_view m_close;
 
     std::vector<Pos> m_opens; // opening brackets at character starts
@@ -185,28 +186,6 @@ private:
     };
     std::vector<Cut> m_cuts;
 };
-
-template <typename Pos>
-void BracketRounds<Pos>::findBrackets()
-{
-    auto startsWith = [&](std::size_t pos, std::string_view word) {
-        if (m_text.size() - pos < word.size())
-            return false;
-        for (std::size_t i = 1; i < word.size(); ++i)
-            if (m_text[pos + i] != word[i])
-                return false;
-        return true;
-    };
-    m_opens.reserve(static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), m_open[0])));
-    m_closes.reserve(static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), m_close[0])));
-    for (std::size_t pos = 0; pos < m_text.size(); pos += charLengthAt(m_text, pos)) {
-        const char c = m_text[pos];
-        if (c == m_open[0] && startsWith(pos, m_open))
-            m_opens.push_back(static_cast<Pos>(pos));
-        else if (c == m_close[0] && startsWith(pos, m_close))
-            m_closes.push_back(static_cast<Pos>(pos));
-    }
-}
 
 // Visits every opening bracket in a block with a closing bracket after it, with the hash of its
 // ending, walking each block back from its end as far as its first opening.
@@ -321,9 +300,9 @@ void BracketRounds<Pos>::buildEndingTable()
     m_endings[entries] = {0, None, None, entries};
 }
 
-template <typename Pos> std::optional<Text> BracketRounds<Pos>::run(SlipTrace::Rewrite* rewrite)
+template <typename Pos>
+std::optional<Text> BracketRounds<Pos>::run(SlipTrace::Rewrite* rewrite, std::vector<std::pair<Pos, Pos>>& kept)
 {
-    findBrackets();
     if (m_opens.empty() || m_closes.empty() || m_closes.back() < m_opens.front())
         return std::nullopt;
     // Every remark dropped ends one kept stretch and starts another.
@@ -357,6 +336,8 @@ template <typename Pos> std::optional<Text> BracketRounds<Pos>::run(SlipTrace::R
         if (from != runTo) {
             out.append(m_text.substr(runFrom, runTo - runFrom));
             keepText(rewrite, runFrom, runTo - runFrom);
+            if (runTo > runFrom)
+                kept.push_back({runFrom, runTo - runFrom});
             runFrom = from;
         }
         runTo = from + count;
@@ -412,6 +393,8 @@ template <typename Pos> std::optional<Text> BracketRounds<Pos>::run(SlipTrace::R
     }
     out.append(m_text.substr(runFrom, runTo - runFrom));
     keepText(rewrite, runFrom, runTo - runFrom);
+    if (runTo > runFrom)
+        kept.push_back({runFrom, runTo - runFrom});
     return out;
 }
 
@@ -743,6 +726,128 @@ const std::vector<BracketPair>& bracketPairs()
     return pairs;
 }
 
+// A bracket character where it stands: `side` is twice its pair's index, plus one for a closing one.
+template <typename Pos>
+struct BracketMark {
+    Pos pos;
+    std::uint8_t side;
+};
+
+// Which characters are brackets, by their bytes: a one-byte character by itself, a two-byte one by
+// its first byte and then its second. 0 is no bracket, otherwise side + 1.
+class BracketChars {
+public:
+    BracketChars()
+    {
+        m_leadTable.fill(NoTable);
+        const std::vector<BracketPair>& pairs = bracketPairs();
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            for (int side = 0; side < 2; ++side) {
+                const Text& text = side == 0 ? pairs[p].open : pairs[p].close;
+                const auto code = static_cast<std::uint8_t>(2 * p + static_cast<std::size_t>(side) + 1);
+                const auto first = static_cast<unsigned char>(text[0]);
+                if (text.size() == 1) {
+                    m_single[first] = code;
+                    continue;
+                }
+                if (m_leadTable[first] == NoTable) {
+                    m_leadTable[first] = static_cast<std::uint8_t>(m_trails.size());
+                    m_trails.emplace_back();
+                    m_trails.back().fill(0);
+                }
+                m_trails[m_leadTable[first]][static_cast<unsigned char>(text[1])] = code;
+            }
+        }
+    }
+
+    // Every bracket character at a character start, in text order.
+    template <typename Pos>
+    std::vector<BracketMark<Pos>> find(std::string_view text) const
+    {
+        std::vector<BracketMark<Pos>> marks;
+        const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t size = text.size();
+        for (std::size_t pos = 0; pos < size;) {
+            const unsigned char c = data[pos];
+            if (c < 0x80 || pos + 1 == size) {
+                if (const std::uint8_t code = m_single[c])
+                    marks.push_back({static_cast<Pos>(pos), static_cast<std::uint8_t>(code - 1)});
+                ++pos;
+                continue;
+            }
+            if (const std::uint8_t table = m_leadTable[c]; table != NoTable) {
+                if (const std::uint8_t code = m_trails[table][data[pos + 1]])
+                    marks.push_back({static_cast<Pos>(pos), static_cast<std::uint8_t>(code - 1)});
+            }
+            pos += 2;
+        }
+        return marks;
+    }
+
+private:
+    static constexpr std::uint8_t NoTable = 0xFF;
+    std::array<std::uint8_t, 256> m_single{};
+    std::array<std::uint8_t, 256> m_leadTable{};
+    std::vector<std::array<std::uint8_t, 256>> m_trails;
+};
+
+const BracketChars& bracketChars()
+{
+    static const BracketChars chars;
+    return chars;
+}
+
+// The pairs are filtered one after the other, each on the text the one before left. A round cuts
+// whole characters out, from an opening bracket to the end of a closing one, so every character
+// of the new text is one of the old text's, and the brackets of the pairs still to come are found
+// once, in the slip, and followed through the cuts instead of being searched for again.
+template <typename Pos>
+Text filterAllPairs(Text text, SlipTrace* trace)
+{
+    const std::vector<BracketPair>& pairs = bracketPairs();
+    std::vector<BracketMark<Pos>> marks = bracketChars().find<Pos>(text);
+    std::vector<std::pair<Pos, Pos>> kept;
+    for (std::size_t p = 0; p < pairs.size() && !marks.empty(); ++p) {
+        std::vector<Pos> opens, closes;
+        for (const BracketMark<Pos>& mark : marks) {
+            if (mark.side == 2 * p)
+                opens.push_back(mark.pos);
+            else if (mark.side == 2 * p + 1)
+                closes.push_back(mark.pos);
+        }
+        // Most slips hold one or two kinds of bracket.
+        if (opens.empty())
+            continue;
+        std::optional<SlipTrace::Rewrite> rewrite;
+        if (trace)
+            rewrite.emplace(*trace, SlipTrace::Rewrite::Drops::Recorded);
+        SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
+        kept.clear();
+        std::optional<Text> filtered
+            = BracketRounds<Pos>(text, pairs[p].close, std::move(opens), std::move(closes))
+                  .run(told, kept);
+        if (!filtered)
+            continue;
+        text = std::move(*filtered);
+        if (rewrite)
+            rewrite->finish();
+        // The brackets of the later pairs that were kept, where they now stand.
+        std::size_t write = 0;
+        std::size_t run = 0;
+        Pos runAt = 0; // where the run stands in the new text
+        for (const BracketMark<Pos>& mark : marks) {
+            if (mark.side <= 2 * p + 1)
+                continue;
+            while (run < kept.size() && kept[run].first + kept[run].second <= mark.pos)
+                runAt += kept[run++].second;
+            if (run < kept.size() && kept[run].first <= mark.pos)
+                marks[write++] = {static_cast<Pos>(runAt + (mark.pos - kept[run].first)), mark.side};
+        }
+        marks.resize(write);
+    }
+    return text;
+}
+
 } // namespace
 
 Text filterBrackets(std::string_view working, SlipTrace* trace)
@@ -752,25 +857,10 @@ Text filterBrackets(std::string_view working, SlipTrace* trace)
     text.append(working).append("\r\n\r\n");
     if (trace)
         trace->appended(4);
-    for (const auto& [open, close] : bracketPairs()) {
-        // Most slips hold one or two kinds of bracket; the others cost one quick search.
-        if (findAtCharStart(text, open) == std::string_view::npos)
-            continue;
-        // 32-bit positions leave room above the largest position for the counts built on it.
-        std::optional<SlipTrace::Rewrite> rewrite;
-        if (trace)
-            rewrite.emplace(*trace, SlipTrace::Rewrite::Drops::Recorded);
-        SlipTrace::Rewrite* told = rewrite ? &*rewrite : nullptr;
-        std::optional<Text> filtered = text.size() < std::numeric_limits<std::int32_t>::max()
-            ? BracketRounds<std::uint32_t>(text, open, close).run(told)
-            : BracketRounds<std::size_t>(text, open, close).run(told);
-        if (filtered) {
-            text = std::move(*filtered);
-            if (rewrite)
-                rewrite->finish();
-        }
-    }
-    return text;
+    // 32-bit positions leave room above the largest position for the counts built on it.
+    if (text.size() < std::numeric_limits<std::int32_t>::max())
+        return filterAllPairs<std::uint32_t>(std::move(text), trace);
+    return filterAllPairs<std::size_t>(std::move(text), trace);
 }
 
 } // namespace lorvane

@@ -170,11 +170,9 @@ CategoryTable::CategoryTable(int year)
                 m_rows[r].numbers.push_back(n);
         }
     }
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        CategoryRow& row = m_rows[r];
+    for (CategoryRow& row : m_rows)
         row.replacement = replacementOf(row.numbers);
-        m_rowsByFirstByte[static_cast<unsigned char>(row.word[0])].push_back(static_cast<int>(r));
-    }
+    indexRows();
     for (int k = 1; k <= 12; ++k)
         m_signCaptions[static_cast<std::size_t>(k - 1)] = signOfYear(year - k + 1);
 }
@@ -212,8 +210,22 @@ CategoryTable::CategoryTable(int year, std::vector<CategoryRow> own)
         if (r < table.m_rows.size())
             m_rows.push_back(table.m_rows[r]);
     }
-    for (std::size_t r = 0; r < m_rows.size(); ++r)
-        m_rowsByFirstByte[static_cast<unsigned char>(m_rows[r].word[0])].push_back(static_cast<int>(r));
+    indexRows();
+}
+
+void CategoryTable::indexRows()
+{
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const Text& word = m_rows[r].word;
+        const auto first = static_cast<unsigned char>(word[0]);
+        m_rowsByFirstByte[first].push_back(static_cast<int>(r));
+        if (word.size() >= 2) {
+            m_firstTwo.set(first << 8 | static_cast<unsigned char>(word[1]));
+        } else {
+            for (unsigned second = 0; second < 256; ++second)
+                m_firstTwo.set(first << 8 | second);
+        }
+    }
 }
 
 const CategoryTable& categoryTableFor(int year)
@@ -305,7 +317,10 @@ std::vector<CategoryHit> hitsOf(std::string_view text, const CategoryTable& t)
     std::vector<Candidate> candidates;
     std::vector<std::size_t> perRow(rowCount + 1, 0);
     const char* data = text.data();
-    for (std::size_t pos = 0; pos < text.size(); pos += charLengthAt(text, pos)) {
+    const std::size_t size = text.size();
+    for (std::size_t pos = 0; pos < size; pos += charLengthAt(text, pos)) {
+        if (pos + 1 < size && !t.mayStartWith(static_cast<unsigned char>(data[pos]), static_cast<unsigned char>(data[pos + 1])))
+            continue;
         for (int row : t.rowsStartingWith(static_cast<unsigned char>(data[pos]))) {
             const Text& word = rows[static_cast<std::size_t>(row)].word;
             if (text.size() - pos < word.size())
@@ -323,19 +338,22 @@ std::vector<CategoryHit> hitsOf(std::string_view text, const CategoryTable& t)
     if (candidates.empty())
         return accepted;
 
-    // Group by row, keeping text order within a row (a counting sort: rows are few).
+    // Group by row, keeping text order within a row (a counting sort: rows are few). The rows
+    // claim by index into the candidates, which stay in text order, so that the accepted ones
+    // come out in text order without a sort.
     for (std::size_t r = 1; r <= rowCount; ++r)
         perRow[r] += perRow[r - 1];
-    std::vector<Candidate> byRow(candidates.size());
-    for (const Candidate& c : candidates)
-        byRow[perRow[c.row]++] = c;
-    candidates.clear();
-    candidates.shrink_to_fit();
+    std::vector<Position> byRow(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        byRow[perRow[candidates[i].row]++] = static_cast<Position>(i);
 
     std::vector<std::uint8_t> claimed(text.size(), 0);
+    std::vector<std::uint8_t> taken(candidates.size(), 0);
+    std::size_t takenCount = 0;
     std::size_t lastEnd = 0;
     std::uint32_t currentRow = static_cast<std::uint32_t>(rowCount);
-    for (const Candidate& c : byRow) {
+    for (const Position i : byRow) {
+        const Candidate& c = candidates[i];
         if (c.row != currentRow) {
             currentRow = c.row;
             lastEnd = 0;
@@ -344,18 +362,22 @@ std::vector<CategoryHit> hitsOf(std::string_view text, const CategoryTable& t)
         if (c.pos < lastEnd)
             continue;
         bool free = true;
-        for (std::size_t i = c.pos; i < c.pos + length && free; ++i)
-            free = claimed[i] == 0;
+        for (std::size_t k = c.pos; k < c.pos + length && free; ++k)
+            free = claimed[k] == 0;
         if (!free)
             continue;
-        for (std::size_t i = c.pos; i < c.pos + length; ++i)
-            claimed[i] = 1;
-        accepted.push_back({c.pos, c.row});
+        for (std::size_t k = c.pos; k < c.pos + length; ++k)
+            claimed[k] = 1;
+        taken[i] = 1;
+        ++takenCount;
         lastEnd = c.pos + length;
     }
 
-    std::sort(accepted.begin(), accepted.end(),
-        [](const CategoryHit& a, const CategoryHit& b) { return a.pos < b.pos; });
+    // Two rows never claim the same place, so text order is the candidates' order.
+    accepted.reserve(takenCount);
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (taken[i])
+            accepted.push_back({candidates[i].pos, candidates[i].row});
     return accepted;
 }
 

@@ -4,6 +4,7 @@
 #include "text/text.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -40,13 +41,19 @@ public:
     const std::array<Text, 12>& signCaptions() const { return m_signCaptions; }
     // The indexes of the rows whose word starts with this byte, in table order.
     const std::vector<int>& rowsStartingWith(unsigned char byte) const { return m_rowsByFirstByte[byte]; }
+    // Whether some row's word starts with these two bytes (or is the first byte alone): most places
+    // of a slip start no word, and this tells so with one look.
+    bool mayStartWith(unsigned char first, unsigned char second) const { return m_firstTwo.test(first << 8 | second); }
 
 private:
     // The year's table with rows of words of one's own, their numbers given, placed among its rows.
     CategoryTable(int year, std::vector<CategoryRow> own);
 
     std::vector<CategoryRow> m_rows;
+    void indexRows();
+
     std::array<std::vector<int>, 256> m_rowsByFirstByte;
+    std::bitset<65536> m_firstTwo;
     std::array<Text, 12> m_signCaptions;
 };
 

@@ -111,9 +111,12 @@ std::size_t findAtCharStart(std::string_view s, std::string_view sub, std::size_
         return from < s.size() ? from : std::string_view::npos;
 
     // memchr finds the candidates fast; a candidate is kept only if the rest of the bytes match
-    // and it starts on a character, which the cursor decides by walking the characters up to it
-    // (each byte is walked once in all). memmem would do the same with a costly set-up per call,
-    // and the passes make many short searches.
+    // and it starts on a character. Every byte below 0x80 ends a character, and each byte from
+    // 0x80 up starts one of two bytes, so a candidate starts a character when an even number of
+    // such bytes stands right before it, counted back to the last byte below 0x80 or to a place
+    // known to start one (the cursor, which a candidate found inside a character moves past it:
+    // each byte is looked at once in all). memmem would do the same with a costly set-up per
+    // call, and the passes make many short searches.
     const char first = sub.front();
     const std::string_view rest = sub.substr(1);
     std::size_t cursor = from;
@@ -126,10 +129,12 @@ std::size_t findAtCharStart(std::string_view s, std::string_view sub, std::size_
         searchFrom = candidate + 1;
         if (!sameBytes(s.data() + candidate + 1, rest))
             continue;
-        while (cursor < candidate)
-            cursor += charLengthAt(s, cursor);
-        if (cursor == candidate)
+        std::size_t start = candidate;
+        while (start > cursor && static_cast<unsigned char>(s[start - 1]) >= 0x80)
+            --start;
+        if ((candidate - start) % 2 == 0)
             return candidate;
+        cursor = candidate + 1;
     }
     return std::string_view::npos;
 }

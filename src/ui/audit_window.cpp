@@ -367,6 +367,9 @@ std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont
     formats[DoubtColour].setForeground(QColor(Qt::black));
     const QTextCharFormat plain;
     QTextCursor cursor(document.get());
+    // In one edit the cursor does not lay out its line after every piece to know where it
+    // stands: for a long slip that was most of the work.
+    cursor.beginEditBlock();
     const auto size = static_cast<qsizetype>(colourAt.size());
     for (qsizetype from = 0; from < size;) {
         const std::int8_t colour = colourAt[static_cast<std::size_t>(from)];
@@ -376,6 +379,7 @@ std::shared_ptr<PreparedAudit> prepareAudit(const TallyAudit& audit, const QFont
         cursor.insertText(shown->slip.mid(from, to - from), colour == Plain ? plain : formats[colour]);
         from = to;
     }
+    cursor.endEditBlock();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     // Made perhaps on another thread, it goes to the window's.
     if (QCoreApplication::instance() != nullptr)
