@@ -128,6 +128,8 @@ struct IntoBook {
     bool countAgain = false;
     // Of a slip whose first lines were counted, only the lines after them.
     bool countNew = false;
+    // The slip as sent, when --rewrite counts its rewrite: the journal keeps both.
+    Text originalSlip = Text();
 };
 
 // Counts the slip into the customer's stored board as the window's 统计 does for a selected
@@ -212,6 +214,7 @@ int tallyIntoBook(const IntoBook& into, const Text& slip, const Text& keywordTex
     CustomerDesk desk(store);
     BoardChange change{JournalKind::Tally, counted, input.time};
     change.countedBefore = countedBefore;
+    change.originalSlip = into.originalSlip;
     const Outcome<std::optional<SavedBoard>> saved = desk.saveBoardToCustomer(board, change);
     if (saved.has(notices::SlipCountedMeanwhile)) {
         // Another run counted it while this one was counting.
@@ -365,6 +368,7 @@ const char* usageText()
            "       lorvane book [--db FILE] journal [--customer NAME]\n"
            "       lorvane book [--db FILE] copy --to postgresql://...\n"
            "       lorvane book [--db FILE] copy --from postgresql://...\n"
+           "       lorvane book [--db FILE] init\n"
            "\n"
            "Reads the customer book without changing it (copy aside). FILE is the book (default:\n"
            "TolmUser.db in the current folder), or a server book given as postgresql://...;\n"
@@ -380,7 +384,9 @@ const char* usageText()
            "            an empty cell stays empty\n"
            "  journal   the journal of every change to the customers' stored amounts, oldest\n"
            "            first, of customer NAME only with --customer: one line per entry,\n"
-           "            time<TAB>customer<TAB>kind<TAB>total change<TAB>first line of the slip;\n"
+           "            time<TAB>customer<TAB>kind<TAB>total change<TAB>first line of the slip\n"
+           "            (a slip rewritten before it was counted: the slip as counted and, after\n"
+           "            a TAB, as the customer sent it, each whole with ⏎ for its line breaks);\n"
            "            the kinds are 统计 (a tally), 增减 (+增加/-减少), 清除 (清除数据), 撤销\n"
            "            (an undo) and 期初 (what a customer held when the book gained its\n"
            "            journal); a book never opened by this version has no journal and\n"
@@ -390,6 +396,9 @@ const char* usageText()
            "            (created when missing). The book copied into must hold no journal\n"
            "            entry and no customer with figures; it is replaced whole. The password\n"
            "            comes from ~/.pgpass or a service file, never from the command line.\n"
+           "  init      makes the book's tables where they are missing (on a server, by the\n"
+           "            owner of the database: the clerks' roles then only read and write rows);\n"
+           "            a file is created when missing\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"
@@ -565,6 +574,8 @@ int runTallyCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
     }
 
     const int year = zodiacYearInForce(zodiacYear, SystemClock());
+    if (rewrite && into)
+        into->originalSlip = withCrLf(slip);
     if (rewrite)
         slip = slipAsSuggested(into ? withCrLf(slip) : slip, keywordText, filter == "真", year, taughtWords);
     if (into)

@@ -277,7 +277,7 @@ Text TallyPage::slipText() const
 }
 
 std::optional<Board> TallyPage::saveBoard(
-    Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before)
+    Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before, const Text& originalSlip)
 {
     // Emptied or typed lower by hand since it was loaded: the save would take the difference out of
     // the book, which only −减少, 清除数据 and 撤销 do without asking.
@@ -295,7 +295,9 @@ std::optional<Board> TallyPage::saveBoard(
     }
     Outcome<std::optional<SavedBoard>> saved = [&] {
         const QScopedValueRollback<bool> saving(m_saving, true);
-        return m_book.saveBoard(board, BoardChange{kind, countedSlip, m_services.clock.now()});
+        BoardChange change{kind, countedSlip, m_services.clock.now()};
+        change.originalSlip = originalSlip;
+        return m_book.saveBoard(board, change);
     }();
     lorvane::showReports(m_services.prompter, saved.reports());
     if (!saved)
@@ -556,6 +558,7 @@ void TallyPage::endTally(bool openAudit)
 {
     m_tallyInput = TallyInput();
     m_boxSlip.clear();
+    m_originalBoxSlip.clear();
     holdBoard(false);
     m_tallying = false;
     if (openAudit)
@@ -634,6 +637,9 @@ void TallyPage::rewriteAndRecount(std::size_t only)
     if (only < doubts.size())
         doubts = {doubts[only]};
     Text rewritten = rewrittenSlip(m_tallyInput.slip, doubts);
+    // The journal keeps what the customer sent beside what is counted.
+    if (m_originalBoxSlip.empty())
+        m_originalBoxSlip = m_boxSlip;
     m_boxSlip = Text(std::string_view(m_boxSlip).substr(0, offset)) + rewritten;
     m_tallyInput.slip = std::move(rewritten);
     m_board.setSlip(m_boxSlip);
@@ -704,7 +710,7 @@ void TallyPage::commitTally(Outcome<TallyResult> outcome, bool& openAudit)
     Board counted{std::move(result.ledger), m_boxSlip, m_tallyInput.owner, m_tallyStored};
     if (result.save) {
         std::optional<Board> stored
-            = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip, m_tallyInput.ledger);
+            = saveBoard(std::move(counted), JournalKind::Tally, m_boxSlip, m_tallyInput.ledger, m_originalBoxSlip);
         if (!stored)
             return;
         counted = std::move(*stored);

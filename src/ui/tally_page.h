@@ -85,7 +85,8 @@ private:
     // A save that would lower the stored figures other than by the command itself (`before` is the
     // board before it) is asked about first; declined, nothing is stored and nothing is said.
     std::optional<Board> saveBoard(
-        Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before);
+        Board board, JournalKind kind, const Text& countedSlip, const BetLedger& before,
+        const Text& originalSlip = Text());
     void followBook(const Text& name);
     // The book changed in another window, script or computer.
     void followElsewhere(bool listsMoved);
@@ -151,6 +152,8 @@ private:
     std::optional<StoredFigures> m_tallyStored;
     // The slip box when the tally began: stored and stamped whole, whatever part of it is counted.
     Text m_boxSlip;
+    // The box before 按建议改写 rewrote it, journaled beside the counted one; empty when not rewritten.
+    Text m_originalBoxSlip;
     QFutureWatcher<std::optional<Outcome<TallyResult>>> m_tallyRun;
     // A slip with lines too long to lay out shows only in part, read-only; the board holds it whole.
     bool m_slipInPart = false;

@@ -258,6 +258,41 @@ TEST_F(TallyIntoBookTest, OneSlipSentTwiceAtOnceCountsOnce)
     oneSlipTwiceAtOnceCountsOnce("TolmUser.db", m_folder.path(), store);
 }
 
+// --rewrite counts the slip as the doubts suggest it; the journal keeps what the customer sent
+// beside it, and `book journal` shows both. A slip counted as sent shows as before.
+TEST_F(TallyIntoBookTest, ARewrittenSlipIsJournaledWithTheCustomersOwnText)
+{
+    const ToolRun rewritten
+        = tally("18 = 50 鼠各10\n07=5\n", {"--db", "TolmUser.db", "--customer", "李四", "--rewrite", "--zodiac-year", "2024"});
+    ASSERT_EQ(rewritten.exitCode, 0) << rewritten.err;
+    const ToolRun plain = tally("09=3\n", {"--db", "TolmUser.db", "--customer", "李四"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    {
+        FileBook store;
+        ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+        const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("李四")));
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].slip, gbk("18=50 鼠各10\r\n07=5\r\n"));
+        EXPECT_EQ(entries[0].originalSlip, gbk("18 = 50 鼠各10\r\n07=5\r\n"));
+        EXPECT_EQ(entries[1].originalSlip, "");
+    }
+    EXPECT_EQ(stored("李四").amounts[17], "50") << "the pair counted as meant";
+    EXPECT_EQ(stored("李四").amounts[4], "10") << "鼠 of 2024";
+    const ToolRun journal = test::runProgram(LORVANE_CLI_PATH, {"book", "journal", "--customer", "李四"}, "",
+        m_output.path(), m_folder.path());
+    ASSERT_EQ(journal.exitCode, 0) << journal.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < journal.out.size();) {
+        const std::size_t end = journal.out.find('\n', at);
+        lines.push_back(journal.out.substr(at, end - at));
+        at = end == std::string::npos ? journal.out.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2u) << journal.out;
+    EXPECT_NE(lines[0].find("\t李四\t统计\t95\t"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("\t95\t18=50 鼠各10⏎07=5\t18 = 50 鼠各10⏎07=5")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("\t3\t09=3")) << lines[1];
+}
+
 TEST(TallyIntoServerBookTest, OneSlipSentTwiceAtOnceCountsOnce)
 {
     if (!test::testServer())
