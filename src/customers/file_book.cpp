@@ -387,6 +387,7 @@ public:
             if (withSlips) {
                 head.time = Text(walk.text(3));
                 head.slip = Text(walk.blob(4));
+                head.originalSlip = Text(walk.blob(5));
             }
             if (!visit(head))
                 return;
@@ -454,6 +455,8 @@ public:
         select.bind(1, std::string_view(token));
         return select.step();
     }
+
+    void allowNamesTwice() override { m_db.execute("DROP INDEX IF EXISTS Vokuser_yonghu"); }
 
     void keepNamesUnique() override
     {

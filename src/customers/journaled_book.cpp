@@ -82,6 +82,13 @@ std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::st
         if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
             return true;
         std::optional<CountedSlip> covered = looked.coveredBy(head.slip);
+        // A slip counted as rewritten is counted as the customer sent it too: sent again as it
+        // was, it is the same slip.
+        if (!head.originalSlip.empty()) {
+            const std::optional<CountedSlip> asSent = looked.coveredBy(head.originalSlip);
+            if (asSent && (!covered || asSent->length > covered->length))
+                covered = asSent;
+        }
         // The one that covers most: a slip counted whole is counted, even if a shorter start of
         // it was counted again later.
         if (covered && (!found || covered->length > found->length)) {
@@ -201,8 +208,9 @@ JournalSql journalSql(std::string_view table, char mark, std::string_view origin
     s.walk = "SELECT id, leixing, chexiao" + from + ofName + " ORDER BY id DESC";
     // The slip only where it was counted: the long slips of the rest stay where they are.
     s.walkWithSlips
-        = "SELECT id, leixing, chexiao, shijian, CASE WHEN leixing IN (1, 5) THEN danzineirong END" + from
-        + ofName + " ORDER BY id DESC";
+        = "SELECT id, leixing, chexiao, shijian, CASE WHEN leixing IN (1, 5) THEN danzineirong END, "
+          "CASE WHEN leixing IN (1, 5) THEN "
+        + std::string(original) + " END" + from + ofName + " ORDER BY id DESC";
     s.tokenStored = "SELECT 1" + from + " WHERE biaoshi = " + parameter(1) + " AND biaoshi <> ''";
     return s;
 }
@@ -447,6 +455,13 @@ Status JournaledBook::writeImage(const BookImage& image, bool onlyIntoEmpty)
         if (holdsFigures)
             return;
         rows.removeEverything();
+        std::unordered_set<Text> names;
+        for (const CustomerRecord& row : image.rows) {
+            if (!names.insert(row.name).second) {
+                rows.allowNamesTwice();
+                break;
+            }
+        }
         for (const CustomerRecord& row : image.rows)
             rows.insertRow(row);
         for (const StoredEntry& stored : image.journal) {

@@ -63,7 +63,8 @@ struct JournalSql {
     std::string rename; // the new name first
     std::string remove;
     std::string walk; // id, kind and the entry undone, of one customer, newest first
-    std::string walkWithSlips; // and the time, and the slip of a tally or an opening entry
+    std::string walkWithSlips; // and the time, and the slip of a tally or an opening entry, and
+                               // the slip as the customer sent it
     std::string tokenStored; // whether an entry holds the token
 };
 JournalSql journalSql(std::string_view table, char mark, std::string_view original = "yuandan",
@@ -78,6 +79,7 @@ struct EntryHead {
     std::int64_t undoes = 0;
     Text time;
     Text slip;
+    Text originalSlip; // of a slip rewritten before it was counted; empty otherwise
 };
 
 // The statements of one database, run inside the transaction the database opened for a command.
@@ -129,6 +131,8 @@ public:
     virtual void entriesCopied() = 0;
     // Whether an entry with this token is stored.
     virtual bool tokenStored(const std::string& token) = 0;
+    // The unique index on the name gone: a copied book that holds a name twice is written as it is.
+    virtual void allowNamesTwice() = 0;
     // A unique index on the name, made when the book has none and holds no name twice, so that no
     // other writer can store a name twice either. A book that cannot take it (a name stored twice
     // by another program, a role that may not make indexes) goes on as it is.

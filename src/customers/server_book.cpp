@@ -256,6 +256,7 @@ public:
             if (withSlips) {
                 head.time = Text(walk.bytes(row, 3));
                 head.slip = walk.isNull(row, 4) ? Text() : Text(walk.bytes(row, 4));
+                head.originalSlip = walk.isNull(row, 5) ? Text() : Text(walk.bytes(row, 5));
             }
             if (!visit(head))
                 return;
@@ -297,6 +298,8 @@ public:
     }
 
     void removeEntries(const Text& name) override { m_db.run(sql().journal.remove, {name}); }
+
+    void allowNamesTwice() override { m_db.execute("DROP INDEX IF EXISTS vokuser_yonghu_unique"); }
 
     void keepNamesUnique() override
     {

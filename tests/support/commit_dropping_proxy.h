@@ -3,7 +3,8 @@
 // A proxy on the loopback interface in front of the test server's Unix socket, for the moment a
 // connection breaks around COMMIT. It forwards bytes both ways and reads the client's messages
 // (the client connects without TLS, or there would be nothing to read); armed, it acts on the next
-// COMMIT the client sends:
+// COMMIT that ends a transaction that wrote (the book notifies the others in every write, so a
+// NOTIFY came before it on the same connection):
 // - AfterCommit: the COMMIT goes to the server, the server's answer is read up to its
 //   ReadyForQuery and thrown away, and the client's connection is dropped. The change is stored;
 //   the client never hears so.
@@ -149,6 +150,7 @@ private:
         }
         std::string fromClient; // bytes not yet forwarded: an incomplete message
         bool started = false; // past the startup message, whose first byte is no type
+        bool wrote = false; // a NOTIFY since the last COMMIT
         char chunk[8192];
         while (!m_stopping) {
             pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -178,9 +180,13 @@ private:
                     const std::uint32_t code = size >= 8 ? bigEndian(fromClient.data() + 4) : 0;
                     started = code != 80877103 && code != 80877104;
                 }
-                const bool commit = fromClient[0] == 'Q' && size > 11
-                    && strncasecmp(fromClient.data() + 5, "COMMIT", 6) == 0 && started;
-                const Drop armed = commit ? m_armed.exchange(Drop::None) : Drop::None;
+                const bool query = started && fromClient[0] == 'Q' && size > 11;
+                if (query && strncasecmp(fromClient.data() + 5, "NOTIFY", 6) == 0)
+                    wrote = true;
+                const bool commit = query && strncasecmp(fromClient.data() + 5, "COMMIT", 6) == 0;
+                const Drop armed = commit && wrote ? m_armed.exchange(Drop::None) : Drop::None;
+                if (commit)
+                    wrote = false;
                 if (armed == Drop::BeforeCommit) {
                     dropped = true;
                 } else if (!sendAll(server, fromClient.data(), size)) {
