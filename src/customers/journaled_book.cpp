@@ -130,9 +130,8 @@ Outcome<std::optional<JournaledChange>> answered(Status status, std::optional<Jo
 {
     if (status && refused)
         return Report(refusal, {name});
-    if (!status) {
+    if (!status)
         return Outcome<std::optional<JournaledChange>>::failed(std::move(status.reports()));
-    }
     Outcome<std::optional<JournaledChange>> outcome(std::move(written));
     if (storedDespiteLostAnswer)
         outcome.report(Report(notices::StoredDespiteLostAnswer, {name}));
