@@ -39,7 +39,7 @@ public:
         pq::Connection admin(m_server);
         admin.execute(("CREATE DATABASE " + m_name).c_str());
         ServerBook book;
-        if (!book.open(conninfo()))
+        if (!initialiseServerBook(conninfo()) || !book.open(conninfo()))
             throw std::runtime_error("cannot open the bench book");
         BookImage image;
         std::mt19937 random(49);

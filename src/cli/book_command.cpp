@@ -7,6 +7,7 @@
 #include "customers/file_book.h"
 #include "customers/journal.h"
 #include "customers/open_book.h"
+#include "customers/server_book.h"
 #include "customers/settlement.h"
 #include "customers/stored_change.h"
 #include "platform/files.h"
@@ -86,6 +87,51 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
             + std::to_string(image->journal.size()) + " journal entries to " + (*target)->location() + "\n");
 }
 
+// Makes the book's tables where they are missing: on a server by its owner, so that the clerks'
+// roles need only read and write rows; a file is created when missing, as the window creates it.
+int initialiseBook(const BookArguments& args, std::FILE* out, std::FILE* err)
+{
+    std::string place;
+    if (isServerUri(args.database)) {
+        if (const Status made = initialiseServerBook(args.database); !made)
+            return reportedFailure(err, made.reports());
+        // Opened as a clerk's window opens it, so that what init says is what they will find.
+        ServerBook book;
+        if (const Status opened = book.open(args.database); !opened)
+            return reportedFailure(err, opened.reports());
+        place = book.location();
+    } else {
+        FileBook book;
+        if (const Status opened = book.openAt(args.database); !opened)
+            return reportedFailure(err, opened.reports());
+        // A read-only file opens with a warning and cannot be made ready.
+        if (const Status made = book.prepare(); !made)
+            return reportedFailure(err, made.reports());
+        place = book.location();
+    }
+    return cli::writeResult(out, err, "book", "the book at " + place + " has its tables\n");
+}
+
+// A slip on one line, its line breaks written as ⏎ (those at its end left out).
+std::string oneLine(std::string_view gbk)
+{
+    while (!gbk.empty() && (gbk.back() == '\r' || gbk.back() == '\n'))
+        gbk.remove_suffix(1);
+    const std::string utf8 = gbkToUtf8(gbk);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' || utf8[i] == '\n') {
+            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+            out += "⏎";
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
 int listNames(BookStore& store, std::FILE* out, std::FILE* err)
 {
     const Outcome<TextList> names = store.listNames();
@@ -109,7 +155,8 @@ int printTotal(BookStore& store, std::FILE* out, std::FILE* err)
 }
 
 // One line per entry, in the order written: time, customer, kind, total change, the slip's first
-// line, separated by TABs.
+// line, separated by TABs. An entry whose slip was rewritten before it was counted shows both
+// texts whole: the slip as counted, and as the customer sent it.
 int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, std::FILE* err)
 {
     std::optional<Text> customer;
@@ -134,7 +181,13 @@ int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, st
         text += '\t';
         text += std::to_string(entry.totalChange());
         text += '\t';
-        text += gbkToUtf8(firstLine(entry.slip));
+        if (entry.originalSlip.empty() || entry.originalSlip == entry.slip) {
+            text += gbkToUtf8(firstLine(entry.slip));
+        } else {
+            text += oneLine(entry.slip);
+            text += '\t';
+            text += oneLine(entry.originalSlip);
+        }
         text += '\n';
     }
     return cli::writeResult(out, err, "book", text);
@@ -224,14 +277,14 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     }
 
     if (parsed.action.empty())
-        return usageError(err, "no action given: list, total, settle, journal or copy");
+        return usageError(err, "no action given: list, total, settle, journal, copy or init");
     // A name that does not convert exactly would name another customer, or "?" in its place.
     if (parsed.customer) {
         if (const std::string refusal = nameRefusalText(*parsed.customer); !refusal.empty())
             return failure(err, refusal);
     }
     if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
-        && parsed.action != "journal" && parsed.action != "copy")
+        && parsed.action != "journal" && parsed.action != "copy" && parsed.action != "init")
         return usageError(err, "unknown action '" + parsed.action + "'");
     const bool copying = parsed.action == "copy";
     if (copying && parsed.copyTo.has_value() == parsed.copyFrom.has_value())
@@ -263,6 +316,8 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
 
     if (copying)
         return copyBook(parsed, out, err);
+    if (parsed.action == "init")
+        return initialiseBook(parsed, out, err);
     if (!isServerUri(parsed.database) && fileState(parsed.database) == FileState::Missing)
         return failure(err, "no customer book at '" + parsed.database + "'");
     Outcome<std::unique_ptr<BookStore>> opened = openBookAt(parsed.database, BookAccess::ReadOnly);

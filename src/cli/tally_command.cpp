@@ -140,8 +140,12 @@ int tallyIntoBook(const IntoBook& into, TallyInput input, bool rewrite, std::FIL
     // Line ends as the window's box holds them, so that the journal finds a slip again whichever
     // of the two counted it.
     input.slip = withCrLf(input.slip);
-    if (rewrite)
+    // The slip as sent, when its rewrite is counted: the journal keeps both.
+    Text originalSlip;
+    if (rewrite) {
+        originalSlip = input.slip;
         input = asSuggested(input);
+    }
     if (isBlankSlip(input.slip)) {
         showReport(prompter, Report(notices::EmptySlip));
         return 1;
@@ -191,6 +195,7 @@ int tallyIntoBook(const IntoBook& into, TallyInput input, bool rewrite, std::FIL
     run.owner = owner;
     run.stored = StoredFigures{run.input.ledger, record.slip};
     run.countedBefore = decided->countedBefore;
+    run.originalSlip = std::move(originalSlip);
     Outcome<TallyResult> tallied = tallySlip(run.input);
     if (!tallied) {
         showReports(prompter, tallied.reports());
@@ -367,6 +372,7 @@ const char* usageText()
            "       lorvane book [--db FILE] journal [--customer NAME]\n"
            "       lorvane book [--db FILE] copy --to postgresql://...\n"
            "       lorvane book [--db FILE] copy --from postgresql://...\n"
+           "       lorvane book [--db FILE] init\n"
            "\n"
            "Reads the customer book without changing it (copy aside). FILE is the book (default:\n"
            "TolmUser.db in the current folder), or a server book given as postgresql://...;\n"
@@ -382,7 +388,9 @@ const char* usageText()
            "            an empty cell stays empty\n"
            "  journal   the journal of every change to the customers' stored amounts, oldest\n"
            "            first, of customer NAME only with --customer: one line per entry,\n"
-           "            time<TAB>customer<TAB>kind<TAB>total change<TAB>first line of the slip;\n"
+           "            time<TAB>customer<TAB>kind<TAB>total change<TAB>first line of the slip\n"
+           "            (a slip rewritten before it was counted: the slip as counted and, after\n"
+           "            a TAB, as the customer sent it, each whole with ⏎ for its line breaks);\n"
            "            the kinds are 统计 (a tally), 增减 (+增加/-减少), 清除 (清除数据), 撤销\n"
            "            (an undo) and 期初 (what a customer held when the book gained its\n"
            "            journal); a book never opened by this version has no journal and\n"
@@ -392,6 +400,9 @@ const char* usageText()
            "            (created when missing). The book copied into must hold no journal\n"
            "            entry and no customer with figures; it is replaced whole. The password\n"
            "            comes from ~/.pgpass or a service file, never from the command line.\n"
+           "  init      makes the book's tables where they are missing (on a server, by the\n"
+           "            owner of the database: the clerks' roles then only read and write rows);\n"
+           "            a file is created when missing\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"

@@ -217,7 +217,8 @@ Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(
     if (board.stored)
         values.base = StoredBase{board.stored->ledger.entries(), board.stored->slip};
     Outcome<std::optional<JournaledChange>> saved = m_store.saveTally(name, values, change);
-    if (saved.has(notices::SlipCountedMeanwhile))
+    // Neither is a plain "not stored": the slip is counted, or perhaps is.
+    if (saved.has(notices::SlipCountedMeanwhile) || saved.has(notices::StoredUnknownAnswerLost))
         return Outcome<std::optional<SavedBoard>>::failed(std::move(saved.reports()));
     if (!saved) {
         const Notice& notSaved
@@ -228,8 +229,12 @@ Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(
     if (!*saved)
         return Report(notices::CustomerGoneNothingStored, {name});
     JournaledChange& stored = **saved;
-    return std::optional<SavedBoard>(
-        SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)});
+    Outcome<std::optional<SavedBoard>> done(
+        std::optional<SavedBoard>(SavedBoard{std::move(stored.entry), boardOf(std::move(stored.record), name)}));
+    // Stored although the answer was lost on the way: said, so that nobody counts it again.
+    for (Report& report : saved.reports())
+        done.report(std::move(report));
+    return done;
 }
 
 Outcome<Board> CustomerDesk::loadCustomerToBoard(int position)
@@ -285,13 +290,18 @@ Outcome<Board> CustomerDesk::undoLast(const Text& name, const LocalTime& time)
     m_askedUndo.reset();
     Outcome<std::optional<JournaledChange>> undone = m_store.undoLast(name, time, confirmed);
     if (!undone) {
-        if (undone.has(notices::CustomerGoneNothingStored) || undone.has(notices::UndoChangedMeanwhile))
+        if (undone.has(notices::CustomerGoneNothingStored) || undone.has(notices::UndoChangedMeanwhile)
+            || undone.has(notices::StoredUnknownAnswerLost))
             return Outcome<Board>::failed(std::move(undone.reports()));
         return Report(notices::UndoFailed, {name, reasonsOf(undone.reports())});
     }
     if (!*undone)
         return Report(notices::NothingToUndo, {name});
-    return boardOf(std::move((*undone)->record), name);
+    Outcome<Board> board(boardOf(std::move((*undone)->record), name));
+    // Stored although the answer was lost on the way.
+    for (Report& report : undone.reports())
+        board.report(std::move(report));
+    return board;
 }
 
 Outcome<std::optional<CountedSlip>> CustomerDesk::findCountedSlip(const Text& name, std::string_view slip)

@@ -67,6 +67,17 @@ inline constexpr Notice UndoChangedMeanwhile{MessageIcon::Warning, "撤销上次
 inline constexpr Notice SlipCountedMeanwhile{
     MessageIcon::Warning, "已经统计过", "这张单子刚刚已经统计给用户【%1】，没有再次计入，用户数据没有改动。"};
 
+// The connection broke as a change was committed, so the book's answer was lost; asked afterwards
+// by the change's entry token. %1 the customer.
+inline constexpr Notice StoredDespiteLostAnswer{MessageIcon::Information, "已经保存",
+    "与客户数据库的连接在保存时中断；查询后确认：这次改动已经计入用户【%1】，请不要再统计一次。"};
+inline constexpr Notice NotStoredAnswerLost{
+    MessageIcon::Warning, "保存失败", "与客户数据库的连接在保存时中断；查询后确认：这次改动没有保存。"};
+// %1 the customer, %2 why the book could not be asked.
+inline constexpr Notice StoredUnknownAnswerLost{MessageIcon::Error, "保存结果不明",
+    "与客户数据库的连接在保存时中断，无法确认这次改动是否已经计入用户【%1】：%2\r\n"
+    "请先查看该用户的流水记录（lorvane book journal），不要直接再统计一次。"};
+
 inline constexpr Notice ConfirmUndo{MessageIcon::Warning, "撤销上次统计",
     "请确认是否撤销用户【%1】%2 的%3（合计 %4）？\r\n撤销后该用户的号码金额恢复到这次%3之前。"};
 inline constexpr Notice NothingToUndo{
@@ -117,6 +128,12 @@ inline constexpr Notice BookHoldsFigures{
     MessageIcon::Error, "客户数据库", "客户数据库“%1”已经有用户数据或流水记录，只能复制到空的客户数据库。"};
 inline constexpr Notice BookCommandFailed{
     MessageIcon::Error, "失败", "客户数据库“%1”操作失败，数据没有改动：%2"};
+
+// A server book whose tables are not there (or lack columns): opening only reads and writes rows,
+// so its owner makes them. %1 the book, %2 what is missing.
+inline constexpr Notice BookNotInitialised{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”还没有建好数据表（缺少：%2），本次没有打开。\r\n"
+    "请由数据库的所有者运行 lorvane book init --db <地址> 建表，然后重新打开。"};
 
 // The day's copy of a book that opened: %1 why it was not made.
 inline constexpr Notice BackupFailed{MessageIcon::Warning, "客户数据库",

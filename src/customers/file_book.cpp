@@ -54,7 +54,11 @@ struct Sql {
 
     std::string journalCreate;
     std::string journalIndex;
+    std::string tokenIndex;
     JournalSql journal;
+    // A journal made before the customer's own slip and the entry tokens, only read: both read as
+    // empty.
+    JournalSql journalWithoutTokens;
     std::string journalInsertWithId; // the id last, after the parameters of journalInsert
     std::string journalEntry; // one entry by id, with the values it replaced
     std::string journalImage; // every entry with the values it replaced
@@ -120,16 +124,22 @@ const Sql& sql()
         const auto& journal = journalColumns();
         std::string journalDefinition = "id INTEGER PRIMARY KEY AUTOINCREMENT, shijian TEXT NOT NULL, "
                                         "yonghu BLOB NOT NULL, leixing INTEGER NOT NULL, "
-                                        "chexiao INTEGER NOT NULL DEFAULT 0";
+                                        "chexiao INTEGER NOT NULL DEFAULT 0, biaoshi TEXT NOT NULL DEFAULT ''";
         for (int n = 1; n <= NumberCount; ++n) {
             const std::string& column = journal[static_cast<std::size_t>(EntryFirstChange + n - 1)];
             journalDefinition += ", " + column + " INTEGER NOT NULL DEFAULT 0";
         }
-        journalDefinition += ", danzineirong BLOB NOT NULL DEFAULT x'', yuanzhi BLOB NOT NULL DEFAULT x''";
+        journalDefinition += ", danzineirong BLOB NOT NULL DEFAULT x'', yuanzhi BLOB NOT NULL DEFAULT x'', "
+                             "yuandan BLOB NOT NULL DEFAULT x''";
         s.journalCreate = std::string("CREATE TABLE ") + JournalTableName + " (" + journalDefinition + ")";
         s.journalIndex = "CREATE INDEX Vokjournal_yonghu ON Vokjournal (yonghu)";
 
+        // Only the entries that have one: those written before tokens have none.
+        s.tokenIndex = "CREATE UNIQUE INDEX IF NOT EXISTS Vokjournal_biaoshi ON Vokjournal (biaoshi) "
+                       "WHERE biaoshi <> ''";
+
         s.journal = journalSql(JournalTableName, '?');
+        s.journalWithoutTokens = journalSql(JournalTableName, '?', "x''", "''");
         return s;
     }();
     return statements;
@@ -250,6 +260,8 @@ JournalEntry readEntry(const sqlite::Statement& select)
     for (int n = 0; n < NumberCount; ++n)
         entry.deltas[static_cast<std::size_t>(n)] = select.integer(EntryFirstChange + n);
     entry.slip = Text(select.blob(EntrySlip));
+    entry.originalSlip = Text(select.blob(EntryOriginal));
+    entry.token = select.text(EntryToken);
     return entry;
 }
 
@@ -257,9 +269,11 @@ JournalEntry readEntry(const sqlite::Statement& select)
 // earlier versions put them, and as BLOBs in the journal, which compares them byte for byte.
 class FileRows final : public BookRows {
 public:
-    FileRows(sqlite::Database& db, bool hasJournal)
+    // `journal`: the statements of the book's journal; none when the book has no journal yet.
+    FileRows(sqlite::Database& db, const JournalSql* journal)
         : m_db(db)
-        , m_hasJournal(hasJournal)
+        , m_journal(journal)
+        , m_hasJournal(journal != nullptr)
     {
     }
 
@@ -341,7 +355,7 @@ public:
 
     void addEntry(JournalEntry& entry, std::string_view replaced) override
     {
-        sqlite::Statement insert(m_db, entry.id != 0 ? sql().journal.insertWithId : sql().journal.insert);
+        sqlite::Statement insert(m_db, entry.id != 0 ? m_journal->insertWithId : m_journal->insert);
         if (entry.id != 0)
             insert.bind(EntryReplaced + 1, entry.id);
         insert.bind(EntryTime, formatTimestamp(entry.time));
@@ -351,6 +365,8 @@ public:
         for (int n = 0; n < NumberCount; ++n)
             insert.bind(EntryFirstChange + n, entry.deltas[static_cast<std::size_t>(n)]);
         insert.bindBlob(EntrySlip, entry.slip);
+        insert.bindBlob(EntryOriginal, entry.originalSlip);
+        insert.bind(EntryToken, std::string_view(entry.token));
         insert.bindBlob(EntryReplaced, replaced);
         insert.run();
         entry.id = m_db.lastInsertId();
@@ -361,7 +377,7 @@ public:
     {
         if (!m_hasJournal)
             return;
-        sqlite::Statement walk(m_db, withSlips ? sql().journal.walkWithSlips : sql().journal.walk);
+        sqlite::Statement walk(m_db, withSlips ? m_journal->walkWithSlips : m_journal->walk);
         walk.bindBlob(1, name);
         EntryHead head;
         while (walk.step()) {
@@ -371,6 +387,7 @@ public:
             if (withSlips) {
                 head.time = Text(walk.text(3));
                 head.slip = Text(walk.blob(4));
+                head.originalSlip = Text(walk.blob(5));
             }
             if (!visit(head))
                 return;
@@ -381,7 +398,7 @@ public:
     {
         if (!m_hasJournal)
             return std::nullopt;
-        sqlite::Statement select(m_db, sql().journal.entry);
+        sqlite::Statement select(m_db, m_journal->entry);
         select.bind(1, id);
         if (!select.step())
             return std::nullopt;
@@ -393,7 +410,7 @@ public:
         std::vector<JournalEntry> entries;
         if (!m_hasJournal)
             return entries;
-        sqlite::Statement select(m_db, name ? sql().journal.ofCustomer : sql().journal.all);
+        sqlite::Statement select(m_db, name ? m_journal->ofCustomer : m_journal->all);
         if (name)
             select.bindBlob(1, *name);
         while (select.step())
@@ -406,7 +423,7 @@ public:
         std::vector<StoredEntry> entries;
         if (!m_hasJournal)
             return entries;
-        sqlite::Statement select(m_db, sql().journal.image);
+        sqlite::Statement select(m_db, m_journal->image);
         while (select.step())
             entries.push_back(StoredEntry{readEntry(select), select.blob(EntryReplaced)});
         return entries;
@@ -414,7 +431,7 @@ public:
 
     void renameEntries(const Text& oldName, const Text& newName) override
     {
-        sqlite::Statement entries(m_db, sql().journal.rename);
+        sqlite::Statement entries(m_db, m_journal->rename);
         entries.bindBlob(1, newName);
         entries.bindBlob(2, oldName);
         entries.run();
@@ -422,13 +439,24 @@ public:
 
     void removeEntries(const Text& name) override
     {
-        sqlite::Statement entries(m_db, sql().journal.remove);
+        sqlite::Statement entries(m_db, m_journal->remove);
         entries.bindBlob(1, name);
         entries.run();
     }
 
     // AUTOINCREMENT remembers the largest id ever written, copied ones included.
     void entriesCopied() override { }
+
+    bool tokenStored(const std::string& token) override
+    {
+        if (!m_hasJournal)
+            return false;
+        sqlite::Statement select(m_db, m_journal->tokenStored);
+        select.bind(1, std::string_view(token));
+        return select.step();
+    }
+
+    void allowNamesTwice() override { m_db.execute("DROP INDEX IF EXISTS Vokuser_yonghu"); }
 
     void keepNamesUnique() override
     {
@@ -445,6 +473,7 @@ public:
 
 private:
     sqlite::Database& m_db;
+    const JournalSql* m_journal;
     bool m_hasJournal;
 };
 
@@ -462,8 +491,70 @@ void createJournal(sqlite::Database& db)
 {
     db.execute(sql().journalCreate.c_str());
     db.execute(sql().journalIndex.c_str());
-    FileRows rows(db, true);
+    FileRows rows(db, &sql().journal);
     writeOpeningEntries(rows, databaseNow(db));
+}
+
+// The journal's columns, those added since journals were first made left out: a journal without
+// one of these cannot be used.
+std::vector<std::string> firstJournalColumns()
+{
+    std::vector<std::string> columns;
+    for (const std::string& column : journalColumns()) {
+        const auto& added = addedJournalColumns();
+        if (std::none_of(added.begin(), added.end(), [&](const AddedJournalColumn& a) { return column == a.name; }))
+            columns.push_back(column);
+    }
+    return columns;
+}
+
+std::vector<std::string> addedJournalColumnNames()
+{
+    std::vector<std::string> names;
+    for (const AddedJournalColumn& column : addedJournalColumns())
+        names.emplace_back(column.name);
+    return names;
+}
+
+bool hasIndex(sqlite::Database& db, const char* name)
+{
+    sqlite::Statement index(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    index.bind(1, std::string_view(name));
+    return index.step();
+}
+
+// Whether the book holds everything this version writes with: the journal with all its columns,
+// the unique index of the entry tokens and that of the names.
+bool schemaReady(sqlite::Database& db)
+{
+    const std::optional<std::string> journal = findTable(db, JournalTableName);
+    return journal && missingColumns(db, *journal, addedJournalColumnNames()).empty()
+        && hasIndex(db, "Vokjournal_biaoshi") && hasIndex(db, "Vokuser_yonghu");
+}
+
+// What the book needs before this version writes in it, each step only where it is missing, in
+// the writing transaction of the first command (or of opening): the journal with its opening
+// entries; the columns a journal made by an earlier version lacks, added at its end with their
+// empty defaults (its entries stay as they are); the unique index of the entry tokens; the unique
+// index of the names where no name is stored twice. The customer table is never altered: other
+// programs read it.
+void prepareSchema(sqlite::Database& db)
+{
+    const std::optional<std::string> journal = findTable(db, JournalTableName);
+    if (!journal) {
+        createJournal(db);
+    } else {
+        for (const AddedJournalColumn& column : addedJournalColumns()) {
+            if (missingColumns(db, *journal, std::vector<std::string>{column.name}).empty())
+                continue;
+            const std::string added = std::string("ALTER TABLE Vokjournal ADD COLUMN ") + column.name
+                + (column.bytes ? " BLOB NOT NULL DEFAULT x''" : " TEXT NOT NULL DEFAULT ''");
+            db.execute(added.c_str());
+        }
+    }
+    db.execute(sql().tokenIndex.c_str());
+    FileRows rows(db, &sql().journal);
+    rows.keepNamesUnique();
 }
 
 // Why a book could not be opened: the notice to show and the short cause every later command
@@ -547,13 +638,13 @@ template <class Operation> Status FileBook::attemptWrite(Operation&& operation)
         // what it changes.
         sqlite::Transaction write(db, sqlite::Transaction::Kind::Immediate);
         // Another program may have made it meanwhile.
-        if (!m_hasJournal && !findTable(db, JournalTableName))
-            createJournal(db);
+        if (!m_schemaReady)
+            prepareSchema(db);
         operation(db);
         write.commit();
     });
     if (done)
-        m_hasJournal = true;
+        m_hasJournal = m_journalComplete = m_schemaReady = true;
     return done;
 }
 
@@ -598,6 +689,8 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
         return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     };
     bool hasJournal = false;
+    bool journalComplete = false;
+    bool ready = false;
     try {
         db->setBusyTimeout(m_busyTimeoutMs);
         sqlite::Transaction opening(*db);
@@ -622,10 +715,13 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
         if (const std::optional<std::string> journal = findTable(*db, JournalTableName)) {
             // A journal that cannot take an entry would leave every command refused; it is said
             // now, with the file left as it is.
-            const std::string missing = missingColumns(*db, *journal, journalColumns());
+            const std::string missing = missingColumns(*db, *journal, firstJournalColumns());
             if (!missing.empty())
                 return refuse(JournalMissingColumns.notice, JournalMissingColumns.cause, missing);
             hasJournal = true;
+            // Those added since are added by the first write; a book only read reads without them.
+            journalComplete = missingColumns(*db, *journal, addedJournalColumnNames()).empty();
+            ready = schemaReady(*db);
         }
         // A commit that wrote waits for readers to leave, out of what is left of the one wait.
         db->setBusyTimeout(leftOfTheWait());
@@ -642,11 +738,14 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     m_db = std::move(db);
     m_cause.clear();
     m_hasJournal = hasJournal;
-    // The journal is made apart from the rest: an earlier book that another program is writing
-    // in still opens for reading, and its first command then makes the journal in its own
-    // transaction. So does one where the journal could not be written now for any other reason;
-    // that command then fails with that reason, and nothing is stored without its entry.
-    if (!readOnly && writable && !m_hasJournal) {
+    m_journalComplete = journalComplete;
+    m_schemaReady = ready;
+    // The journal and the rest of what a write needs are made apart from the rest: an earlier
+    // book that another program is writing in still opens for reading, and its first command then
+    // makes them in its own transaction. So does one where they could not be written now for any
+    // other reason; that command then fails with that reason, and nothing is stored without its
+    // entry.
+    if (!readOnly && writable && !m_schemaReady) {
         try {
             m_db->setBusyTimeout(leftOfTheWait());
             static_cast<void>(attemptWrite([](sqlite::Database&) {}));
@@ -659,6 +758,12 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     if (!readOnly && !writable)
         opened.report(Report(notices::BookReadOnly, {pathText()}));
     return opened;
+}
+
+Status FileBook::prepare()
+{
+    m_schemaReady = false;
+    return attemptWrite([](sqlite::Database&) {});
 }
 
 Status FileBook::open(const std::string& programDir)
@@ -690,7 +795,7 @@ Status FileBook::reading(const std::function<void(BookRows&)>& work)
 {
     return attempt([&](sqlite::Database& db) {
         sqlite::Transaction read(db);
-        FileRows rows(db, m_hasJournal);
+        FileRows rows(db, !m_hasJournal ? nullptr : m_journalComplete ? &sql().journal : &sql().journalWithoutTokens);
         work(rows);
     });
 }
@@ -698,7 +803,7 @@ Status FileBook::reading(const std::function<void(BookRows&)>& work)
 Status FileBook::writing(const std::function<void(BookRows&)>& work)
 {
     return attemptWrite([&](sqlite::Database& db) {
-        FileRows rows(db, true);
+        FileRows rows(db, &sql().journal);
         work(rows);
     });
 }

@@ -60,6 +60,10 @@ public:
     // Opens the book file at that path (UTF-8) as `open` opens the program's: created when absent.
     Status openAt(const std::string& filePath);
     void close() override;
+    // Makes what the book needs before this version writes in it (the journal, the columns an
+    // earlier journal lacks, the unique indexes) where it is missing, as the first write would:
+    // `lorvane book init` on a file.
+    Status prepare();
 
     // The commands of every book (customers/journaled_book.h), each in one transaction of the file;
     // one that writes is immediate and so holds the file's write lock from its first read: what
@@ -101,6 +105,10 @@ private:
     std::string m_path;
     std::unique_ptr<sqlite::Database> m_db;
     bool m_hasJournal = false;
+    // The journal has every column this version reads (an earlier one, only read, may not).
+    bool m_journalComplete = false;
+    // The journal, its columns and the indexes are all there: a write need not look.
+    bool m_schemaReady = false;
 };
 
 // The program directory joined with "TolmUser.db".

@@ -3,6 +3,7 @@
 #include "text/gbk.h"
 
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace lorvane {
@@ -10,6 +11,22 @@ namespace lorvane {
 std::int64_t JournalEntry::totalChange() const
 {
     return std::accumulate(deltas.begin(), deltas.end(), std::int64_t{0});
+}
+
+std::string entryToken()
+{
+    // The system's own source of randomness, asked afresh for each token: two windows or scripts
+    // writing at the same moment never make the same one.
+    std::random_device source;
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string token;
+    token.reserve(32);
+    for (int word = 0; word < 4; ++word) {
+        std::uint32_t bits = source();
+        for (int digit = 0; digit < 8; ++digit, bits >>= 4)
+            token += Digits[bits & 0xF];
+    }
+    return token;
 }
 
 Text journalKindWord(JournalKind kind)

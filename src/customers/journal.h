@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,14 @@ struct JournalEntry {
     Text slip;
     AmountChanges deltas{};
     std::int64_t undoes = 0; // for an undo: the id of the entry it undid; otherwise 0
+    // The slip as the customer sent it, when the clerk or the script had it rewritten as the doubts
+    // suggested before it was counted (`slip` is then the rewritten one); empty otherwise. For an
+    // undo, that of the entry it undid.
+    Text originalSlip;
+    // Made by the writer before the entry is sent (entryToken), unique in the book: when the answer
+    // to a write is lost, asking for it tells whether the entry was stored. Empty for entries
+    // written before the journal kept them.
+    std::string token;
 
     std::int64_t totalChange() const;
 };
@@ -58,6 +67,9 @@ struct BoardChange {
     // customer's row lock, in the saving transaction, and the save is refused (`SlipCountedMeanwhile`),
     // storing nothing, unless it finds the same. Nothing: counted whatever was counted before.
     std::optional<std::size_t> countedBefore = std::nullopt;
+    // The slip as the customer sent it, when `countedSlip` is its rewrite as the doubts suggested;
+    // empty when nothing was rewritten.
+    Text originalSlip = Text();
 };
 
 // A slip found counted before: when, and how many of its bytes that count covers. `whole`: all of
@@ -68,6 +80,9 @@ struct CountedSlip {
     std::size_t length = 0;
     bool whole = false;
 };
+
+// A new entry token: 128 random bits as 32 lower-case hex digits.
+std::string entryToken();
 
 // "统计", "增减", "清除", "撤销", "期初" (GBK).
 Text journalKindWord(JournalKind kind);

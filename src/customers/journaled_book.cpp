@@ -18,6 +18,7 @@ void writeOpeningEntries(BookRows& rows, const LocalTime& now)
         if (!seen.insert(row.name).second || holdsNothing(row))
             continue;
         JournalEntry opening = entryFor(JournalKind::Opening, now, nothing, row, row.slip);
+        opening.token = entryToken();
         rows.addEntry(opening, encodeReplaced(nothing, row));
     }
 }
@@ -64,6 +65,8 @@ std::optional<std::int64_t> undoableEntry(BookRows& rows, const Text& name)
 void writeChange(
     BookRows& rows, JournalEntry& entry, const CustomerRecord& before, const CustomerRecord& after)
 {
+    if (entry.token.empty())
+        entry.token = entryToken();
     rows.addEntry(entry, encodeReplaced(before, after));
 }
 
@@ -79,6 +82,13 @@ std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::st
         if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
             return true;
         std::optional<CountedSlip> covered = looked.coveredBy(head.slip);
+        // A slip counted as rewritten is counted as the customer sent it too: sent again as it
+        // was, it is the same slip.
+        if (!head.originalSlip.empty()) {
+            const std::optional<CountedSlip> asSent = looked.coveredBy(head.originalSlip);
+            if (asSent && (!covered || asSent->length > covered->length))
+                covered = asSent;
+        }
         // The one that covers most: a slip counted whole is counted, even if a shorter start of
         // it was counted again later.
         if (covered && (!found || covered->length > found->length)) {
@@ -112,6 +122,22 @@ void journalClear(BookRows& rows, const CustomerRecord& row, const LocalTime& ti
     writeChange(rows, entry, row, cleared);
 }
 
+// The outcome of a command that wrote one entry: the entry and the row as stored; `refusal` when
+// what it depended on changed meanwhile; when the answer to its commit was lost, what asking the
+// book found (stored: the change as written, with a notice saying so).
+Outcome<std::optional<JournaledChange>> answered(Status status, std::optional<JournaledChange> written,
+    const Text& name, bool storedDespiteLostAnswer, bool refused, const Notice& refusal)
+{
+    if (status && refused)
+        return Report(refusal, {name});
+    if (!status)
+        return Outcome<std::optional<JournaledChange>>::failed(std::move(status.reports()));
+    Outcome<std::optional<JournaledChange>> outcome(std::move(written));
+    if (storedDespiteLostAnswer)
+        outcome.report(Report(notices::StoredDespiteLostAnswer, {name}));
+    return outcome;
+}
+
 } // namespace
 
 const std::vector<std::string>& rowColumns()
@@ -134,13 +160,21 @@ const std::vector<std::string>& journalColumns()
         for (int n = 1; n <= NumberCount; ++n)
             list.push_back("H" + twoDigit(n).bytes());
         list.push_back("danzineirong");
+        list.push_back("yuandan");
+        list.push_back("biaoshi");
         list.push_back("yuanzhi");
         return list;
     }();
     return names;
 }
 
-JournalSql journalSql(std::string_view table, char mark)
+const std::vector<AddedJournalColumn>& addedJournalColumns()
+{
+    static const std::vector<AddedJournalColumn> columns{{"yuandan", true}, {"biaoshi", false}};
+    return columns;
+}
+
+JournalSql journalSql(std::string_view table, char mark, std::string_view original, std::string_view token)
 {
     const auto parameter = [mark](std::size_t number) { return mark + std::to_string(number); };
     const std::vector<std::string>& columns = journalColumns();
@@ -150,7 +184,8 @@ JournalSql journalSql(std::string_view table, char mark)
     const std::string from = " FROM " + std::string(table);
 
     JournalSql s;
-    const std::string written = "shijian, yonghu, leixing, chexiao" + changes + ", danzineirong, yuanzhi";
+    const std::string written
+        = "shijian, yonghu, leixing, chexiao" + changes + ", danzineirong, yuandan, biaoshi, yuanzhi";
     std::string parameters;
     for (std::size_t i = 1; i < columns.size(); ++i)
         parameters += (i > 1 ? ", " : "") + parameter(i);
@@ -159,7 +194,8 @@ JournalSql journalSql(std::string_view table, char mark)
     s.insertWithId
         = into + " (" + written + ", id) VALUES (" + parameters + ", " + parameter(columns.size()) + ")";
 
-    const std::string read = "SELECT id, shijian, yonghu, leixing, chexiao" + changes + ", danzineirong";
+    const std::string read = "SELECT id, shijian, yonghu, leixing, chexiao" + changes + ", danzineirong, "
+        + std::string(original) + ", " + std::string(token);
     const std::string ofName = " WHERE yonghu = " + parameter(1);
     s.all = read + from + " ORDER BY id";
     s.ofCustomer = read + from + ofName + " ORDER BY id";
@@ -171,8 +207,10 @@ JournalSql journalSql(std::string_view table, char mark)
     s.walk = "SELECT id, leixing, chexiao" + from + ofName + " ORDER BY id DESC";
     // The slip only where it was counted: the long slips of the rest stay where they are.
     s.walkWithSlips
-        = "SELECT id, leixing, chexiao, shijian, CASE WHEN leixing IN (1, 5) THEN danzineirong END" + from
-        + ofName + " ORDER BY id DESC";
+        = "SELECT id, leixing, chexiao, shijian, CASE WHEN leixing IN (1, 5) THEN danzineirong END, "
+          "CASE WHEN leixing IN (1, 5) THEN "
+        + std::string(original) + " END" + from + ofName + " ORDER BY id DESC";
+    s.tokenStored = "SELECT 1" + from + " WHERE biaoshi = " + parameter(1) + " AND biaoshi <> ''";
     return s;
 }
 
@@ -188,17 +226,27 @@ Status JournaledBook::usable() const
     return Done{};
 }
 
-Status JournaledBook::writingCommand(const std::function<void(BookRows&)>& work)
+Status JournaledBook::writingCommand(
+    const std::function<void(BookRows&)>& work, const std::string* token, bool* stored, const Text& customer)
 {
-    Status done = writing([&](BookRows& rows) {
-        work(rows);
-        // After the command: a copy that brings a name twice is written as it is.
-        if (!m_namesKeptUnique)
-            rows.keepNamesUnique();
-    });
-    if (done)
-        m_namesKeptUnique = true;
-    return done;
+    Status done = writing(work);
+    if (done || !token || token->empty() || !commitUnanswered())
+        return done;
+    // The connection broke while the change was being committed: it may be stored or not. The
+    // entry's token, made before the write, tells which, so that nobody counts it again.
+    bool found = false;
+    Status asked = reading([&](BookRows& rows) { found = rows.tokenStored(*token); });
+    if (!asked) {
+        Text why = asked.reports().empty() ? Text() : asked.reports().front().text();
+        return Report(notices::StoredUnknownAnswerLost, {customer, std::move(why)});
+    }
+    if (!found) {
+        done.report(Report(notices::NotStoredAnswerLost));
+        return done;
+    }
+    if (stored)
+        *stored = true;
+    return Done{};
 }
 
 Outcome<TextList> JournaledBook::listNames()
@@ -282,6 +330,9 @@ Outcome<std::optional<JournaledChange>> JournaledBook::saveTally(
 {
     std::optional<JournaledChange> written;
     bool countedMeanwhile = false;
+    // Made before the write, so that a lost answer can be asked after.
+    const std::string token = entryToken();
+    bool storedDespiteLostAnswer = false;
     Status saved = writingCommand([&](BookRows& rows) {
         written.reset();
         const std::optional<CustomerRecord> before = rows.lockRow(name);
@@ -298,14 +349,14 @@ Outcome<std::optional<JournaledChange>> JournaledBook::saveTally(
         CustomerRecord after = valuesAfterSave(*before, values);
         rows.writeRow(name, after);
         JournalEntry entry = entryFor(change.kind, change.time, *before, after, change.countedSlip);
+        if (change.originalSlip != change.countedSlip)
+            entry.originalSlip = change.originalSlip;
+        entry.token = token;
         writeChange(rows, entry, *before, after);
         written = JournaledChange{std::move(entry), std::move(after)};
-    });
-    if (saved && countedMeanwhile)
-        return Report(notices::SlipCountedMeanwhile, {name});
-    if (!saved)
-        written.reset();
-    return carrying(std::move(saved), std::move(written));
+    }, &token, &storedDespiteLostAnswer, name);
+    return answered(std::move(saved), std::move(written), name, storedDespiteLostAnswer, countedMeanwhile,
+        notices::SlipCountedMeanwhile);
 }
 
 Outcome<std::optional<CustomerRecord>> JournaledBook::loadCustomer(const Text& name)
@@ -334,6 +385,8 @@ Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(
     std::optional<JournaledChange> written;
     bool customerGone = false;
     bool changedMeanwhile = false;
+    const std::string token = entryToken();
+    bool storedDespiteLostAnswer = false;
     Status undone = writingCommand([&](BookRows& rows) {
         written.reset();
         const std::optional<CustomerRecord> current = rows.lockRow(name);
@@ -352,16 +405,15 @@ Outcome<std::optional<JournaledChange>> JournaledBook::undoLast(
         rows.writeRow(name, after);
         JournalEntry entry = entryFor(JournalKind::Undo, time, *current, after, target->entry.slip);
         entry.undoes = target->entry.id;
+        entry.originalSlip = target->entry.originalSlip;
+        entry.token = token;
         writeChange(rows, entry, *current, after);
         written = JournaledChange{std::move(entry), std::move(after)};
-    });
+    }, &token, &storedDespiteLostAnswer, name);
     if (undone && customerGone)
         return Report(notices::CustomerGoneNothingStored, {name});
-    if (undone && changedMeanwhile)
-        return Report(notices::UndoChangedMeanwhile, {name});
-    if (!undone)
-        written.reset();
-    return carrying(std::move(undone), std::move(written));
+    return answered(std::move(undone), std::move(written), name, storedDespiteLostAnswer, changedMeanwhile,
+        notices::UndoChangedMeanwhile);
 }
 
 Outcome<std::optional<CountedSlip>> JournaledBook::findCountedSlip(const Text& name, std::string_view slip)
@@ -402,6 +454,13 @@ Status JournaledBook::writeImage(const BookImage& image, bool onlyIntoEmpty)
         if (holdsFigures)
             return;
         rows.removeEverything();
+        std::unordered_set<Text> names;
+        for (const CustomerRecord& row : image.rows) {
+            if (!names.insert(row.name).second) {
+                rows.allowNamesTwice();
+                break;
+            }
+        }
         for (const CustomerRecord& row : image.rows)
             rows.insertRow(row);
         for (const StoredEntry& stored : image.journal) {

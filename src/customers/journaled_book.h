@@ -23,7 +23,8 @@ namespace lorvane {
 // The columns of both books in table order, spelt as the file spells them (the server folds them
 // to lower case): a customer row's 52 (the name, H01 ... H49, the total, the slip), and the
 // journal's. The journal's large columns come last: a row is read from its start, so reading the
-// kind or the changes never walks the pages of a long slip.
+// kind or the changes never walks the pages of a long slip. The slip as the customer sent it and
+// the entry's token came later: a journal made before them gains them at its end.
 const std::vector<std::string>& rowColumns();
 const std::vector<std::string>& journalColumns();
 
@@ -35,12 +36,23 @@ inline constexpr int EntryKind = 3;
 inline constexpr int EntryUndoes = 4;
 inline constexpr int EntryFirstChange = 5; // H01; H49 at EntryFirstChange + 48
 inline constexpr int EntrySlip = EntryFirstChange + NumberCount;
-inline constexpr int EntryReplaced = EntrySlip + 1;
+inline constexpr int EntryOriginal = EntrySlip + 1;
+inline constexpr int EntryToken = EntrySlip + 2;
+inline constexpr int EntryReplaced = EntrySlip + 3;
+
+// The journal columns a journal made before them may lack, with how each is added to such a
+// journal (its type and default; `blob` is the database's type of bytes).
+struct AddedJournalColumn {
+    const char* name;
+    bool bytes; // a byte column whose default is empty; otherwise text defaulting to ''
+};
+const std::vector<AddedJournalColumn>& addedJournalColumns();
 
 // The journal statements both books run on their journal table `table`, each parameter written as
 // `mark` and its number ("?1" on the file, "$1" on the server). Every statement that reads entries
-// reads the columns from the id to the slip in journal order; `entry` and `image` the values they
-// replaced after them.
+// reads the columns from the id to the token in journal order; `entry` and `image` the values they
+// replaced after them. `original` and `token` are how a read names those two columns: a journal
+// only read that lacks them has them read as constants.
 struct JournalSql {
     std::string insert; // every column after the id, in journal order
     std::string insertWithId; // the same, and the id as the last parameter
@@ -51,9 +63,12 @@ struct JournalSql {
     std::string rename; // the new name first
     std::string remove;
     std::string walk; // id, kind and the entry undone, of one customer, newest first
-    std::string walkWithSlips; // and the time, and the slip of a tally or an opening entry
+    std::string walkWithSlips; // and the time, and the slip of a tally or an opening entry, and
+                               // the slip as the customer sent it
+    std::string tokenStored; // whether an entry holds the token
 };
-JournalSql journalSql(std::string_view table, char mark);
+JournalSql journalSql(std::string_view table, char mark, std::string_view original = "yuandan",
+    std::string_view token = "biaoshi");
 
 // One journal entry as a walk sees it: enough to tell what is still in effect. The time and the
 // slip are filled only when the walk asked for slips, and the slip only for a tally or an opening
@@ -64,6 +79,7 @@ struct EntryHead {
     std::int64_t undoes = 0;
     Text time;
     Text slip;
+    Text originalSlip; // of a slip rewritten before it was counted; empty otherwise
 };
 
 // The statements of one database, run inside the transaction the database opened for a command.
@@ -113,6 +129,10 @@ public:
     virtual void removeEntries(const Text& name) = 0;
     // Once a copied journal is written: the ids given out next come after all of its.
     virtual void entriesCopied() = 0;
+    // Whether an entry with this token is stored.
+    virtual bool tokenStored(const std::string& token) = 0;
+    // The unique index on the name gone: a copied book that holds a name twice is written as it is.
+    virtual void allowNamesTwice() = 0;
     // A unique index on the name, made when the book has none and holds no name twice, so that no
     // other writer can store a name twice either. A book that cannot take it (a name stored twice
     // by another program, a role that may not make indexes) goes on as it is.
@@ -158,6 +178,10 @@ public:
     Status writeImage(const BookImage& image, bool onlyIntoEmpty = false) final;
 
 protected:
+    // After `writing` failed: whether the database may have stored it all the same (the connection
+    // broke as it committed, so the answer was lost). The file book always hears its answer.
+    virtual bool commitUnanswered() const { return false; }
+
     // One transaction of the database with `work` inside it, committed when `work` returns and
     // rolled back when it throws; the database's errors come back as the book's reports. Reading,
     // everything `work` reads is one consistent state of the book. Writing, a row read with
@@ -169,10 +193,10 @@ protected:
     Text m_cause;
 
 private:
-    // A command that writes, and the first one also makes the names unique where it can.
-    Status writingCommand(const std::function<void(BookRows&)>& work);
-
-    bool m_namesKeptUnique = false;
+    // A command that writes. When its answer was lost, the book is asked whether the entry with
+    // `token` was stored: `stored` then says so, and the status is the stored one.
+    Status writingCommand(const std::function<void(BookRows&)>& work, const std::string* token = nullptr,
+        bool* stored = nullptr, const Text& customer = Text());
 };
 
 } // namespace lorvane

@@ -20,12 +20,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lorvane {
 
 namespace pq {
 class Connection;
 }
+
+// One step of making a server book's tables, by its owner: `make` runs inside the one transaction
+// of initialiseServerBook and makes only what is missing, so it can run again on a book that has
+// it; `missing`, when there is one, names what opening finds missing of it (empty: nothing), and a
+// book that lacks anything is not opened. A further table is a further step.
+struct ServerSchemaStep {
+    std::string name;
+    std::function<void(pq::Connection&)> make;
+    std::function<std::string(pq::Connection&)> missing;
+};
+const std::vector<ServerSchemaStep>& serverSchemaSteps();
+
+// `lorvane book init` on a server: every step in order, in one transaction, under a lock that
+// makes two owners wait for each other. Needs the rights to make tables and indexes; a clerk's
+// role that may only read and write rows then works.
+Status initialiseServerBook(const std::string& conninfo);
 
 class ServerBook final : public JournaledBook {
 public:
@@ -35,11 +52,13 @@ public:
     explicit ServerBook(int lockTimeoutMs = DefaultLockTimeoutMs);
     ~ServerBook();
 
-    // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI), creates the
-    // tables when missing and adds the default customer to an empty book. Fails, with a report
-    // naming the server and libpq's reason, when the book cannot be used; every later command
-    // then opens it again first, and fails with that report while it still cannot (usable() says
-    // `BookUnusable` meanwhile). After close, commands fail with `BookUnusable`.
+    // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI) and checks
+    // that the book's tables and columns are there (serverSchemaSteps); it writes nothing, so a
+    // role that may only read and write rows opens it. Fails, with a report naming the server and
+    // libpq's reason, or `BookNotInitialised` naming what is missing, when the book cannot be used;
+    // every later command then opens it again first, and fails with that report while it still
+    // cannot (usable() says `BookUnusable` meanwhile). After close, commands fail with
+    // `BookUnusable`.
     Status open(const std::string& conninfo);
     void close() override;
 
@@ -55,6 +74,7 @@ public:
     Outcome<std::int64_t> changeMark() override;
 
 protected:
+    bool commitUnanswered() const override { return m_commitUnanswered; }
     // The commands of every book (customers/journaled_book.h): one that only reads sees one
     // snapshot of the book; one that writes locks the customer's rows before it reads them.
     Status reading(const std::function<void(BookRows&)>& work) override;
@@ -76,6 +96,8 @@ private:
     // The last open failed on the server: the next command opens again.
     bool m_openPending = false;
     std::int64_t m_mark = 0;
+    // The last write's connection broke as it committed.
+    bool m_commitUnanswered = false;
 };
 
 } // namespace lorvane

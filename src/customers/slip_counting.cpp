@@ -100,6 +100,7 @@ Outcome<Board> storeTally(CustomerDesk& desk, const TallyRun& run, Outcome<Tally
     Board board{std::move(result.ledger), run.input.slip, run.owner, run.stored};
     BoardChange change{JournalKind::Tally, run.input.slip, run.input.time};
     change.countedBefore = run.countedBefore;
+    change.originalSlip = run.originalSlip;
     Outcome<std::optional<SavedBoard>> saved = desk.saveBoardToCustomer(board, change);
     if (!saved)
         return Outcome<Board>::failed(std::move(saved.reports()));

@@ -81,6 +81,9 @@ struct TallyRun {
     // board's change since then to what the row holds by the time it is written.
     std::optional<StoredFigures> stored;
     std::optional<std::size_t> countedBefore; // from decideCount
+    // The slip as the customer sent it, when the doubts' rewrites changed it before counting: the
+    // journal keeps it beside the counted one. Empty when nothing was rewritten.
+    Text originalSlip;
 };
 
 // The tally's change stored for the board's owner and journaled with the whole slip, in one

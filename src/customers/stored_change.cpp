@@ -146,7 +146,8 @@ bool StoredEntry::operator==(const StoredEntry& other) const
     const JournalEntry& a = entry;
     const JournalEntry& b = other.entry;
     return a.id == b.id && a.time == b.time && a.customer == b.customer && a.kind == b.kind
-        && a.slip == b.slip && a.deltas == b.deltas && a.undoes == b.undoes && replaced == other.replaced;
+        && a.slip == b.slip && a.deltas == b.deltas && a.undoes == b.undoes && a.originalSlip == b.originalSlip
+        && a.token == b.token && replaced == other.replaced;
 }
 
 JournalEntry entryFor(JournalKind kind, const LocalTime& time, const CustomerRecord& before,

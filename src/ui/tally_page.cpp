@@ -604,6 +604,9 @@ void TallyPage::rewriteAndRecount(std::size_t only)
     std::vector<Doubt> doubts = held.value().doubts;
     if (only < doubts.size())
         doubts = {doubts[only]};
+    // The journal keeps what the customer sent beside what is counted.
+    if (m_run.originalSlip.empty())
+        m_run.originalSlip = m_run.input.slip;
     m_run.input = rewrittenInput(m_run.input, doubts);
     m_board.setSlip(m_run.input.slip);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);

@@ -353,5 +353,49 @@ TEST_F(BookCliTest, CopyToAServerAndBackGivesTheSameBook)
     EXPECT_EQ(run(std::vector<std::string>{"book", "list", "--to", server.uri()}).exitCode, 2);
 }
 
+// `book init` makes what a book needs where it is missing: a new file, the columns an earlier
+// journal lacks (its entries kept), and on a server the tables its clerks then only read and write.
+TEST_F(BookCliTest, InitMakesTheTablesOfANewOrAnEarlierBook)
+{
+    const ToolRun made = run("book --db new.db init");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(made.out.find("new.db has its tables"), std::string::npos) << made.out;
+    {
+        ForeignClient book(m_folder.file("new.db"));
+        EXPECT_EQ(book.value("SELECT count(*) FROM pragma_table_info('Vokjournal')"), "58");
+        EXPECT_EQ(book.value("SELECT yonghu FROM Vokuser"), gbk("张三").bytes());
+    }
+    EXPECT_EQ(run("book --db new.db list").out, "张三\n");
+
+    // An earlier journal: gains the two columns, its entries as they were.
+    {
+        FileBook book;
+        ASSERT_TRUE(book.openAt(m_folder.file("TolmUser.db")).ok());
+    }
+    {
+        ForeignClient book(m_folder.file("TolmUser.db"));
+        book.execute("DROP INDEX Vokjournal_biaoshi");
+        book.execute("ALTER TABLE Vokjournal DROP COLUMN yuandan");
+        book.execute("ALTER TABLE Vokjournal DROP COLUMN biaoshi");
+    }
+    const std::string before = run("book journal").out;
+    ASSERT_NE(before.find("期初"), std::string::npos) << before;
+    ASSERT_EQ(run("book init").exitCode, 0);
+    EXPECT_EQ(ForeignClient(m_folder.file("TolmUser.db")).value("SELECT count(*) FROM pragma_table_info('Vokjournal')"),
+        "58");
+    EXPECT_EQ(run("book journal").out, before);
+    EXPECT_EQ(run("book init").exitCode, 0) << "again, nothing to make";
+
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    const test::TestDatabase server(test::Tables::None);
+    const ToolRun refused = run(std::vector<std::string>{"book", "--db", server.uri(), "list"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("lorvane book init"), std::string::npos) << refused.err;
+    const ToolRun initialised = run(std::vector<std::string>{"book", "--db", server.uri(), "init"});
+    ASSERT_EQ(initialised.exitCode, 0) << initialised.err;
+    EXPECT_EQ(run(std::vector<std::string>{"book", "--db", server.uri(), "list"}).out, "张三\n");
+}
+
 } // namespace
 } // namespace lorvane

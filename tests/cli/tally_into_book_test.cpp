@@ -2,6 +2,7 @@
 #include "customers/file_book.h"
 #include "customers/foreign_client.h"
 #include "customers/server_book.h"
+#include "support/commit_dropping_proxy.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -258,6 +259,49 @@ TEST_F(TallyIntoBookTest, OneSlipSentTwiceAtOnceCountsOnce)
     oneSlipTwiceAtOnceCountsOnce("TolmUser.db", m_folder.path(), store);
 }
 
+// --rewrite counts the slip as the doubts suggest it; the journal keeps what the customer sent
+// beside it, and `book journal` shows both. A slip counted as sent shows as before.
+TEST_F(TallyIntoBookTest, ARewrittenSlipIsJournaledWithTheCustomersOwnText)
+{
+    const ToolRun rewritten
+        = tally("18 = 50 鼠各10\n07=5\n", {"--db", "TolmUser.db", "--customer", "李四", "--rewrite", "--zodiac-year", "2024"});
+    ASSERT_EQ(rewritten.exitCode, 0) << rewritten.err;
+    // Sent again as the customer wrote it, with or without --rewrite, it is the slip counted.
+    EXPECT_EQ(tally("18 = 50 鼠各10\n07=5\n", {"--db", "TolmUser.db", "--customer", "李四", "--zodiac-year", "2024"})
+                  .exitCode,
+        4);
+    EXPECT_EQ(tally("18 = 50 鼠各10\n07=5\n",
+                  {"--db", "TolmUser.db", "--customer", "李四", "--rewrite", "--zodiac-year", "2024"})
+                  .exitCode,
+        4);
+    const ToolRun plain = tally("09=3\n", {"--db", "TolmUser.db", "--customer", "李四"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    {
+        FileBook store;
+        ASSERT_TRUE(test::succeeded(store.openReadOnly(bookPath())));
+        const std::vector<JournalEntry> entries = valueOf(store.journal(gbk("李四")));
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].slip, gbk("18=50 鼠各10\r\n07=5\r\n"));
+        EXPECT_EQ(entries[0].originalSlip, gbk("18 = 50 鼠各10\r\n07=5\r\n"));
+        EXPECT_EQ(entries[1].originalSlip, "");
+    }
+    EXPECT_EQ(stored("李四").amounts[17], "50") << "the pair counted as meant";
+    EXPECT_EQ(stored("李四").amounts[4], "10") << "鼠 of 2024";
+    const ToolRun journal = test::runProgram(LORVANE_CLI_PATH, {"book", "journal", "--customer", "李四"}, "",
+        m_output.path(), m_folder.path());
+    ASSERT_EQ(journal.exitCode, 0) << journal.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < journal.out.size();) {
+        const std::size_t end = journal.out.find('\n', at);
+        lines.push_back(journal.out.substr(at, end - at));
+        at = end == std::string::npos ? journal.out.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2u) << journal.out;
+    EXPECT_NE(lines[0].find("\t李四\t统计\t95\t"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("\t95\t18=50 鼠各10⏎07=5\t18 = 50 鼠各10⏎07=5")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("\t3\t09=3")) << lines[1];
+}
+
 TEST(TallyIntoServerBookTest, OneSlipSentTwiceAtOnceCountsOnce)
 {
     if (!test::testServer())
@@ -286,6 +330,47 @@ TEST(TallyIntoServerBookTest, FourScriptsAtOnceLoseNothing)
     ASSERT_TRUE(test::succeeded(book.open(database.conninfo())));
     const TempFolder working;
     fourScriptsLoseNothing(database.uri(), working.path(), book);
+}
+
+// The connection breaks as the tally is committed: the tool asks the book by the entry's token and
+// says which it was, exit 0 when it is stored (nobody is led to count it again), 1 when it is not.
+TEST(TallyIntoServerBookTest, ALostAnswerToTheCommitIsAskedForAndSaid)
+{
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    if (test::testServer()->find("host=/") == std::string::npos)
+        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    const test::TestDatabase database;
+    test::CommitDroppingProxy proxy(test::serverSocketPath(*test::testServer()));
+    const std::string uri = "postgresql://lorvane@127.0.0.1:" + std::to_string(proxy.port()) + "/"
+        + database.name() + "?sslmode=disable&gssencmode=disable";
+    const TempFolder working;
+    const auto tally = [&](const std::string& slip) {
+        return test::runProgram(
+            LORVANE_CLI_PATH, {"tally", "--db", uri, "--customer", "张三"}, slip, working.path(), working.path());
+    };
+    ServerBook book;
+    ASSERT_TRUE(test::succeeded(book.open(database.conninfo())));
+
+    proxy.arm(test::CommitDroppingProxy::Drop::AfterCommit);
+    const ToolRun stored = tally("01=5\n");
+    EXPECT_EQ(proxy.fired(), 1);
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.err.find("查询后确认：这次改动已经计入用户【张三】"), std::string::npos) << stored.err;
+    EXPECT_NE(stored.out.find("01=5\n"), std::string::npos) << stored.out;
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    // Sent again, it is known as counted.
+    EXPECT_EQ(tally("01=5\n").exitCode, 4);
+
+    proxy.arm(test::CommitDroppingProxy::Drop::BeforeCommit);
+    const ToolRun lost = tally("02=7\n");
+    EXPECT_EQ(proxy.fired(), 2);
+    EXPECT_EQ(lost.exitCode, 1) << lost.err;
+    EXPECT_NE(lost.err.find("没有计入用户【张三】"), std::string::npos) << lost.err;
+    EXPECT_NE(lost.err.find("查询后确认：这次改动没有保存"), std::string::npos) << lost.err;
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    EXPECT_EQ(tally("02=7\n").exitCode, 0) << "not stored, it is counted when sent again";
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 2u);
 }
 
 } // namespace

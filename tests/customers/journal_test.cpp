@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 namespace lorvane {
 namespace {
@@ -850,6 +851,54 @@ TEST_P(JournalTest, ACopyGoesOnlyIntoABookThatHoldsNothingDecidedAsItWrites)
     EXPECT_TRUE(test::sameImage(image(), copy));
 }
 
+// What the clerk (按建议改写) or a script (--rewrite) had rewritten before counting: the entry keeps
+// the customer's own text beside the counted one, an undo of it too, and a copy of the book keeps
+// both. Every entry carries a token of its own.
+TEST_P(JournalTest, TheCustomersOwnSlipIsKeptBesideTheRewrittenOne)
+{
+    const Text li = gbk("李四");
+    BoardChange rewritten{JournalKind::Tally, gbk("18=50 鼠各10"), evening(1)};
+    rewritten.originalSlip = gbk("18 = 50 鼠各10");
+    ASSERT_TRUE(succeeded(desk().saveBoardToCustomer(boardOf(li, {{18, "50"}}, rewritten.countedSlip), rewritten)));
+    saved(li, {{18, "60"}}, gbk("18=10"), JournalKind::Tally, 2);
+    // A text that is what was counted was not rewritten.
+    BoardChange unchanged{JournalKind::Tally, gbk("01=5"), evening(3)};
+    unchanged.originalSlip = unchanged.countedSlip;
+    ASSERT_TRUE(succeeded(desk().saveBoardToCustomer(boardOf(li, {{1, "5"}}, unchanged.countedSlip), unchanged)));
+    for (int minute : {4, 5, 6})
+        ASSERT_TRUE(succeeded(desk().undoLast(li, evening(minute))));
+
+    const auto check = [&](const std::vector<JournalEntry>& entries) {
+        ASSERT_EQ(entries.size(), 6u);
+        EXPECT_EQ(entries[0].slip, gbk("18=50 鼠各10"));
+        EXPECT_EQ(entries[0].originalSlip, gbk("18 = 50 鼠各10"));
+        EXPECT_EQ(entries[1].originalSlip, "");
+        EXPECT_EQ(entries[2].originalSlip, "");
+        EXPECT_EQ(entries[5].undoes, entries[0].id);
+        EXPECT_EQ(entries[5].originalSlip, gbk("18 = 50 鼠各10")) << "an undo lists what it took back";
+        std::set<std::string> tokens;
+        for (const JournalEntry& entry : entries) {
+            EXPECT_EQ(entry.token.size(), 32u) << entry.token;
+            EXPECT_EQ(entry.token.find_first_not_of("0123456789abcdef"), std::string::npos) << entry.token;
+            tokens.insert(entry.token);
+        }
+        EXPECT_EQ(tokens.size(), entries.size()) << "no token twice";
+    };
+    check(valueOf(store().journal(li)));
+    reopen();
+    check(valueOf(store().journal(li)));
+
+    // A copy into a new book of the other kind and back keeps both texts and the tokens.
+    const BookImage original = image();
+    const BookKind other = GetParam() == BookKind::Embedded ? BookKind::Server : BookKind::Embedded;
+    BookPlace copy{other};
+    if (!copy.available())
+        return;
+    copy.replace(original);
+    EXPECT_TRUE(test::sameImage(copy.image(), original));
+    check(valueOf(copy.opened()->journal(li)));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBooks, JournalTest, test::BothBooks, test::bookKindName);
 INSTANTIATE_TEST_SUITE_P(
     EmbeddedBook, EmbeddedJournalTest, testing::Values(BookKind::Embedded), test::bookKindName);
@@ -900,10 +949,10 @@ TEST(JournalUpgradeTest, AnEarlierBookGainsTheJournalWithOpeningEntries)
 
     ForeignClient other(path);
     EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokuser')"), "52");
-    EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokjournal')"), "56");
+    EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokjournal')"), "58");
     EXPECT_EQ(
         other.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Vokjournal'"),
-        "1");
+        "2");
 }
 
 TEST(JournalUpgradeTest, ABookOnlyReadOrBusyAtTheStartGainsTheJournalLater)
@@ -967,6 +1016,77 @@ TEST(JournalUpgradeTest, AJournalTableMissingColumnsRefusesTheBookAndLeavesIt)
         << reportTexts(opened);
     store.close();
     EXPECT_EQ(readBytes(path), bytes);
+}
+
+// A journal written before the customer's own slip and the entry tokens were kept: read as it is by
+// the tool (the file untouched), and given the two columns by the first writable open, with every
+// entry as it was.
+TEST(JournalUpgradeTest, AnEarlierJournalGainsTheNewColumnsWithItsEntriesIntact)
+{
+    TempFolder folder;
+    const std::string path = folder.file("TolmUser.db");
+    const Text zhang = gbk("张三");
+    std::vector<JournalEntry> before;
+    {
+        FileBook writer;
+        ASSERT_TRUE(succeeded(writer.open(folder.path())));
+        AmountTexts amounts;
+        amounts[0] = "105";
+        ASSERT_TRUE(succeeded(test::saveReplacing(writer, zhang, amounts, "105", gbk("01=105"), tallied("01=105"))));
+        amounts[1] = "7";
+        ASSERT_TRUE(succeeded(test::saveReplacing(writer, zhang, amounts, "112", gbk("02=7"), tallied("02=7", evening(1)))));
+        ASSERT_TRUE(succeeded(writer.undoLast(zhang, evening(2))));
+        before = valueOf(writer.journal(std::nullopt));
+        ASSERT_EQ(before.size(), 3u);
+    }
+    {
+        // The journal as the version before wrote it.
+        ForeignClient other(path);
+        other.execute("DROP INDEX Vokjournal_biaoshi");
+        other.execute("ALTER TABLE Vokjournal DROP COLUMN yuandan");
+        other.execute("ALTER TABLE Vokjournal DROP COLUMN biaoshi");
+    }
+    for (JournalEntry& entry : before)
+        entry.token.clear();
+    const std::string bytes = readBytes(path);
+    {
+        FileBook reader;
+        ASSERT_TRUE(succeeded(reader.openReadOnly(path)));
+        EXPECT_TRUE(reader.hasJournal());
+        const std::vector<JournalEntry> read = valueOf(reader.journal(std::nullopt));
+        ASSERT_EQ(read.size(), 3u);
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(StoredEntry{read[i]}, StoredEntry{before[i]}) << i;
+        }
+        EXPECT_TRUE(valueOf(reader.findCountedSlip(zhang, gbk("01=105"))));
+    }
+    EXPECT_EQ(readBytes(path), bytes) << "only read, the book is not changed";
+
+    FileBook store;
+    ASSERT_TRUE(succeeded(store.open(folder.path())));
+    ForeignClient other(path);
+    EXPECT_EQ(other.value("SELECT count(*) FROM pragma_table_info('Vokjournal')"), "58");
+    EXPECT_EQ(other.value("SELECT count(*) FROM sqlite_master WHERE name = 'Vokjournal_biaoshi'"), "1");
+    std::vector<JournalEntry> after = valueOf(store.journal(std::nullopt));
+    ASSERT_EQ(after.size(), 3u);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(StoredEntry{after[i]}, StoredEntry{before[i]}) << i;
+    BoardChange rewritten = tallied("03=9", evening(3));
+    rewritten.originalSlip = gbk("3=9");
+    AmountTexts amounts;
+    amounts[0] = "105";
+    amounts[2] = "9";
+    ASSERT_TRUE(succeeded(test::saveReplacing(store, zhang, amounts, "114", gbk("03=9"), rewritten)));
+    after = valueOf(store.journal(zhang));
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[3].originalSlip, gbk("3=9"));
+    EXPECT_EQ(after[3].token.size(), 32u);
+    EXPECT_EQ(after[0].id, before[0].id);
+    EXPECT_TRUE(journalAddsUpToTheBook(path));
+    // The undone entry stays undone, and the earlier one is next.
+    const std::optional<JournalEntry> undoable = valueOf(store.lastUndoable(zhang));
+    ASSERT_TRUE(undoable);
+    EXPECT_EQ(undoable->id, after[3].id);
 }
 
 } // namespace

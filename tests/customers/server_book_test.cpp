@@ -6,6 +6,7 @@
 #include "customers/server_book.h"
 #include "customers/stored_change.h"
 #include "support/book_saves.h"
+#include "support/commit_dropping_proxy.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
 #include "support/temp_folder.h"
@@ -231,17 +232,34 @@ TEST_F(ServerBookTest, ABookThatCouldNotBeOpenedOpensOnceTheServerIsBack)
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
 }
 
-TEST_F(ServerBookTest, ANewBookGetsItsTablesAndTheDefaultCustomerOnce)
+// Opening only looks: a database without the book's tables is told to have them made, and the
+// owner's `book init` makes them (again and again without harm) with the default customer once.
+TEST_F(ServerBookTest, ANewBookGetsItsTablesFromInitAndTheDefaultCustomerOnce)
 {
+    const test::TestDatabase fresh(test::Tables::None);
+    ServerBook early;
+    const Status refused = early.open(fresh.conninfo());
+    EXPECT_TRUE(refused.has(notices::BookNotInitialised)) << reportTexts(refused);
+    EXPECT_NE(reportTexts(refused).find("vokuser, vokjournal"), std::string::npos) << reportTexts(refused);
+    EXPECT_NE(reportTexts(refused).find("lorvane book init"), std::string::npos) << reportTexts(refused);
+    EXPECT_TRUE(early.listNames().has(notices::BookNotInitialised));
+    {
+        pq::Connection other(fresh.conninfo());
+        EXPECT_EQ(other.run("SELECT 1 FROM pg_class WHERE relname LIKE 'vok%'").rows(), 0)
+            << "opening made nothing";
+    }
+
+    ASSERT_TRUE(succeeded(initialiseServerBook(fresh.conninfo())));
+    ASSERT_TRUE(succeeded(initialiseServerBook(fresh.conninfo())));
+    // The book that could not open opens with its next command.
+    EXPECT_EQ(valueOf(early.listNames()), TextList{gbk("张三")});
     {
         ServerBook first;
-        ASSERT_TRUE(succeeded(first.open(m_place.conninfo())));
+        ASSERT_TRUE(succeeded(first.open(fresh.conninfo())));
         EXPECT_FALSE(first.isEmbeddedFile());
-        ServerBook second;
-        ASSERT_TRUE(succeeded(second.open(m_place.conninfo())));
-        EXPECT_EQ(valueOf(second.listNames()), TextList{gbk("张三")});
+        EXPECT_EQ(valueOf(first.listNames()), TextList{gbk("张三")});
     }
-    pq::Connection other(m_place.conninfo());
+    pq::Connection other(fresh.conninfo());
     const pq::Result columns
         = other.run("SELECT string_agg(column_name::text || ' ' || data_type::text, ', ' "
                     "ORDER BY ordinal_position)::bytea FROM information_schema.columns "
@@ -254,11 +272,15 @@ TEST_F(ServerBookTest, ANewBookGetsItsTablesAndTheDefaultCustomerOnce)
     EXPECT_EQ(name.bytes(0, 0), gbk("张三"));
     EXPECT_EQ(name.bytes(0, 1), "");
     EXPECT_FALSE(name.isNull(0, 1));
+    EXPECT_EQ(other.run("SELECT 1 FROM pg_indexes WHERE indexname IN "
+                        "('vokuser_yonghu_unique', 'vokjournal_biaoshi')")
+                  .rows(),
+        2);
 }
 
 // A book whose customers were written before its journal (by an earlier tool, or restored without
-// it) gains the journal with an opening entry for each customer that holds something, as the
-// embedded book does.
+// it) is refused until its owner runs init, which adds the journal with an opening entry for each
+// customer that holds something, as the embedded book does.
 TEST_F(ServerBookTest, ABookWithoutItsJournalGainsItWithOpeningEntries)
 {
     {
@@ -274,6 +296,8 @@ TEST_F(ServerBookTest, ABookWithoutItsJournalGainsItWithOpeningEntries)
                 gbk("李四")});
     }
     ServerBook book;
+    EXPECT_TRUE(book.open(m_place.conninfo()).has(notices::BookNotInitialised));
+    ASSERT_TRUE(succeeded(initialiseServerBook(m_place.conninfo())));
     ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
     const std::vector<JournalEntry> entries = valueOf(book.journal(std::nullopt));
     ASSERT_EQ(entries.size(), 1u);
@@ -282,7 +306,139 @@ TEST_F(ServerBookTest, ABookWithoutItsJournalGainsItWithOpeningEntries)
     EXPECT_EQ(entries[0].deltas[0], 5);
     EXPECT_EQ(entries[0].deltas[48], -2);
     EXPECT_EQ(entries[0].slip, "s");
+    EXPECT_EQ(entries[0].token.size(), 32u);
     EXPECT_FALSE(valueOf(book.lastUndoable(gbk("李四")))) << "an opening entry is no command to take back";
+}
+
+// A journal made before the customer's own slip and the entry tokens: refused as missing those
+// columns, not taken as a broken book, until init adds them; every entry stays as it was.
+TEST_F(ServerBookTest, AnEarlierJournalGainsTheNewColumnsAtInitWithItsEntriesIntact)
+{
+    std::vector<JournalEntry> before;
+    {
+        ServerBook first;
+        ASSERT_TRUE(succeeded(first.open(m_place.conninfo())));
+        ASSERT_TRUE(succeeded(test::saveReplacing(first, gbk("张三"), AmountTexts{"5"}, "5", "01=5", tallied("01=5"))));
+        ASSERT_TRUE(succeeded(first.undoLast(gbk("张三"), evening(1))));
+        before = valueOf(first.journal(std::nullopt));
+        ASSERT_EQ(before.size(), 2u);
+    }
+    pq::Connection other(m_place.conninfo());
+    other.execute("ALTER TABLE vokjournal DROP COLUMN yuandan, DROP COLUMN biaoshi");
+    for (JournalEntry& entry : before)
+        entry.token.clear();
+    ServerBook book;
+    const Status refused = book.open(m_place.conninfo());
+    EXPECT_TRUE(refused.has(notices::BookNotInitialised)) << reportTexts(refused);
+    EXPECT_NE(reportTexts(refused).find("vokjournal.yuandan, vokjournal.biaoshi"), std::string::npos)
+        << reportTexts(refused);
+    ASSERT_TRUE(succeeded(initialiseServerBook(m_place.conninfo())));
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
+    const std::vector<JournalEntry> after = valueOf(book.journal(std::nullopt));
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(StoredEntry{after[i]}, StoredEntry{before[i]}) << i;
+    BoardChange rewritten = tallied("03=9", evening(2));
+    rewritten.originalSlip = gbk("3=9");
+    ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("张三"), AmountTexts{}, "", "03=9", rewritten)));
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).back().originalSlip, gbk("3=9"));
+}
+
+// The clerks' roles may read and write rows and nothing more: once the owner made the tables, such
+// a role lists, adds, tallies and undoes; before, it is told to have init run.
+TEST_F(ServerBookTest, AClerkWhoMayOnlyReadAndWriteRowsWorksOnceTheOwnerMadeTheTables)
+{
+    const test::TestDatabase fresh(test::Tables::None);
+    const std::string clerk = "clerk_" + fresh.name();
+    pq::Connection admin(test::testServer().value());
+    admin.execute(("CREATE ROLE " + clerk + " LOGIN").c_str());
+    struct RoleGone {
+        std::string conninfo;
+        std::string role;
+        ~RoleGone()
+        {
+            try {
+                pq::Connection(conninfo).execute(("DROP OWNED BY " + role).c_str());
+                pq::Connection(test::testServer().value()).execute(("DROP ROLE " + role).c_str());
+            } catch (const pq::Error&) {
+            }
+        }
+    } gone{fresh.conninfo(), clerk};
+    pq::Connection owner(fresh.conninfo());
+    // As PostgreSQL 15 and later have it for every new database.
+    owner.execute("REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+    const std::string asClerk = fresh.conninfo() + " user=" + clerk;
+
+    ServerBook early;
+    EXPECT_TRUE(early.open(asClerk).has(notices::BookNotInitialised));
+
+    ASSERT_TRUE(succeeded(initialiseServerBook(fresh.conninfo())));
+    // The grants the README shows.
+    owner.execute(("GRANT SELECT, INSERT, UPDATE, DELETE ON vokuser, vokjournal TO " + clerk).c_str());
+    owner.execute(("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + clerk).c_str());
+    EXPECT_THROW(pq::Connection(asClerk).execute("CREATE TABLE mine (a int)"), pq::Error)
+        << "the clerk's role makes nothing";
+
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(asClerk)));
+    EXPECT_EQ(valueOf(book.listNames()), TextList{gbk("张三")});
+    ASSERT_TRUE(succeeded(book.insertCustomer(gbk("王五"))));
+    EXPECT_TRUE(book.insertCustomer(gbk("王五")).has(notices::DuplicateName));
+    ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("王五"), AmountTexts{"50"}, "50", "01=50", tallied("01=50"))));
+    ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("王五"), AmountTexts{"80"}, "80", "01=30", tallied("01=30", evening(1)))));
+    const std::optional<JournalEntry> last = valueOf(book.lastUndoable(gbk("王五")));
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(succeeded(book.undoLast(gbk("王五"), evening(2), last->id)));
+    EXPECT_EQ(valueOf(book.loadCustomer(gbk("王五")))->amounts[0], "50");
+    ASSERT_TRUE(succeeded(book.renameCustomer(gbk("王五"), gbk("王六"))));
+    EXPECT_EQ(valueOf(book.journal(gbk("王六"))).size(), 3u);
+    EXPECT_TRUE(valueOf(book.findCountedSlip(gbk("王六"), "01=50")));
+    // The window that opened before init opens with its next command.
+    EXPECT_EQ(valueOf(early.listNames()), (TextList{gbk("张三"), gbk("王六")}));
+}
+
+// The connection breaks around COMMIT, the answer lost: the book asks by the entry's token whether
+// it was stored, and says which, so that nobody counts the slip again.
+TEST_F(ServerBookTest, ALostAnswerToACommitIsAskedForByTheEntrysToken)
+{
+    const std::string server = test::testServer().value();
+    if (server.find("host=/") == std::string::npos)
+        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    test::CommitDroppingProxy proxy(test::serverSocketPath(server));
+    const std::string viaProxy = "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=lorvane dbname="
+        + databaseName() + " sslmode=disable gssencmode=disable";
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(viaProxy)));
+    const Text zhang = gbk("张三");
+
+    proxy.arm(test::CommitDroppingProxy::Drop::AfterCommit);
+    const auto stored = test::saveReplacing(book, zhang, AmountTexts{"5"}, "5", "01=5", tallied("01=5"));
+    EXPECT_EQ(proxy.fired(), 1);
+    ASSERT_TRUE(succeeded(stored)) << reportTexts(stored);
+    ASSERT_TRUE(*stored);
+    EXPECT_TRUE(stored.has(notices::StoredDespiteLostAnswer)) << reportTexts(stored);
+    EXPECT_NE(reportTexts(stored).find("已经计入用户【张三】"), std::string::npos) << reportTexts(stored);
+    std::vector<JournalEntry> entries = valueOf(book.journal(std::nullopt));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].token, (*stored)->entry.token);
+    EXPECT_EQ(entries[0].id, (*stored)->entry.id);
+    EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "5");
+
+    proxy.arm(test::CommitDroppingProxy::Drop::BeforeCommit);
+    const auto lost = test::saveReplacing(book, zhang, AmountTexts{"9"}, "9", "01=4", tallied("01=4", evening(1)));
+    EXPECT_EQ(proxy.fired(), 2);
+    EXPECT_FALSE(lost.ok());
+    EXPECT_TRUE(lost.has(notices::NotStoredAnswerLost)) << reportTexts(lost);
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "5");
+
+    // An undo whose answer is lost is asked for the same way.
+    proxy.arm(test::CommitDroppingProxy::Drop::AfterCommit);
+    const auto undone = book.undoLast(zhang, evening(2));
+    ASSERT_TRUE(succeeded(undone)) << reportTexts(undone);
+    EXPECT_TRUE(undone.has(notices::StoredDespiteLostAnswer));
+    EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "");
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 2u);
 }
 
 // Needs no server: the place cannot be reached.

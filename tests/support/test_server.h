@@ -5,6 +5,7 @@
 // own, made fresh and dropped after, so tests can run side by side on one server.
 
 #include "customers/pq.h"
+#include "customers/server_book.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,10 +29,14 @@ inline std::optional<std::string> testServer()
 inline constexpr const char* NoTestServer
     = "LORVANE_TEST_PG is not set: the server book is not tested (./test.sh starts a server and sets it)";
 
+// Whether a test database gets the book's tables (`lorvane book init`) or starts empty.
+enum class Tables { Made, None };
+
 class TestDatabase {
 public:
-    // Needs testServer(); throws pq::Error when the server refuses.
-    TestDatabase()
+    // Needs testServer(); throws pq::Error when the server refuses. The book's tables are made in
+    // it, as its owner makes them, unless `Tables::None`.
+    explicit TestDatabase(Tables tables = Tables::Made)
         : m_server(testServer().value_or(""))
     {
         static std::atomic<int> counter{0};
@@ -41,6 +46,8 @@ public:
             + std::to_string(seed() % 1000000);
         pq::Connection admin(m_server);
         admin.execute(("CREATE DATABASE " + m_name).c_str());
+        if (tables == Tables::Made && !initialiseServerBook(conninfo()).ok())
+            throw pq::Error("", "the test book's tables could not be made");
     }
     ~TestDatabase()
     {

@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "customers/file_book.h"
 #include "customers/foreign_client.h"
 
 #include "ui/audit_window.h"
@@ -58,6 +59,28 @@ TEST_F(SlipRewriteTest, AcceptedRewriteIsCountedAsTheCustomerMeantIt)
     EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), QStringLiteral("90"));
     // Counted once: only the question of the first tally was asked.
     EXPECT_EQ(m_prompter.messages.size(), 1u);
+}
+
+// The journal keeps what the customer sent beside the rewritten slip that was counted; a slip
+// counted as sent has nothing beside it.
+TEST_F(SlipRewriteTest, AcceptedRewriteIsJournaledBesideTheCustomersOwnText)
+{
+    type(SlipBox, QStringLiteral("18 = 50 鼠各10"));
+    m_prompter.chosen = {3};
+    click(TallyButton);
+    type(SlipBox, QStringLiteral("07=5"));
+    click(TallyButton);
+
+    FileBook book;
+    ASSERT_TRUE(book.openReadOnly(bookPath()).ok());
+    const Outcome<std::vector<JournalEntry>> entries = book.journal(gbk("张三"));
+    ASSERT_TRUE(entries.ok());
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].slip, gbk("18=50 鼠各10"));
+    EXPECT_EQ((*entries)[0].originalSlip, gbk("18 = 50 鼠各10"));
+    EXPECT_EQ((*entries)[0].totalChange(), 90);
+    EXPECT_EQ((*entries)[1].slip, gbk("07=5"));
+    EXPECT_EQ((*entries)[1].originalSlip, "");
 }
 
 // 计入 and 不计入 still do as they did: the slip as read, or nothing.
