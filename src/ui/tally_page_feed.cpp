@@ -164,9 +164,11 @@ void TallyPage::takeIncoming(const Text& slip)
     const SlipSender sender = slipSender(slip, m_book.entries(),
         tableWords(m_settings.zodiacYearInForce(m_services.clock), settings.keywords, settings.taughtWords));
     // The sender's board first: loading it puts his last slip in the box, which this one replaces.
-    if (sender.known) {
-        const int row = m_book.positionOf(BoardOwner::customer(sender.name));
-        if (row > 0 && row != selectedCustomerRow()) {
+    // A sender the book does not know is nobody on the list: the slip goes to the total entry,
+    // where 统计 stores nothing, rather than onto the board of whoever was selected before.
+    if (!sender.name.empty()) {
+        const int row = sender.known ? m_book.positionOf(BoardOwner::customer(sender.name)) : 0;
+        if (row >= 0 && row != selectedCustomerRow()) {
             {
                 const QSignalBlocker quiet(m_customers);
                 m_customers->setCurrentRow(row);
@@ -195,7 +197,10 @@ void TallyPage::showSender(const Text& name, bool known)
 void TallyPage::showWaiting(bool refused)
 {
     const std::size_t waiting = m_feed.waiting();
-    m_waitingLabel->setText(waiting == 0 ? QString() : QStringLiteral("待统计 %1").arg(waiting));
+    // A slip refused must not pass unseen: the label says so until the line moves.
+    m_waitingLabel->setText(waiting == 0 ? QString()
+            : refused                    ? QStringLiteral("已满 %1").arg(waiting)
+                                         : QStringLiteral("待统计 %1").arg(waiting));
     m_waitingLabel->setToolTip(refused
             ? fromGbk(Report(notices::SlipsWaitingFull, {integerToText(static_cast<std::int64_t>(waiting))}).text())
             : QString());

@@ -251,11 +251,13 @@ TEST_F(ChatSlipsTest, AnUnknownSenderIsAddedWithOneClick)
 {
     writeBook({"老王"});
     start();
+    chooseCustomer(1);
     QGuiApplication::clipboard()->setText(QStringLiteral("小李 21:03\n07=50"));
     // 粘贴单子 finds the sender as a copy from the chat does.
     click(QStringLiteral("A超级按钮_粘贴单子"));
     EXPECT_EQ(textOf(SlipBox), QStringLiteral("小李 21:03\n07=50"));
     EXPECT_EQ(textOf(SenderLabel), QStringLiteral("小李"));
+    // Not 老王's slip: it waits on the total entry, where 统计 stores nothing.
     EXPECT_EQ(selectedEntry(), QStringLiteral("★总单★"));
     ASSERT_TRUE(control<QPushButton>(AddSender)->isVisible());
 
