@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -365,7 +366,11 @@ TEST_F(ChatSlipsTest, EveryFrequentButtonAnswersToItsKey)
     press(QKeySequence(Qt::CTRL | Qt::Key_F));
     auto* find = control<QLineEdit>(QStringLiteral("A编辑框_找用户"));
     EXPECT_TRUE(find->hasFocus());
-    QTest::keyClicks(find, QStringLiteral("陈"));
+    // Chinese is typed through an input method, which hands the box the characters chosen.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("陈"));
+    QApplication::sendEvent(find, &typed);
+    EXPECT_EQ(find->text(), QStringLiteral("陈"));
     EXPECT_EQ(control<QListWidget>(TallyList)->currentRow(), 2);
     EXPECT_EQ(selectedEntry(), QStringLiteral("★总单★"));
     QTest::keyClick(find, Qt::Key_Return);
