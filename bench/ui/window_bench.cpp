@@ -159,6 +159,8 @@ void BM_ClipboardToSlipShown(benchmark::State& state)
     const auto customers = static_cast<int>(state.range(0));
     for (int i = 0; i < customers; ++i)
         (void)book->addCustomer(utf8ToGbk("客" + std::to_string(i)));
+    // The clipboard outlives the window: a message an earlier run left there is not new.
+    QGuiApplication::clipboard()->clear();
     w.control<QCheckBox>(QStringLiteral("A选择框_监听剪贴板"))->click();
     auto* slipBox = w.control<QPlainTextEdit>(QStringLiteral("A编辑框_单子"));
     auto* clearSlip = w.control<QPushButton>(QStringLiteral("A超级按钮_清单"));
@@ -181,8 +183,13 @@ void BM_ClipboardToSlipShown(benchmark::State& state)
         state.PauseTiming();
         const bool shown = slipBox->toPlainText() == bets[static_cast<qsizetype>(turn % 2)]
             && list->currentItem() != nullptr && message.startsWith(list->currentItem()->text());
-        if (!shown)
-            state.SkipWithError("the slip did not come in for its sender");
+        if (!shown) {
+            const std::string why = ("the slip did not come in for its sender: " + slipBox->toPlainText()
+                + QStringLiteral(" / ") + (list->currentItem() != nullptr ? list->currentItem()->text() : QString()))
+                                        .toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
         ++turn;
         state.ResumeTiming();
     }
