@@ -4,13 +4,18 @@
 #include "support/fakes.h"
 #include "support/slip_generator.h"
 #include "tally/tally_engine.h"
+#include "text/gbk.h"
 #include "ui/audit_window.h"
+#include "ui/book_model.h"
 #include "ui/clipboard.h"
 #include "ui/gbk_bridge.h"
 #include "ui/main_window.h"
 #include "ui/tally_page.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QListWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -143,6 +148,53 @@ void BM_AuditWindowRefreshed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AuditWindowRefreshed)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// From a chat message copied in another program to its slip shown in the box and its sender
+// selected and painted, with 监听剪贴板 on and state.range(0) customers in the book. The senders
+// take turns, so that each copy is a new text.
+void BM_ClipboardToSlipShown(benchmark::State& state)
+{
+    Window w;
+    auto* book = w.window.findChild<ui::BookModel*>();
+    const auto customers = static_cast<int>(state.range(0));
+    for (int i = 0; i < customers; ++i)
+        (void)book->addCustomer(utf8ToGbk("客" + std::to_string(i)));
+    // The clipboard outlives the window: a message an earlier run left there is not new.
+    QGuiApplication::clipboard()->clear();
+    w.control<QCheckBox>(QStringLiteral("A选择框_监听剪贴板"))->click();
+    auto* slipBox = w.control<QPlainTextEdit>(QStringLiteral("A编辑框_单子"));
+    auto* clearSlip = w.control<QPushButton>(QStringLiteral("A超级按钮_清单"));
+    auto* list = w.control<QListWidget>(QStringLiteral("A列表框_用户"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QStringList messages{QStringLiteral("客%1：\n鼠各10 07=50").arg(customers / 2),
+        QStringLiteral("客%1 21:03\n龙马各20").arg(customers - 1)};
+    const QStringList bets{QStringLiteral("鼠各10 07=50"), QStringLiteral("龙马各20")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearSlip->click();
+        QCoreApplication::processEvents();
+        const QString& message = messages[static_cast<qsizetype>(turn % 2)];
+        state.ResumeTiming();
+
+        clipboard->setText(message);
+        QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        const bool shown = slipBox->toPlainText() == bets[static_cast<qsizetype>(turn % 2)]
+            && list->currentItem() != nullptr && message.startsWith(list->currentItem()->text());
+        if (!shown) {
+            const std::string why = ("the slip did not come in for its sender: " + slipBox->toPlainText()
+                + QStringLiteral(" / ") + (list->currentItem() != nullptr ? list->currentItem()->text() : QString()))
+                                        .toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        ++turn;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ClipboardToSlipShown)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // From creating the window (settings file present) to the window shown on screen.
 void BM_StartUpToShownWindow(benchmark::State& state)

@@ -43,6 +43,13 @@ const SettingKey& zodiacYearKey()
     return key;
 }
 
+// Not among the keys above either: off until the user ticks it on page 1.
+const SettingKey& watchClipboardKey()
+{
+    static const SettingKey key{gbkText("设置参数"), gbkText("监听剪贴板"), {}};
+    return key;
+}
+
 // The section of the taught words, one key a word. Never written at creation or repair: without
 // it the tally counts with the table alone.
 const Text& taughtWordsSection()
@@ -74,6 +81,7 @@ const std::vector<std::string>& knownNames()
             all.push_back(gbkToUtf8(k.key));
         }
         all.push_back(gbkToUtf8(zodiacYearKey().key));
+        all.push_back(gbkToUtf8(watchClipboardKey().key));
         all.push_back(gbkToUtf8(taughtWordsSection()));
         return all;
     }();
@@ -155,6 +163,7 @@ SettingsValues valuesOf(const IniDocument& document)
     values.settlementOdds = read(SettlementOdds);
     values.zodiacYear = validZodiacYearValue(document.read(zodiacYearKey().section, zodiacYearKey().key));
     values.taughtWords = taughtWordsOf(document);
+    values.watchClipboard = document.read(watchClipboardKey().section, watchClipboardKey().key) == trueText();
     return values;
 }
 
@@ -286,6 +295,12 @@ Status SettingsStore::writeRiskRebate(std::string_view rebate)
 {
     const auto& keys = settingKeys();
     return writeSetting(keys[Rebate].section, keys[Rebate].key, rebate);
+}
+
+Status SettingsStore::writeWatchClipboard(bool on)
+{
+    const SettingKey& key = watchClipboardKey();
+    return writeSetting(key.section, key.key, on ? trueText() : falseText());
 }
 
 Text SettingsStore::zodiacYearSetting() const

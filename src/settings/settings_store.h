@@ -26,6 +26,9 @@ struct SettingsValues {
     // 类别词: every key a word, its value the meaning, in file order. Held as the file has them,
     // also those the tally cannot count (checkTaughtWord tells which), so that the page shows them.
     TaughtWords taughtWords;
+    // 设置参数/监听剪贴板: a slip copied in a chat program comes into the slip box by itself. Off
+    // unless the file says "真"; a new file does not get the key.
+    bool watchClipboard = false;
 
     bool operator==(const SettingsValues&) const = default;
 };
@@ -70,6 +73,8 @@ public:
     // 风险参数/赔率 and 风险参数/回水, stored as typed.
     [[nodiscard]] Status writeRiskOdds(std::string_view odds);
     [[nodiscard]] Status writeRiskRebate(std::string_view rebate);
+    // 监听剪贴板, written at once as "真" or "假".
+    [[nodiscard]] Status writeWatchClipboard(bool on);
     // 生肖年份 as the file says now, checked: empty, a year from 1900 to 2100, or "自动".
     Text zodiacYearSetting() const;
 

@@ -11,6 +11,7 @@
 #include "ui/customers_page.h"
 #include "ui/designed_page.h"
 #include "ui/help_page.h"
+#include "ui/page_keys.h"
 #include "ui/risk_page.h"
 #include "ui/settings_model.h"
 #include "ui/settings_page.h"
@@ -81,6 +82,18 @@ MainWindow::MainWindow(WindowServices services, const QString& programDir, QWidg
     m_tabs->addPage(m_updatePage, QStringLiteral(" 升　　级 "));
     m_tabs->addPage(m_helpPage, QStringLiteral(" 帮　　助 "));
     m_tabs->setCurrentIndex(0);
+    // Ctrl+1 … Ctrl+6 bring the pages to the front, except while a download holds them all still.
+    for (int page = 0; page < m_tabs->count(); ++page) {
+        const PageKey key = keys::page(page);
+        m_tabs->setTabToolTip(page, key.caption);
+        onKeys(this, key, [this, page] {
+            if (m_tabs->isEnabled())
+                m_tabs->setCurrentIndex(page);
+        });
+    }
+    // 监听剪贴板 is a setting like any other: the settings model keeps it, and page 1 follows it.
+    connect(m_tallyPage, &TallyPage::watchClipboardChosen, this,
+        [this](bool on) { showReports(m_services.prompter, m_settings->setWatchClipboard(on).reports()); });
 
     // While the download runs no page can be used; the window itself can still be closed.
     connect(m_updatePage, &UpdatePage::downloadStarted, m_tabs, [this] { m_tabs->setEnabled(false); });

@@ -121,6 +121,17 @@ Status SettingsModel::setSettlementOdds(const Text& odds)
     return checked;
 }
 
+Status SettingsModel::setWatchClipboard(bool on)
+{
+    Status written = m_file.writeWatchClipboard(on);
+    if (on != m_values.watchClipboard) {
+        SettingsValues inForce = m_values;
+        inForce.watchClipboard = on;
+        replace(std::move(inForce));
+    }
+    return doneSaying(std::move(written.reports()));
+}
+
 int SettingsModel::zodiacYearInForce(const Clock& clock) const
 {
     return lorvane::zodiacYearInForce(m_values.zodiacYear, clock);

@@ -45,6 +45,10 @@ public:
     // take them is in the outcome's reports, which then succeeds.
     Status setSettlementOdds(const Text& odds);
 
+    // 监听剪贴板: in force at once and written to the file; a file that does not take it is said in
+    // the outcome's reports, and the choice holds until the program ends.
+    Status setWatchClipboard(bool on);
+
     // The lunar year whose signs and elements count now.
     int zodiacYearInForce(const Clock& clock) const;
 

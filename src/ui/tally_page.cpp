@@ -142,6 +142,9 @@ TallyPage::TallyPage(
     connect(&m_board, &BoardModel::ownerChanged, m_elsewhere, &QLabel::clear);
     connect(&m_settings, &SettingsModel::changed, this,
         [this] { m_panel->showZodiacYear(m_settings.zodiacYearInForce(m_services.clock)); });
+
+    addSlipFeed();
+    addKeys({clearAll, copy, totalSlip, paste, undo});
 }
 
 TallyPage::~TallyPage()
@@ -899,8 +902,7 @@ void TallyPage::clearSlip()
 
 void TallyPage::pasteSlip()
 {
-    takeSlipFromBox();
-    m_board.setSlip(m_services.clipboard.text());
+    takeIncoming(m_services.clipboard.text());
 }
 
 void TallyPage::copyResultText()

@@ -5,6 +5,7 @@
 #include "customers/slip_counting.h"
 #include "tally/tally_slip.h"
 #include "ui/designed_page.h"
+#include "ui/slip_feed.h"
 #include "ui/window_services.h"
 
 #include <QFutureWatcher>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -65,6 +67,10 @@ signals:
     void tallyFinished();
     // A tally with doubts waits in the audit window for 计入 or 不计入.
     void tallyHeld();
+    // 监听剪贴板 ticked or unticked by the user; the settings keep it and say so back.
+    void watchClipboardChosen(bool on);
+    // A slip from the chat is in the box, its sender selected (or offered, or none).
+    void slipArrived();
 
 private:
     void showCustomerNames(bool afterChange);
@@ -134,6 +140,39 @@ private:
     void copyResultText();
 
     int selectedCustomerRow() const;
+
+    // Slips straight from the chat, the sender found by name, and the keys (tally_page_feed.cpp).
+    struct KeyedButtons {
+        QPushButton* clearAll;
+        QPushButton* copy;
+        QPushButton* totalSlip;
+        QPushButton* paste;
+        QPushButton* undo;
+    };
+    void addSlipFeed();
+    void addKeys(const KeyedButtons& buttons);
+    void followWatchSetting();
+    void clipboardChanged();
+    // The box is free for a slip: empty, or holding one counted, and no tally under way.
+    bool boxFree() const;
+    // Brings the next waiting slip in once the box is free; looked at after the events that free it.
+    void feedWaiting();
+    // Puts a slip from the chat or the clipboard in the box, its known sender selected first.
+    void takeIncoming(const Text& slip);
+    void showSender(const Text& name, bool known);
+    void showWaiting(bool refused);
+    void addSender();
+    void findCustomer(const QString& typed);
+
+    SlipFeed m_feed;
+    QCheckBox* m_watchBox = nullptr;
+    QLabel* m_waitingLabel = nullptr;
+    QLabel* m_senderLabel = nullptr;
+    QPushButton* m_addSender = nullptr;
+    QLineEdit* m_find = nullptr;
+    Text m_shownSender;
+    bool m_watching = false;
+    bool m_feedLooked = false;
 
     WindowServices m_services;
     BoardModel& m_board;

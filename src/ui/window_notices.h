@@ -24,6 +24,14 @@ inline constexpr std::string_view CountForOld = "统计给【%1】";
 inline constexpr std::string_view TakeToNew = "带到【%1】";
 inline constexpr std::string_view DropSlip = "放弃这张单子";
 
+// 全清 pressed by its key while the slip box holds a slip not yet counted: a key is pressed by
+// accident more easily than a button is clicked.
+inline constexpr Notice ClearWithSlipWaiting{MessageIcon::Question, "全清",
+    "单子框里的单子还没有统计。\r\n仍然清空所有号码的金额吗？（单子留在框里）"};
+
+// %1: how many slips wait. A slip copied while that many wait is not taken.
+inline constexpr Notice SlipsWaitingFull{MessageIcon::Warning, "待统计", "已有 %1 张单子等着统计，刚复制的单子没有收进来。"};
+
 // %1: the text as typed ("?" where a character has no GBK form); %2: the first such character's
 // place, counted from 1; %3: its code point ("U+1F436").
 inline constexpr Notice TextNotInGbk{MessageIcon::Warning, "无法保存",

@@ -215,6 +215,34 @@ TEST(SettingsStoreTest, onlyTrueTextTurnsBracketFilterOn)
     }
 }
 
+// 监听剪贴板 is off in a new file, which does not get the key; written at once, kept in place, and
+// only "真" turns it on.
+TEST(SettingsStoreTest, watchClipboardIsOffUntilTickedAndWrittenAtOnce)
+{
+    TempFolder folder;
+    SettingsStore store(settingsFilePath(folder.path()));
+    ASSERT_TRUE(store.loadSettings());
+    EXPECT_FALSE(store.loadSettings()->watchClipboard);
+    EXPECT_EQ(readBytes(store.filePath()), gbkText(NewFile).bytes());
+
+    ASSERT_TRUE(store.writeWatchClipboard(true));
+    EXPECT_EQ(readBytes(store.filePath()),
+        gbkText("[风险参数]\r\n赔率=40\r\n回水=10\r\n[设置参数]\r\n关键字=号.数.码.买.下.压\r\n过滤括号内容=真\r\n"
+                "统计后自动清空单子=真\r\n监听剪贴板=真\r\n[用户中心]\r\n结算赔率=40\r\n")
+            .bytes());
+    EXPECT_TRUE(store.loadSettings()->watchClipboard);
+    ASSERT_TRUE(store.writeWatchClipboard(false));
+    EXPECT_FALSE(store.loadSettings()->watchClipboard);
+    EXPECT_NE(readBytes(store.filePath()).find(gbkText("监听剪贴板=假\r\n[用户中心]").bytes()), std::string::npos);
+
+    for (const char* value : {"1", "true", "", "真真"}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(settingsOfContent(gbkText(std::string("[设置参数]\r\n监听剪贴板=") + value + "\r\n").bytes())
+                         .watchClipboard);
+    }
+    EXPECT_TRUE(settingsOfContent(gbkText("[设置参数]\r\n监听剪贴板=真\r\n").bytes()).watchClipboard);
+}
+
 TEST(SettingsStoreTest, keywordPreview)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -95,11 +95,27 @@ public:
     std::deque<std::optional<Text>> answers;
 };
 
+// A clipboard another program may change: `copyElsewhere` is what a chat program's copy does.
 class FakeClipboard : public Clipboard {
 public:
     Text text() const override { return content; }
-    void setText(const Text& text) override { content = text; }
+    void watch(std::function<void()> changed) override { watcher = std::move(changed); }
+    void copyElsewhere(const Text& text)
+    {
+        content = text;
+        if (watcher)
+            watcher();
+    }
     Text content;
+    std::function<void()> watcher;
+
+protected:
+    void put(const Text& text) override
+    {
+        content = text;
+        if (watcher)
+            watcher();
+    }
 };
 
 // Records the programs the self-update would start, and starts none.
