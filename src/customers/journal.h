@@ -41,7 +41,12 @@ struct JournalEntry {
     AmountChanges deltas{};
     std::int64_t undoes = 0; // for an undo: the id of the entry it undid; otherwise 0
 
+    // The sum of the 49 changes, worked out without overflow: the text is exact whatever the
+    // changes hold (a journal another program wrote may hold any 64-bit number); the number is
+    // that sum held to the 64-bit range.
     std::int64_t totalChange() const;
+    // With a "+" in front of a sum above 0 when `signedAbove` (as the undo question shows it).
+    Text totalChangeText(bool signedAbove = false) const;
 };
 
 // What a save of the board is, for its journal entry.
