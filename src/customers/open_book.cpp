@@ -100,7 +100,10 @@ Outcome<std::unique_ptr<BookStore>> openBookAt(const std::string& fileOrUri, Boo
     Status opened = access == BookAccess::ReadOnly ? file->openReadOnly(fileOrUri) : file->openAt(fileOrUri);
     if (!opened)
         return Outcome<std::unique_ptr<BookStore>>::failed(std::move(opened.reports()));
-    return Outcome<std::unique_ptr<BookStore>>(std::unique_ptr<BookStore>(std::move(file)));
+    Outcome<std::unique_ptr<BookStore>> book(std::unique_ptr<BookStore>(std::move(file)));
+    for (Report& warning : opened.reports())
+        book.report(std::move(warning));
+    return book;
 }
 
 } // namespace lorvane
