@@ -1,7 +1,9 @@
+#include "customers/book_checks.h"
 #include "customers/customer_desk.h"
+#include "customers/file_book.h"
 #include "customers/journal.h"
 #include "customers/server_book.h"
-#include "customers/file_book.h"
+#include "customers/sqlite.h"
 #include "support/book_saves.h"
 #include "support/test_server.h"
 #include "text/gbk.h"
@@ -356,6 +358,7 @@ BENCHMARK(BM_FourScriptsTallyIntoOneServerCustomer)->Unit(benchmark::kMillisecon
 // opening of the book, whose structure check reads every page, the journal's too.
 void BM_OpenBookWithA100kJournal(benchmark::State& state)
 {
+    journalBook();
     for (auto _ : state) {
         FileBook store;
         if (!store.openReadOnly(journalBook().file()))
@@ -366,6 +369,7 @@ BENCHMARK(BM_OpenBookWithA100kJournal)->Unit(benchmark::kMillisecond);
 
 void BM_WindowOpensBookWithA100kJournal(benchmark::State& state)
 {
+    journalBook();
     for (auto _ : state) {
         FileBook store;
         if (!store.open(journalBook().dir()))
@@ -386,6 +390,7 @@ const JournalBook& largeBook()
 void BM_OpenTenThousandCustomersWithA100kJournal(benchmark::State& state)
 {
     const bool readOnly = state.range(0) == 1;
+    largeBook();
     for (auto _ : state) {
         FileBook store;
         const Status opened = readOnly ? store.openReadOnly(largeBook().file()) : store.open(largeBook().dir());
@@ -394,6 +399,21 @@ void BM_OpenTenThousandCustomersWithA100kJournal(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenTenThousandCustomersWithA100kJournal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The journal's pass alone: every entry read once and added up per customer, then each row's 49
+// amounts compared.
+void BM_JournalCheckOfTenThousandCustomers(benchmark::State& state)
+{
+    sqlite::Database db(largeBook().file(), sqlite::OpenMode::ReadOnly);
+    for (auto _ : state) {
+        sqlite::Transaction read(db);
+        std::optional<Report> fault = checkFileBookJournal(db, Text("book"), "Vokuser", "Vokjournal");
+        if (fault)
+            state.SkipWithError("the bench book disagrees with its journal");
+        benchmark::DoNotOptimize(fault);
+    }
+}
+BENCHMARK(BM_JournalCheckOfTenThousandCustomers)->Unit(benchmark::kMillisecond);
 
 void BM_JournalOfOneCustomer(benchmark::State& state)
 {
