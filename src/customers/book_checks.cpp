@@ -58,12 +58,25 @@ public:
             {m_where, integerToText(id), Text("H" + twoDigit(number).bytes()), Text(value)});
     }
 
-    void add(std::string_view customer, int number, std::int64_t change)
+    // One look-up per entry: the customer's sums, and where their overflows are marked.
+    struct Customer {
+        Changes sums{};
+        std::uint64_t overflowed = 0;
+    };
+    Customer& of(std::string_view customer)
     {
-        Changes& sums = m_sums[std::string(customer)];
-        std::int64_t& sum = sums[static_cast<std::size_t>(number - 1)];
+        if (m_last && m_lastName == customer)
+            return *m_last;
+        m_lastName.assign(customer);
+        m_last = &m_sums[m_lastName];
+        return *m_last;
+    }
+
+    static void add(Customer& customer, int number, std::int64_t change)
+    {
+        std::int64_t& sum = customer.sums[static_cast<std::size_t>(number - 1)];
         if (__builtin_add_overflow(sum, change, &sum))
-            m_overflowed[std::string(customer)] |= 1ULL << (number - 1);
+            customer.overflowed |= 1ULL << (number - 1);
     }
 
     // Each customer's sums against the amounts of the customer's first row, read as the board
@@ -80,11 +93,11 @@ public:
             if (!seen.emplace(row.name.bytes(), true).second)
                 continue;
             const auto found = m_sums.find(row.name.bytes());
-            const Changes& sums = found == m_sums.end() ? none : found->second;
-            const auto overflowed = m_overflowed.find(row.name.bytes());
+            const Changes& sums = found == m_sums.end() ? none : found->second.sums;
+            const std::uint64_t overflowed = found == m_sums.end() ? 0 : found->second.overflowed;
             for (int n = 1; n <= NumberCount; ++n) {
                 const std::int32_t stored = toInteger(row.amounts[static_cast<std::size_t>(n - 1)]);
-                const bool over = overflowed != m_overflowed.end() && (overflowed->second >> (n - 1)) & 1U;
+                const bool over = (overflowed >> (n - 1)) & 1U;
                 const std::int64_t sum = sums[static_cast<std::size_t>(n - 1)];
                 if (!over && sum == stored)
                     continue;
@@ -98,8 +111,9 @@ public:
 
 private:
     Text m_where;
-    std::unordered_map<std::string, Changes> m_sums;
-    std::unordered_map<std::string, std::uint64_t> m_overflowed;
+    std::unordered_map<std::string, Customer> m_sums;
+    std::string m_lastName;
+    Customer* m_last = nullptr;
     std::optional<Report> m_fault;
 };
 
@@ -150,13 +164,13 @@ std::optional<Report> checkFileBookJournal(
     // The names are the schema's own, matched against the book's table names: letters only.
     sqlite::Statement entries(db, "SELECT id, yonghu" + changeColumns() + " FROM \"" + journalTable + "\"");
     while (!sums.failed() && entries.step()) {
-        const std::string_view customer = entries.view(1);
-        for (int n = 1; n <= NumberCount && !sums.failed(); ++n) {
+        JournalSums::Customer& customer = sums.of(entries.view(1));
+        for (int n = 1; n <= NumberCount; ++n) {
             if (!entries.isInteger(n + 1)) {
                 sums.notWhole(entries.integer(0), n, entries.view(n + 1));
                 break;
             }
-            sums.add(customer, n, entries.integer(n + 1));
+            JournalSums::add(customer, n, entries.integer(n + 1));
         }
     }
     return sums.compare(sums.failed() ? std::vector<CustomerRecord>() : fileRows(db, rowsTable));
@@ -214,9 +228,9 @@ std::optional<Report> checkServerBook(pq::Connection& db, const Text& where)
     {
         const pq::Result entries = db.run("SELECT yonghu" + columns + " FROM vokjournal");
         for (int row = 0; row < entries.rows(); ++row) {
-            const std::string_view customer = entries.bytes(row, 0);
+            JournalSums::Customer& customer = sums.of(entries.bytes(row, 0));
             for (int n = 1; n <= NumberCount; ++n)
-                sums.add(customer, n, entries.integer(row, n));
+                JournalSums::add(customer, n, entries.integer(row, n));
         }
     }
     const pq::Result found = db.run("SELECT yonghu" + columns + " FROM vokuser ORDER BY xuhao");
