@@ -1,7 +1,9 @@
+#include "customers/book_checks.h"
 #include "customers/customer_desk.h"
+#include "customers/file_book.h"
 #include "customers/journal.h"
 #include "customers/server_book.h"
-#include "customers/file_book.h"
+#include "customers/sqlite.h"
 #include "support/book_saves.h"
 #include "support/test_server.h"
 #include "text/gbk.h"
@@ -53,7 +55,7 @@ const Text& evenSlip()
 // shape of real ones. Written once per run, removed at exit.
 class JournalBook {
 public:
-    explicit JournalBook(int entries)
+    explicit JournalBook(int entries, int customers = Customers)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "lorvane-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -99,7 +101,7 @@ public:
         mustRun(
             db, sqlite3_prepare_v2(db, ("INSERT INTO Vokuser " + values).c_str(), -1, &customer, nullptr));
         mustRun(db, sqlite3_exec(db, "DELETE FROM Vokuser", nullptr, nullptr, nullptr));
-        for (int c = 1; c <= Customers; ++c) {
+        for (int c = 1; c <= customers; ++c) {
             const Text name = customerName(c);
             sqlite3_bind_text(
                 customer, 1, name.bytes().data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
@@ -130,14 +132,23 @@ public:
         if (modelCount == 0)
             throw std::runtime_error("the store wrote no entries");
         for (int e = 0; e < entries; ++e) {
-            const Text name = customerName(e % Customers + 1);
+            const Text name = customerName(e % customers + 1);
             sqlite3_bind_blob(
                 insert, 1, name.bytes().data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 2, e / Customers % modelCount + 1);
+            sqlite3_bind_int(insert, 2, e / customers % modelCount + 1);
             mustRun(db, sqlite3_step(insert));
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
+        // Each customer's amounts are what the entries add up to, as in a book the program kept: a
+        // book whose journal disagrees with its rows is refused on open.
+        std::string sums;
+        for (int n = 1; n <= 49; ++n) {
+            const std::string column = std::string("H") + (n < 10 ? "0" : "") + std::to_string(n);
+            sums += (n > 1 ? ", " : "") + column + " = (SELECT COALESCE(SUM(" + column
+                + "), 0) FROM Vokjournal j WHERE j.yonghu = CAST(Vokuser.yonghu AS BLOB))";
+        }
+        mustRun(db, sqlite3_exec(db, ("UPDATE Vokuser SET " + sums).c_str(), nullptr, nullptr, nullptr));
         mustRun(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
         sqlite3_close(db);
     }
@@ -347,6 +358,7 @@ BENCHMARK(BM_FourScriptsTallyIntoOneServerCustomer)->Unit(benchmark::kMillisecon
 // opening of the book, whose structure check reads every page, the journal's too.
 void BM_OpenBookWithA100kJournal(benchmark::State& state)
 {
+    journalBook();
     for (auto _ : state) {
         FileBook store;
         if (!store.openReadOnly(journalBook().file()))
@@ -357,6 +369,7 @@ BENCHMARK(BM_OpenBookWithA100kJournal)->Unit(benchmark::kMillisecond);
 
 void BM_WindowOpensBookWithA100kJournal(benchmark::State& state)
 {
+    journalBook();
     for (auto _ : state) {
         FileBook store;
         if (!store.open(journalBook().dir()))
@@ -365,6 +378,42 @@ void BM_WindowOpensBookWithA100kJournal(benchmark::State& state)
     state.counters["book_MB"] = static_cast<double>(std::filesystem::file_size(journalBook().file())) / 1e6;
 }
 BENCHMARK(BM_WindowOpensBookWithA100kJournal)->Unit(benchmark::kMillisecond);
+
+// Opening checks that the journal adds up to the rows, in one pass over each: a book of ten
+// thousand customers and a hundred thousand entries, read-only (the tool) and as the window opens it.
+const JournalBook& largeBook()
+{
+    static const JournalBook book(Entries, 10 * Customers);
+    return book;
+}
+
+void BM_OpenTenThousandCustomersWithA100kJournal(benchmark::State& state)
+{
+    const bool readOnly = state.range(0) == 1;
+    largeBook();
+    for (auto _ : state) {
+        FileBook store;
+        const Status opened = readOnly ? store.openReadOnly(largeBook().file()) : store.open(largeBook().dir());
+        if (!opened)
+            state.SkipWithError("cannot open");
+    }
+}
+BENCHMARK(BM_OpenTenThousandCustomersWithA100kJournal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The journal's pass alone: every entry read once and added up per customer, then each row's 49
+// amounts compared.
+void BM_JournalCheckOfTenThousandCustomers(benchmark::State& state)
+{
+    sqlite::Database db(largeBook().file(), sqlite::OpenMode::ReadOnly);
+    for (auto _ : state) {
+        sqlite::Transaction read(db);
+        std::optional<Report> fault = checkFileBookJournal(db, Text("book"), "Vokuser", "Vokjournal");
+        if (fault)
+            state.SkipWithError("the bench book disagrees with its journal");
+        benchmark::DoNotOptimize(fault);
+    }
+}
+BENCHMARK(BM_JournalCheckOfTenThousandCustomers)->Unit(benchmark::kMillisecond);
 
 void BM_JournalOfOneCustomer(benchmark::State& state)
 {

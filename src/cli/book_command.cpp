@@ -10,6 +10,7 @@
 #include "customers/server_book.h"
 #include "customers/settlement.h"
 #include "customers/stored_change.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "text/gbk.h"
 
@@ -33,10 +34,18 @@ int failure(std::FILE* err, const std::string& message)
 
 // Each report of a failed step on its own line, as the window would show its text; the line
 // breaks inside a notice become the tool's own.
-int reportedFailure(std::FILE* err, const Reports& reports)
+
+// Each report on its own line, as the window would show its text; the line breaks inside a notice
+// become the tool's own. Also what a book that opened still had to say (an address that lowers the check of the server).
+void warnings(std::FILE* err, const Reports& reports)
 {
     for (const Report& report : reports)
         std::fprintf(err, "lorvane book: %s\n", gbkToUtf8(replaceAll(report.text(), "\r\n", "\n")).c_str());
+}
+
+int reportedFailure(std::FILE* err, const Reports& reports)
+{
+    warnings(err, reports);
     return 1;
 }
 
@@ -60,6 +69,7 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     Outcome<std::unique_ptr<BookStore>> source = openBookAt(sourcePlace, BookAccess::ReadOnly);
     if (!source)
         return reportedFailure(err, source.reports());
+    warnings(err, source.reports());
     Outcome<BookImage> image = (*source)->readImage();
     if (!image)
         return reportedFailure(err, image.reports());
@@ -67,6 +77,7 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     Outcome<std::unique_ptr<BookStore>> target = openBookAt(targetPlace, BookAccess::ReadWrite);
     if (!target)
         return reportedFailure(err, target.reports());
+    warnings(err, target.reports());
     // Whether the target holds nothing a copy would lose is decided in the writing transaction: a
     // tally saved into it meanwhile is never wiped.
     if (const Status written = (*target)->writeImage(*image, true); !written) {
@@ -132,6 +143,35 @@ std::string oneLine(std::string_view gbk)
     return out;
 }
 
+// A name held in several rows becomes one customer, through the one journaled door.
+int mergeRows(const BookArguments& args, std::FILE* out, std::FILE* err)
+{
+    Outcome<std::unique_ptr<BookStore>> opened = openBookAt(args.database, BookAccess::ReadWrite);
+    if (!opened)
+        return reportedFailure(err, opened.reports());
+    // The warning that the name is held twice is what this command answers.
+    Reports others;
+    for (const Report& report : opened.reports()) {
+        if (!report.is(notices::NameHeldTwice))
+            others.push_back(report);
+    }
+    warnings(err, others);
+    BookStore& store = **opened;
+    const Text name = utf8ToGbk(*args.customer);
+    const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
+    if (!found)
+        return reportedFailure(err, found.reports());
+    if (!*found)
+        return failure(err, "no customer named '" + *args.customer + "'");
+    const Outcome<int> merged = store.mergeCustomer(name, SystemClock().now());
+    if (!merged)
+        return reportedFailure(err, merged.reports());
+    if (*merged == 0)
+        return cli::writeResult(out, err, "book", "'" + *args.customer + "' is held in one row; nothing merged\n");
+    return cli::writeResult(out, err, "book",
+        "merged " + std::to_string(*merged + 1) + " rows of '" + *args.customer + "' into one\n");
+}
+
 int listNames(BookStore& store, std::FILE* out, std::FILE* err)
 {
     const Outcome<TextList> names = store.listNames();
@@ -179,7 +219,7 @@ int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, st
         text += '\t';
         text += gbkToUtf8(journalKindWord(entry.kind));
         text += '\t';
-        text += std::to_string(entry.totalChange());
+        text += entry.totalChangeText().bytes();
         text += '\t';
         if (entry.originalSlip.empty() || entry.originalSlip == entry.slip) {
             text += gbkToUtf8(firstLine(entry.slip));
@@ -277,14 +317,15 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     }
 
     if (parsed.action.empty())
-        return usageError(err, "no action given: list, total, settle, journal, copy or init");
+        return usageError(err, "no action given: list, total, settle, journal, copy, init or merge");
     // A name that does not convert exactly would name another customer, or "?" in its place.
     if (parsed.customer) {
         if (const std::string refusal = nameRefusalText(*parsed.customer); !refusal.empty())
             return failure(err, refusal);
     }
     if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
-        && parsed.action != "journal" && parsed.action != "copy" && parsed.action != "init")
+        && parsed.action != "journal" && parsed.action != "copy" && parsed.action != "init"
+        && parsed.action != "merge")
         return usageError(err, "unknown action '" + parsed.action + "'");
     const bool copying = parsed.action == "copy";
     if (copying && parsed.copyTo.has_value() == parsed.copyFrom.has_value())
@@ -296,8 +337,11 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
         return usageError(err, "settle needs --number and --odds");
     if (!settling && (parsed.number || parsed.odds))
         return usageError(err, "--number and --odds belong to settle");
-    if (parsed.customer && !settling && parsed.action != "journal")
-        return usageError(err, "--customer belongs to settle and journal");
+    const bool merging = parsed.action == "merge";
+    if (merging && !parsed.customer)
+        return usageError(err, "merge needs --customer");
+    if (parsed.customer && !settling && !merging && parsed.action != "journal")
+        return usageError(err, "--customer belongs to settle, journal and merge");
     if (parsed.database.empty())
         return usageError(err, "--db needs a file name");
     if (settling) {
@@ -320,9 +364,12 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
         return initialiseBook(parsed, out, err);
     if (!isServerUri(parsed.database) && fileState(parsed.database) == FileState::Missing)
         return failure(err, "no customer book at '" + parsed.database + "'");
+    if (merging)
+        return mergeRows(parsed, out, err);
     Outcome<std::unique_ptr<BookStore>> opened = openBookAt(parsed.database, BookAccess::ReadOnly);
     if (!opened)
         return reportedFailure(err, opened.reports());
+    warnings(err, opened.reports());
     BookStore& store = **opened;
 
     if (parsed.action == "list")

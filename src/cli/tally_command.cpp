@@ -155,6 +155,8 @@ int tallyIntoBook(const IntoBook& into, TallyInput input, bool rewrite, std::FIL
     Outcome<std::unique_ptr<BookStore>> opened = openBookAt(into.database);
     if (!opened)
         return bookRefused(err, opened.reports());
+    // Opened with a warning (an address that lowers the check of the server): said, then counted.
+    showReports(prompter, opened.reports());
     BookStore& store = **opened;
     const Outcome<std::optional<CustomerRecord>> loaded = store.loadCustomer(into.customer);
     if (!loaded)
@@ -373,8 +375,9 @@ const char* usageText()
            "       lorvane book [--db FILE] copy --to postgresql://...\n"
            "       lorvane book [--db FILE] copy --from postgresql://...\n"
            "       lorvane book [--db FILE] init\n"
+           "       lorvane book [--db FILE] merge --customer NAME\n"
            "\n"
-           "Reads the customer book without changing it (copy aside). FILE is the book (default:\n"
+           "Reads the customer book without changing it (copy and merge aside). FILE is the book (default:\n"
            "TolmUser.db in the current folder), or a server book given as postgresql://...;\n"
            "a file is opened read-only and never created.\n"
            "\n"
@@ -403,6 +406,9 @@ const char* usageText()
            "  init      makes the book's tables where they are missing (on a server, by the\n"
            "            owner of the database: the clerks' roles then only read and write rows);\n"
            "            a file is created when missing\n"
+           "  merge     a name another program stored in several rows becomes one customer:\n"
+           "            the amounts of every row of NAME are added into its first row and the\n"
+           "            other rows removed, journaled as an opening entry (期初), in one step\n"
            "\n"
            "Output is UTF-8 with LF (bytes that are not GBK print as U+FFFD); NAME is UTF-8.\n"
            "Exit status: 0 on success; 1 when the book is missing or unreadable, the customer is\n"

@@ -58,8 +58,8 @@ struct JournaledChange {
     CustomerRecord record;
 };
 
-// The SUM of every amount column and of the total column over all rows, as SQLite's SUM counts
-// the stored texts, each as a whole number.
+// The sum of every amount column and of the total column over all rows, each stored text read as
+// the board reads it (toInteger), kept in 32 bits (customers/amount_sums.h).
 struct BookSums {
     std::array<std::int32_t, NumberCount> numbers{};
     std::int32_t total = 0;
@@ -106,6 +106,12 @@ public:
     // rename to a name the book holds already is refused (`DuplicateName`), decided under the lock.
     virtual Status renameCustomer(const Text& oldName, const Text& newName) = 0;
     virtual Status deleteCustomer(const Text& name) = 0;
+    // A name another program stored in several rows becomes one customer again: the amounts and
+    // totals of every row of the name (each read as the board reads it) are added into the first
+    // row, the others removed, and what the first row gained journaled as an opening entry (what the
+    // book held outside the journal, which no undo takes back), all in one transaction. The value is
+    // how many rows were merged away: 0 when the name is held once or not at all.
+    virtual Outcome<int> mergeCustomer(const Text& name, const LocalTime& time) = 0;
     // Journaled as a clear entry per customer whose row held anything.
     virtual Status clearCustomer(const Text& name, const LocalTime& time) = 0;
     virtual Status clearAll(const LocalTime& time) = 0;
@@ -138,7 +144,7 @@ public:
     // Every entry in the order written; of one customer only when a name is given.
     virtual Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer) = 0;
 
-    // All 49 sums and the total sum. A text counts as SQLite's SUM counts it.
+    // All 49 sums and the total sum. A text counts as the board reads it.
     virtual Outcome<BookSums> sumAll() = 0;
 
     // A mark that moves whenever another connection (another window, script or computer) has

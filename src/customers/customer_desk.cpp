@@ -197,12 +197,6 @@ Board boardOf(CustomerRecord&& record, const Text& name)
     return board;
 }
 
-// "+1370", "-500", "0".
-Text signedAmount(std::int64_t amount)
-{
-    return amount > 0 ? "+" + integerToText(amount) : integerToText(amount);
-}
-
 } // namespace
 
 Outcome<std::optional<SavedBoard>> CustomerDesk::saveBoardToCustomer(
@@ -278,7 +272,7 @@ std::optional<Report> CustomerDesk::undoQuestion(const Text& name)
     const JournalEntry& entry = **last;
     m_askedUndo.emplace(name, entry.id);
     return Report(notices::ConfirmUndo,
-        {name, formatTimestamp(entry.time), journalKindWord(entry.kind), signedAmount(entry.totalChange())});
+        {name, formatTimestamp(entry.time), journalKindWord(entry.kind), entry.totalChangeText(true)});
 }
 
 Outcome<Board> CustomerDesk::undoLast(const Text& name, const LocalTime& time)

@@ -95,8 +95,22 @@ inline constexpr Notice NoSuchCustomer{MessageIcon::Error, "读取失败", "没�
 // can end in a lost customer's data say so, so that nobody "repairs" it by deleting it.
 inline constexpr Notice BookCannotCreate{MessageIcon::Error, "客户数据库", "无法创建客户数据库“%1”：%2"};
 inline constexpr Notice BookCannotOpen{MessageIcon::Error, "客户数据库", "客户数据库“%1”无法打开：%2"};
+// %2 what it is instead (一个文件夹, 一个命名管道（FIFO）, 一个设备, ...).
 inline constexpr Notice BookNotAFile{
-    MessageIcon::Error, "客户数据库", "客户数据库“%1”不是一个普通文件（可能是一个文件夹），无法打开。"};
+    MessageIcon::Error, "客户数据库", "客户数据库“%1”不是一个普通文件，而是%2，无法打开。"};
+// A book another program has written so that its figures cannot be trusted; opening changes nothing.
+// BookRewritten: %2 the table, %3 what is on it (触发器, 视图, 规则), %4 its name.
+inline constexpr Notice BookRewritten{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”的表 %2 上有%3“%4”：它会在程序不知道的情况下改写或替换程序读写的数据，这个客户数据库无法使用。\r\n"
+    "程序没有改动它；请删除这个%3，或用“备份”文件夹中的副本替换客户数据库。"};
+// %2 the entry's id, %3 the column (H07), %4 the value as stored.
+inline constexpr Notice JournalNotWhole{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”的流水表 Vokjournal 中编号 %2 的记录，%3 的变动“%4”不是整数，这个客户数据库无法使用。\r\n"
+    "程序没有改动它；请勿删除它，可用“备份”文件夹中的副本替换。"};
+// %2 the customer, %3 the number, %4 the stored amount as the board reads it, %5 the journal's sum.
+inline constexpr Notice JournalDisagrees{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”中用户【%2】的 %3 号：用户表记为 %4，流水表的变动合计却是 %5，两者不符，这个客户数据库无法使用。\r\n"
+    "程序没有改动它；请勿删除它，可用“备份”文件夹中的副本替换。"};
 inline constexpr Notice BookDamaged{MessageIcon::Error, "客户数据库",
     "客户数据库“%1”已损坏或不是数据库文件，无法读取：%2\r\n"
     "程序没有改动这个文件；请勿删除它，可用“备份”文件夹中的副本替换。"};
@@ -111,9 +125,23 @@ inline constexpr Notice BookWithoutTable{
 inline constexpr Notice BookLocked{MessageIcon::Warning, "客户数据库",
     "客户数据库“%1”正被其他程序占用，无法打开：%2\r\n"
     "请关闭占用它的程序，然后重新启动本程序。"};
+// Opened all the same: %2 the name, %3 how many rows hold it, %4 how many names are held twice.
+inline constexpr Notice NameHeldTwice{MessageIcon::Warning, "客户数据库",
+    "客户数据库“%1”中用户名称【%2】占了 %3 行（共有 %4 个名称重复，可能是别的程序写入的）："
+    "程序只读写其中的第一行，其余各行的金额不算在这个用户名下。\r\n"
+    "可以用命令 lorvane book merge --customer 名称 把同名的各行合并为一行（金额相加）。"};
+// Only read, a book whose writer was killed mid-write cannot be put back to its last saved state.
+inline constexpr Notice BookNeedsAWriter{MessageIcon::Error, "客户数据库",
+    "客户数据库“%1”上次写入时被中断，旁边留下了没有完成的日志“%1-journal”；只读打开无法把它恢复到上次保存的状态。\r\n"
+    "请先用会写入的方式打开它一次（启动本程序的窗口，或运行 lorvane tally），再重试。"
+    "程序没有改动这个文件；请勿删除“-journal”文件，否则数据会损坏。"};
 // Opened all the same: the customers can be looked at.
 inline constexpr Notice BookReadOnly{
     MessageIcon::Warning, "客户数据库", "客户数据库“%1”是只读文件：可以查看数据，但所有修改都无法保存。"};
+
+// Opened all the same, as the address asked: %1 the server, %2 the sslmode the address names.
+inline constexpr Notice ServerNotChecked{MessageIcon::Warning, "客户数据库",
+    "客户数据库“%1”的地址要求 sslmode=%2：服务器的证书没有完整验证，连接可能被冒充或以明文传输。"};
 
 // A command on a book that could not be opened; %2 is the short cause.
 inline constexpr Notice BookUnusable{

@@ -4,7 +4,8 @@
 #include "board/board_operations.h"
 #include "customers/customer_notices.h"
 #include "customers/sqlite.h"
-#include "customers/sqlite_sum.h"
+#include "customers/amount_sums.h"
+#include "customers/book_checks.h"
 #include "customers/stored_change.h"
 #include "customers/whole_number.h"
 #include "platform/files.h"
@@ -48,9 +49,9 @@ struct Sql {
     std::string save;
     std::string insertWhole; // a row with all its values
     std::string load;
-    std::string sumAll;
-    std::string sumTotal;
-    std::array<std::string, NumberCount> sumNumber;
+    std::string loadAll; // every row of a name
+    std::string removeLater; // every row of a name but the first
+    std::string sumAll; // the amounts and the total of every row
 
     std::string journalCreate;
     std::string journalIndex;
@@ -107,15 +108,12 @@ const Sql& sql()
         s.insertWhole = "INSERT INTO Vokuser (" + allColumns + ") VALUES (" + wholeValues + ")";
 
         s.load = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 ORDER BY rowid LIMIT 1";
+        s.loadAll = "SELECT " + allColumns + " FROM Vokuser WHERE yonghu = ?1 ORDER BY rowid";
+        s.removeLater = "DELETE FROM Vokuser WHERE yonghu = ?1 AND rowid <> "
+                        "(SELECT MIN(rowid) FROM Vokuser WHERE yonghu = ?1)";
 
-        std::string sums;
-        for (int n = 1; n <= NumberCount; ++n) {
-            const std::string& column = names[static_cast<std::size_t>(n)];
-            s.sumNumber[static_cast<std::size_t>(n - 1)] = "SELECT SUM(" + column + ") FROM Vokuser";
-            sums += "SUM(" + column + "), ";
-        }
-        s.sumTotal = "SELECT SUM(heji) FROM Vokuser";
-        s.sumAll = "SELECT " + sums + "SUM(heji) FROM Vokuser";
+        s.sumAll = "SELECT " + joined(1, count - 1, [](const std::string& column, std::size_t) { return column; })
+            + " FROM Vokuser";
         s.allRows = "SELECT " + allColumns + " FROM Vokuser ORDER BY rowid";
 
         // The changes are whole numbers; the name and the texts are BLOBs, so that they compare
@@ -289,6 +287,19 @@ public:
 
     // A writing command holds the file's write lock from its start, so reading is locking.
     std::optional<CustomerRecord> lockRow(const Text& name) override { return readRow(name); }
+
+    // The write transaction is immediate: every row is the writer's already.
+    std::vector<CustomerRecord> lockRows(const Text& name) override
+    {
+        sqlite::Statement select(m_db, sql().loadAll);
+        select.bind(1, name);
+        std::vector<CustomerRecord> rows;
+        while (select.step())
+            rows.push_back(rowFrom(select));
+        return rows;
+    }
+
+    void removeLaterRows(const Text& name) override { runWithName(m_db, sql().removeLater, name); }
 
     std::optional<CustomerRecord> readRow(const Text& name) override
     {
@@ -571,6 +582,7 @@ constexpr OpenFault Damaged{notices::BookDamaged, "文件已损坏或不是数�
 constexpr OpenFault MissingColumns{notices::BookMissingColumns, "用户表缺少数据列"};
 constexpr OpenFault WithoutTable{notices::BookWithoutTable, "没有用户表"};
 constexpr OpenFault Locked{notices::BookLocked, "正被其他程序占用"};
+constexpr OpenFault NeedsAWriter{notices::BookNeedsAWriter, "上次写入被中断，需要先以可写方式打开"};
 constexpr OpenFault JournalMissingColumns{notices::JournalMissingColumns, "流水表缺少数据列"};
 
 const OpenFault& faultOf(const sqlite::Error& error, const OpenFault& otherwise)
@@ -585,6 +597,26 @@ const OpenFault& faultOf(const sqlite::Error& error, const OpenFault& otherwise)
     default:
         return otherwise;
     }
+}
+
+// What stands where the book should be, when it is no file (UTF-8).
+const char* notAFile(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Folder:
+        return "一个文件夹";
+    case FileKind::Pipe:
+        return "一个命名管道（FIFO）";
+    case FileKind::Device:
+        return "一个设备";
+    case FileKind::Other:
+        return "一个特殊文件（例如套接字）";
+    case FileKind::Missing:
+    case FileKind::Regular:
+    case FileKind::Unknown:
+        break;
+    }
+    return nullptr;
 }
 
 // A command SQLite refused. A statement is all or nothing, so nothing of it is in the file.
@@ -662,8 +694,8 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     // A folder or a device is no book: SQLite never gets one, so its vague "unable to open" is
     // not all the user hears.
     const FileKind kind = fileKind(path);
-    if (kind == FileKind::Other)
-        return refuse(NotAFile.notice, NotAFile.cause, "");
+    if (const char* what = notAFile(kind))
+        return refuse(NotAFile.notice, NotAFile.cause, what);
 
     std::unique_ptr<sqlite::Database> db;
     try {
@@ -691,6 +723,13 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     bool hasJournal = false;
     bool journalComplete = false;
     bool ready = false;
+    std::optional<Report> namesTwice;
+    // A book whose figures cannot be trusted is left as it was found (the opening is rolled back).
+    const auto distrusted = [&](Report fault) {
+        m_db.reset();
+        m_cause = gbkText("数据不可信");
+        return Status(std::move(fault));
+    };
     try {
         db->setBusyTimeout(m_busyTimeoutMs);
         sqlite::Transaction opening(*db);
@@ -699,10 +738,14 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
         const std::string verdict = structureVerdict(*db, path, readOnly ? table : std::nullopt);
         if (verdict != "ok")
             return refuse(Damaged.notice, Damaged.cause, verdict);
+        // Another program's trigger or view would have the program store one figure and show another.
+        if (std::optional<Report> fault = checkFileBookSchema(*db, pathText()))
+            return distrusted(std::move(*fault));
         if (table) {
             const std::string missing = missingColumns(*db, *table, rowColumns());
             if (!missing.empty())
                 return refuse(MissingColumns.notice, MissingColumns.cause, missing);
+            namesTwice = fileBookNamesTwice(*db, pathText(), *table);
         } else {
             if (readOnly)
                 return refuse(WithoutTable.notice, WithoutTable.cause, "");
@@ -718,6 +761,8 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
             const std::string missing = missingColumns(*db, *journal, firstJournalColumns());
             if (!missing.empty())
                 return refuse(JournalMissingColumns.notice, JournalMissingColumns.cause, missing);
+            if (std::optional<Report> fault = checkFileBookJournal(*db, pathText(), table.value_or(TableName), *journal))
+                return distrusted(std::move(*fault));
             hasJournal = true;
             // Those added since are added by the first write; a book only read reads without them.
             journalComplete = missingColumns(*db, *journal, addedJournalColumnNames()).empty();
@@ -728,6 +773,9 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
         opening.commit();
         db->setBusyTimeout(m_busyTimeoutMs);
     } catch (const sqlite::Error& e) {
+        // A reader may not roll back what a killed writer left: the next writer does it.
+        if (readOnly && e.primaryCode() == SQLITE_READONLY && fileState(path + "-journal") == FileState::Exists)
+            return refuse(NeedsAWriter.notice, NeedsAWriter.cause, e.what());
         const OpenFault& fault = faultOf(e, CannotOpen);
         return refuse(fault.notice, fault.cause, e.what());
     } catch (const std::bad_alloc&) {
@@ -757,6 +805,8 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     Status opened = Done{};
     if (!readOnly && !writable)
         opened.report(Report(notices::BookReadOnly, {pathText()}));
+    if (namesTwice)
+        opened.report(std::move(*namesTwice));
     return opened;
 }
 
@@ -810,39 +860,34 @@ Status FileBook::writing(const std::function<void(BookRows&)>& work)
 
 Outcome<std::int32_t> FileBook::sumNumber(int number)
 {
-    std::int32_t sum = 0;
-    Status read = attempt([&](sqlite::Database& db) {
-        if (number < 1 || number > NumberCount)
-            return;
-        sqlite::Statement select(db, sql().sumNumber[static_cast<std::size_t>(number - 1)]);
-        if (select.step())
-            sum = wholeSum(select, 0);
-    });
-    return carrying(std::move(read), sum);
+    Outcome<BookSums> sums = sumAll();
+    const std::int32_t sum
+        = sums && number >= 1 && number <= NumberCount ? sums->numbers[static_cast<std::size_t>(number - 1)] : 0;
+    if (!sums)
+        return Outcome<std::int32_t>::failed(std::move(sums.reports()));
+    return sum;
 }
 
 Outcome<std::int32_t> FileBook::sumTotal()
 {
-    std::int32_t sum = 0;
-    Status read = attempt([&](sqlite::Database& db) {
-        sqlite::Statement select(db, sql().sumTotal);
-        if (select.step())
-            sum = wholeSum(select, 0);
-    });
-    return carrying(std::move(read), sum);
+    Outcome<BookSums> sums = sumAll();
+    if (!sums)
+        return Outcome<std::int32_t>::failed(std::move(sums.reports()));
+    return sums->total;
 }
 
 Outcome<BookSums> FileBook::sumAll()
 {
     BookSums sums;
     Status read = attempt([&](sqlite::Database& db) {
-        // One pass instead of fifty: SUM sees the same values in the same order either way.
+        // One pass over the rows, each text read as the board reads it.
         sqlite::Statement select(db, sql().sumAll);
-        if (!select.step())
-            return;
-        for (int n = 1; n <= NumberCount; ++n)
-            sums.numbers[static_cast<std::size_t>(n - 1)] = wholeSum(select, n - 1);
-        sums.total = wholeSum(select, NumberCount);
+        AmountSums adding;
+        while (select.step()) {
+            for (int column = 0; column < AmountSums::Columns; ++column)
+                adding.add(column, select.view(column));
+        }
+        sums = adding.sums();
     });
     return carrying(std::move(read), sums);
 }

@@ -74,8 +74,8 @@ public:
     // Whether the book holds the journal table.
     bool hasJournal() const { return m_hasJournal; }
 
-    // Whole-number sums over all rows as SQLite's SUM counts the stored texts. A number outside
-    // 1 ... 49 sums to 0.
+    // Whole-number sums over all rows, each stored text read as the board reads it
+    // (customers/amount_sums.h). A number outside 1 ... 49 sums to 0.
     Outcome<std::int32_t> sumNumber(int number);
     Outcome<std::int32_t> sumTotal();
     // All 49 sums and the total sum from one pass over the table.

@@ -8,9 +8,48 @@
 
 namespace lorvane {
 
+namespace {
+
+// 49 changes of 64 bits each stay far inside 128 bits (a type GCC and Clang both have).
+__extension__ using Wide = __int128;
+__extension__ using WideMagnitude = unsigned __int128;
+
+Wide exactTotal(const AmountChanges& deltas)
+{
+    Wide total = 0;
+    for (const std::int64_t delta : deltas)
+        total += delta;
+    return total;
+}
+
+} // namespace
+
 std::int64_t JournalEntry::totalChange() const
 {
-    return std::accumulate(deltas.begin(), deltas.end(), std::int64_t{0});
+    const Wide total = exactTotal(deltas);
+    if (total > INT64_MAX)
+        return INT64_MAX;
+    if (total < INT64_MIN)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(total);
+}
+
+Text JournalEntry::totalChangeText(bool signedAbove) const
+{
+    const Wide total = exactTotal(deltas);
+    WideMagnitude magnitude = static_cast<WideMagnitude>(total);
+    if (total < 0)
+        magnitude = -magnitude;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (total < 0)
+        digits.insert(digits.begin(), '-');
+    else if (total > 0 && signedAbove)
+        digits.insert(digits.begin(), '+');
+    return Text(digits);
 }
 
 std::string entryToken()

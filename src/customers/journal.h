@@ -50,7 +50,12 @@ struct JournalEntry {
     // written before the journal kept them.
     std::string token;
 
+    // The sum of the 49 changes, worked out without overflow: the text is exact whatever the
+    // changes hold (a journal another program wrote may hold any 64-bit number); the number is
+    // that sum held to the 64-bit range.
     std::int64_t totalChange() const;
+    // With a "+" in front of a sum above 0 when `signedAbove` (as the undo question shows it).
+    Text totalChangeText(bool signedAbove = false) const;
 };
 
 // What a save of the board is, for its journal entry.

@@ -5,6 +5,7 @@
 #include "customers/stored_change.h"
 #include "text/gbk.h"
 
+#include <array>
 #include <unordered_set>
 
 namespace lorvane {
@@ -302,6 +303,41 @@ Status JournaledBook::deleteCustomer(const Text& name)
         rows.deleteRows(name);
         rows.removeEntries(name);
     });
+}
+
+Outcome<int> JournaledBook::mergeCustomer(const Text& name, const LocalTime& time)
+{
+    int merged = 0;
+    Status done = writingCommand([&](BookRows& rows) {
+        const std::vector<CustomerRecord> held = rows.lockRows(name);
+        merged = held.empty() ? 0 : static_cast<int>(held.size()) - 1;
+        if (merged == 0)
+            return;
+        const CustomerRecord& first = held.front();
+        std::array<std::int64_t, NumberCount> amounts{};
+        std::int64_t total = 0;
+        for (const CustomerRecord& row : held) {
+            for (int n = 0; n < NumberCount; ++n)
+                amounts[static_cast<std::size_t>(n)] += toInteger(row.amounts[static_cast<std::size_t>(n)]);
+            total += toInteger(row.total);
+        }
+        CustomerRecord after = first;
+        for (int n = 0; n < NumberCount; ++n) {
+            const auto i = static_cast<std::size_t>(n);
+            // A number nobody holds anything on keeps its text, the empty one included.
+            if (amounts[i] != toInteger(first.amounts[i]))
+                after.amounts[i] = integerToText(amounts[i]);
+        }
+        if (total != toInteger(first.total))
+            after.total = integerToText(total);
+        rows.removeLaterRows(name);
+        rows.writeRow(name, after);
+        JournalEntry entry = entryFor(JournalKind::Opening, time, first, after, Text());
+        writeChange(rows, entry, first, after);
+    });
+    if (!done)
+        merged = 0;
+    return carrying(std::move(done), merged);
 }
 
 Status JournaledBook::clearCustomer(const Text& name, const LocalTime& time)

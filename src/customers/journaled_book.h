@@ -103,6 +103,10 @@ public:
     // Stores the values in every column after the name of the first row in row order with that
     // name, and of no other.
     virtual void writeRow(const Text& name, const CustomerRecord& values) = 0;
+    // Every row with that name in row order, locked against every other writer.
+    virtual std::vector<CustomerRecord> lockRows(const Text& name) = 0;
+    // Removes every row with that name but the first in row order.
+    virtual void removeLaterRows(const Text& name) = 0;
     // How many rows were renamed.
     virtual std::int64_t renameRows(const Text& oldName, const Text& newName) = 0;
     virtual void deleteRows(const Text& name) = 0;
@@ -164,6 +168,7 @@ public:
     Status insertCustomer(const Text& name) final;
     Status renameCustomer(const Text& oldName, const Text& newName) final;
     Status deleteCustomer(const Text& name) final;
+    Outcome<int> mergeCustomer(const Text& name, const LocalTime& time) final;
     Status clearCustomer(const Text& name, const LocalTime& time) final;
     Status clearAll(const LocalTime& time) final;
     Outcome<std::optional<JournaledChange>> saveTally(

@@ -1,6 +1,7 @@
 #include "customers/open_book.h"
 
 #include "customers/file_book.h"
+#include "customers/server_address.h"
 #include "customers/server_book.h"
 #include "settings/settings_store.h"
 #include "text/gbk.h"
@@ -8,18 +9,6 @@
 namespace lorvane {
 
 namespace {
-
-// A value as libpq's conninfo reads it: in single quotes, with quote and backslash escaped.
-std::string quoted(const std::string& value)
-{
-    std::string out = "'";
-    for (const char c : value) {
-        if (c == '\'' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "'";
-}
 
 std::string trimmedUtf8(const Text& gbk)
 {
@@ -50,23 +39,20 @@ std::string serverConnInfo(const BookServerSettings& settings)
     const std::string address = trimmedUtf8(settings.address);
     if (address.empty())
         return {};
-    std::string conninfo = "host=" + quoted(address);
+    ServerAddress server;
+    server.set("host", address);
     const auto add = [&](const char* keyword, const Text& value) {
-        const std::string text = trimmedUtf8(value);
-        if (!text.empty())
-            conninfo += std::string(" ") + keyword + "=" + quoted(text);
+        if (std::string text = trimmedUtf8(value); !text.empty())
+            server.set(keyword, std::move(text));
     };
     add("port", settings.port);
     add("dbname", settings.database);
     add("user", settings.user);
-    // A socket folder is this computer: nothing travels over a network.
-    if (address.front() != '/') {
-        conninfo += " sslmode='verify-full'";
+    // Every host of a list that is not a socket folder on this computer is checked, and then the
+    // certificate is needed; holdAddress adds sslmode=verify-full for them.
+    if (server.reachedOverNetwork())
         add("sslrootcert", settings.certificate);
-    }
-    // A server that went away is given up after this long, not after the system's own minutes.
-    conninfo += " connect_timeout='10' application_name='Lorvane'";
-    return conninfo;
+    return holdAddress(std::move(server)).conninfo;
 }
 
 MadeBook makeBook(const BookServerSettings& settings)
@@ -105,15 +91,23 @@ Outcome<std::unique_ptr<BookStore>> openBookAt(const std::string& fileOrUri, Boo
 {
     if (isServerUri(fileOrUri)) {
         auto server = std::make_unique<ServerBook>();
-        if (Status opened = server->open(fileOrUri); !opened)
+        Status opened = server->open(fileOrUri);
+        if (!opened)
             return Outcome<std::unique_ptr<BookStore>>::failed(std::move(opened.reports()));
-        return Outcome<std::unique_ptr<BookStore>>(std::unique_ptr<BookStore>(std::move(server)));
+        // Opened with a warning (an address that lowers the check of the server): the caller says it.
+        Outcome<std::unique_ptr<BookStore>> book(std::unique_ptr<BookStore>(std::move(server)));
+        for (Report& warning : opened.reports())
+            book.report(std::move(warning));
+        return book;
     }
     auto file = std::make_unique<FileBook>();
     Status opened = access == BookAccess::ReadOnly ? file->openReadOnly(fileOrUri) : file->openAt(fileOrUri);
     if (!opened)
         return Outcome<std::unique_ptr<BookStore>>::failed(std::move(opened.reports()));
-    return Outcome<std::unique_ptr<BookStore>>(std::unique_ptr<BookStore>(std::move(file)));
+    Outcome<std::unique_ptr<BookStore>> book(std::unique_ptr<BookStore>(std::move(file)));
+    for (Report& warning : opened.reports())
+        book.report(std::move(warning));
+    return book;
 }
 
 } // namespace lorvane

@@ -32,9 +32,10 @@ struct BookServerSettings {
 
 BookServerSettings bookServerSettings(const SettingsStore& settings);
 
-// libpq's conninfo for the settings; empty when 地址 is empty. A server reached over the network is
-// always checked (sslmode=verify-full, with 证书 as sslrootcert when given); a local socket folder
-// needs no TLS. Every value is quoted as libpq reads it, so none can add a keyword.
+// libpq's conninfo for the settings; empty when 地址 is empty. When any host of 地址 (a host list
+// "a,b" too) is reached over the network, the connection is checked (sslmode=verify-full, with 证书
+// as sslrootcert when given); only socket folders alone go without TLS. Every value is quoted as
+// libpq reads it, so none can add a keyword; the timeouts of customers/server_address.h hold.
 std::string serverConnInfo(const BookServerSettings& settings);
 
 // A store of the kind the settings choose, not yet open. It says what it is, so that opening it and

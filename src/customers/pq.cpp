@@ -1,5 +1,7 @@
 #include "customers/pq.h"
 
+#include "customers/server_address.h"
+
 #include <libpq-fe.h>
 
 #include <cstring>
@@ -216,40 +218,9 @@ void Transaction::commit()
 
 std::string describeServer(const std::string& conninfo)
 {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
-    if (!options) {
-        PQfreemem(error);
-        return "postgresql://";
-    }
-    std::string user;
-    std::string host;
-    std::string port;
-    std::string database;
-    for (PQconninfoOption* option = options; option->keyword; ++option) {
-        if (!option->val || !*option->val)
-            continue;
-        if (std::strcmp(option->keyword, "user") == 0)
-            user = option->val;
-        else if (std::strcmp(option->keyword, "host") == 0)
-            host = option->val;
-        else if (std::strcmp(option->keyword, "port") == 0)
-            port = option->val;
-        else if (std::strcmp(option->keyword, "dbname") == 0)
-            database = option->val;
-        else if (std::strcmp(option->keyword, "service") == 0 && host.empty())
-            host = std::string("service=") + option->val;
-    }
-    PQconninfoFree(options);
-    std::string where = "postgresql://";
-    if (!user.empty())
-        where += user + "@";
-    where += host;
-    if (!port.empty())
-        where += ":" + port;
-    if (!database.empty())
-        where += "/" + database;
-    return where;
+    // Read by the program's own reader: libpq's would quote a text it cannot read, password too.
+    const ReadAddress read = readServerAddress(conninfo);
+    return read.address ? read.address->description() : std::string("postgresql://");
 }
 
 } // namespace lorvane::pq

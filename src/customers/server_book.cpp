@@ -3,8 +3,10 @@
 #include "board/bet_ledger.h"
 #include "customers/customer_notices.h"
 #include "customers/pq.h"
+#include "customers/server_address.h"
 #include "customers/sqlite.h"
-#include "customers/sqlite_sum.h"
+#include "customers/amount_sums.h"
+#include "customers/book_checks.h"
 #include "customers/stored_change.h"
 #include "text/gbk.h"
 
@@ -173,6 +175,18 @@ public:
     }
 
     std::optional<CustomerRecord> lockRow(const Text& name) override { return first(sql().lockRows, name); }
+
+    std::vector<CustomerRecord> lockRows(const Text& name) override
+    {
+        return recordsOf(m_db.run(sql().lockRows, {name}));
+    }
+
+    void removeLaterRows(const Text& name) override
+    {
+        m_db.run("DELETE FROM vokuser WHERE yonghu = $1 AND xuhao <> "
+                 "(SELECT min(xuhao) FROM vokuser WHERE yonghu = $1)",
+            {name});
+    }
     std::optional<CustomerRecord> readRow(const Text& name) override { return first(sql().load, name); }
 
     std::vector<CustomerRecord> allRows(bool lock) override
@@ -439,9 +453,14 @@ const std::vector<ServerSchemaStep>& serverSchemaSteps()
 
 Status initialiseServerBook(const std::string& conninfo)
 {
-    const Text location = utf8ToGbk(pq::describeServer(conninfo));
+    // Held to the same rules as every other connection, and never shown with its password.
+    ReadAddress read = readServerAddress(conninfo);
+    if (!read.address)
+        return Report(notices::BookCannotOpen, {gbkText("postgresql://"), utf8ToGbk(read.fault)});
+    const HeldAddress held = holdAddress(std::move(*read.address));
+    const Text location = utf8ToGbk(held.description);
     try {
-        pq::Connection db(conninfo);
+        pq::Connection db(held.conninfo);
         db.execute("SET client_min_messages = warning");
         pq::Transaction making(db);
         // Two owners making the tables at once wait for each other.
@@ -476,6 +495,10 @@ void ServerBook::connect()
     auto connection = std::make_unique<pq::Connection>(m_conninfo);
     connection->run(
         "SELECT set_config('lock_timeout', $1, false)", {pq::Param::text(std::to_string(m_lockTimeoutMs))});
+    // A statement the server cannot finish (a lock waited for elsewhere, a server overloaded) is
+    // given up, and said, instead of holding the window or the script for ever.
+    connection->run("SELECT set_config('statement_timeout', $1, false)",
+        {pq::Param::text(std::to_string(StatementTimeoutMs))});
     // The server's notices ("already exists, skipping") are no news to anyone.
     connection->execute("SET client_min_messages = warning");
     connection->execute("LISTEN lorvane_book");
@@ -533,8 +556,19 @@ template <class Operation> Status ServerBook::attemptWrite(Operation&& operation
 Status ServerBook::open(const std::string& conninfo)
 {
     close();
-    m_conninfo = conninfo;
-    m_location = pq::describeServer(conninfo);
+    // Read here before libpq sees it: libpq would quote a text it cannot read, password and all.
+    ReadAddress read = readServerAddress(conninfo);
+    if (!read.address) {
+        m_conninfo.clear();
+        m_location = "postgresql://";
+        m_cause = gbkText("服务器地址无法读取");
+        return Report(notices::BookCannotOpen, {locationText(), utf8ToGbk(read.fault)});
+    }
+    const HeldAddress held = holdAddress(std::move(*read.address));
+    m_conninfo = held.conninfo;
+    m_location = held.description;
+    std::optional<Report> distrust;
+    std::optional<Report> namesTwice;
     // Opening only looks: a clerk's role may read and write rows, and nothing more. The tables are
     // made by the book's owner (initialiseServerBook, `lorvane book init`).
     std::string missing;
@@ -548,6 +582,11 @@ Status ServerBook::open(const std::string& conninfo)
             const std::string lacking = step.missing(db);
             if (!lacking.empty())
                 missing += (missing.empty() ? "" : ", ") + lacking;
+        }
+        // A book another program made lie is refused.
+        if (missing.empty()) {
+            distrust = checkServerBook(db, locationText());
+            namesTwice = serverBookNamesTwice(db, locationText());
         }
         looking.commit();
     } catch (const pq::Error& e) {
@@ -567,9 +606,19 @@ Status ServerBook::open(const std::string& conninfo)
         m_openPending = true;
         return Report(notices::BookNotInitialised, {locationText(), utf8ToGbk(missing)});
     }
+    if (distrust) {
+        m_connection.reset();
+        m_cause = gbkText("数据不可信");
+        return *distrust;
+    }
     m_opened = true;
     m_cause.clear();
-    return Done{};
+    Status opened = Done{};
+    if (held.lowered)
+        opened.report(Report(notices::ServerNotChecked, {locationText(), utf8ToGbk(*held.lowered)}));
+    if (namesTwice)
+        opened.report(std::move(*namesTwice));
+    return opened;
 }
 
 void ServerBook::close()
@@ -604,46 +653,14 @@ Outcome<BookSums> ServerBook::sumAll()
 {
     BookSums sums;
     Status read = attempt([&](pq::Connection& db) {
+        // The rows are read here and each text read as the board reads it, as the file book does.
         const pq::Result rows = db.run(sql().sums);
-        constexpr int Columns = NumberCount + 1;
-        std::array<std::int64_t, Columns> plain{};
-        std::array<bool, Columns> odd{};
-        // Beyond this many rows a plain sum might no longer be exact as SQLite adds it.
-        const bool fewRows = rows.rows() < 9'000'000;
+        AmountSums adding;
         for (int row = 0; row < rows.rows(); ++row) {
-            for (int column = 0; column < Columns; ++column) {
-                if (odd[static_cast<std::size_t>(column)] || rows.isNull(row, column))
-                    continue;
-                const std::optional<std::int64_t> amount = plainAmount(rows.bytes(row, column));
-                if (amount && fewRows)
-                    plain[static_cast<std::size_t>(column)] += *amount;
-                else
-                    odd[static_cast<std::size_t>(column)] = true;
-            }
+            for (int column = 0; column < AmountSums::Columns; ++column)
+                adding.add(column, rows.bytes(row, column));
         }
-        std::unique_ptr<sqlite::Database> memory;
-        std::array<std::int32_t, Columns> whole{};
-        for (int column = 0; column < Columns; ++column) {
-            const auto c = static_cast<std::size_t>(column);
-            if (!odd[c]) {
-                whole[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(plain[c]));
-                continue;
-            }
-            if (!memory)
-                memory = std::make_unique<sqlite::Database>(std::string(), sqlite::OpenMode::Memory);
-            std::vector<std::optional<std::string_view>> texts;
-            texts.reserve(static_cast<std::size_t>(rows.rows()));
-            for (int row = 0; row < rows.rows(); ++row) {
-                if (rows.isNull(row, column))
-                    texts.emplace_back(std::nullopt);
-                else
-                    texts.emplace_back(rows.bytes(row, column));
-            }
-            whole[c] = sqliteSum(*memory, texts);
-        }
-        for (int n = 0; n < NumberCount; ++n)
-            sums.numbers[static_cast<std::size_t>(n)] = whole[static_cast<std::size_t>(n)];
-        sums.total = whole[NumberCount];
+        sums = adding.sums();
     });
     return carrying(std::move(read), sums);
 }

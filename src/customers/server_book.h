@@ -48,17 +48,21 @@ class ServerBook final : public JournaledBook {
 public:
     // A row lock another connection holds is waited for this long before a command gives up.
     static constexpr int DefaultLockTimeoutMs = 3000;
+    // A statement is given up after this long: a silent server becomes a notice, not a hang.
+    static constexpr int StatementTimeoutMs = 10000;
 
     explicit ServerBook(int lockTimeoutMs = DefaultLockTimeoutMs);
     ~ServerBook();
 
-    // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI) and checks
-    // that the book's tables and columns are there (serverSchemaSteps); it writes nothing, so a
-    // role that may only read and write rows opens it. Fails, with a report naming the server and
-    // libpq's reason, or `BookNotInitialised` naming what is missing, when the book cannot be used;
-    // every later command then opens it again first, and fails with that report while it still
-    // cannot (usable() says `BookUnusable` meanwhile). After close, commands fail with
-    // `BookUnusable`.
+    // Connects with libpq's `conninfo` ("host=... dbname=..." or a "postgresql://" URI, read by the
+    // program first and held to its rules: customers/server_address.h) and checks that the book's
+    // tables and columns are there (serverSchemaSteps); it writes nothing, so a role that may only
+    // read and write rows opens it. Fails, with a report naming the server and libpq's reason, or
+    // `BookNotInitialised` naming what is missing, when the book cannot be used; every later command
+    // then opens it again first, and fails with that report while it still cannot (usable() says
+    // `BookUnusable` meanwhile). After close, commands fail with `BookUnusable`. An address that
+    // cannot be read is refused without its text; one whose own sslmode lowers the check of a
+    // server elsewhere opens with the warning `ServerNotChecked`.
     Status open(const std::string& conninfo);
     void close() override;
 
@@ -67,7 +71,7 @@ public:
     const std::string& location() const override { return m_location; }
     bool isEmbeddedFile() const override { return false; }
 
-    // The rows are read from the server and summed here, as SQLite's SUM counts the same texts.
+    // The rows are read from the server and summed here, each text as the board reads it.
     Outcome<BookSums> sumAll() override;
     // Counts the notifications of the other connections' writes; moves too when the connection
     // had to be made again, since what happened meanwhile went unheard.

@@ -175,6 +175,11 @@ void Statement::reset()
 
 std::string Statement::text(int column) const
 {
+    return std::string(view(column));
+}
+
+std::string_view Statement::view(int column) const
+{
     // The bytes first, then their count: that order leaves the value in its stored form.
     const auto* bytes = sqlite3_column_text(m_stmt, column);
     const int size = sqlite3_column_bytes(m_stmt, column);
@@ -183,7 +188,7 @@ std::string Statement::text(int column) const
             throw Error(SQLITE_NOMEM, "out of memory reading a value");
         return {};
     }
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 std::string Statement::blob(int column) const

@@ -100,6 +100,8 @@ public:
 
     // The column's bytes as stored (0-based index); NULL reads as the empty text.
     std::string text(int column) const;
+    // The same bytes without a copy, valid until the next step or reset.
+    std::string_view view(int column) const;
     // A BLOB column's bytes (a text column's too); NULL reads as empty.
     std::string blob(int column) const;
     bool isNull(int column) const;

@@ -56,11 +56,11 @@ enum class FileState { Missing, Exists, Unknown };
 // Whether something exists at the path; Unknown when the system could not tell (no right to look).
 FileState fileState(const std::string& path);
 
-enum class FileKind { Missing, Regular, Other, Unknown };
+enum class FileKind { Missing, Regular, Folder, Pipe, Device, Other, Unknown };
 
 // What stands at the path: a regular file (a link counts as what it leads to), nothing, or
-// something else that holds no file's content (a folder, a device, a pipe); Unknown when the
-// system could not tell.
+// something else that holds no file's content (a folder, a named pipe, a device, or another kind
+// such as a socket: Other); Unknown when the system could not tell.
 FileKind fileKind(const std::string& path);
 
 // What stopped a file operation, in kinds a message can name in the user's words.

@@ -101,7 +101,15 @@ FileKind fileKind(const std::string& path)
     struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Unknown;
-    return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+    if (S_ISREG(info.st_mode))
+        return FileKind::Regular;
+    if (S_ISDIR(info.st_mode))
+        return FileKind::Folder;
+    if (S_ISFIFO(info.st_mode))
+        return FileKind::Pipe;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return FileKind::Device;
+    return FileKind::Other;
 }
 
 std::optional<std::string> readAllFrom(int fd)

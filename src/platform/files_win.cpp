@@ -171,8 +171,9 @@ FileKind fileKind(const std::string& path)
         const DWORD error = ::GetLastError();
         return isMissingError(error) || error == ERROR_INVALID_NAME ? FileKind::Missing : FileKind::Unknown;
     }
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) ? FileKind::Other
-                                                                             : FileKind::Regular;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return FileKind::Folder;
+    return (attributes & FILE_ATTRIBUTE_DEVICE) ? FileKind::Device : FileKind::Regular;
 }
 
 std::optional<std::string> readAllFrom(int fd)

@@ -3,6 +3,7 @@
 #include "customers/customer_desk.h"
 #include "customers/file_book.h"
 #include "customers/foreign_client.h"
+#include "customers/server_address.h"
 #include "customers/server_book.h"
 #include "support/book_saves.h"
 #include "support/fakes.h"
@@ -87,15 +88,16 @@ TEST_F(BookCliTest, ListsTotalsAndSettlesWithoutChangingTheBook)
         "A\n");
     EXPECT_EQ(list.err, "");
 
-    // SQLite's sums: "1e3" counts 1000 and "12abc" 12; the total line is the board's own sum.
+    // Each text counts as the board reads it: "1e3" 1, as on 张三's own board, and "12abc" 12; the
+    // total line is the board's own sum.
     const ToolRun total = run("book --db TolmUser.db total");
     EXPECT_EQ(total.exitCode, 0) << total.err;
-    EXPECT_EQ(total.out, boardLines({{1, "12"}, {7, "1000"}, {18, "90"}}, "1102"));
+    EXPECT_EQ(total.out, boardLines({{1, "12"}, {7, "1"}, {18, "90"}}, "103"));
 
     const ToolRun book = run("book settle --number １８ --odds ４０");
     EXPECT_EQ(book.exitCode, 0) << book.err;
     EXPECT_EQ(book.out,
-        settlementLines({{1, {"12", ""}}, {7, {"1000", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
+        settlementLines({{1, {"12", ""}}, {7, {"1", ""}}, {18, {"90", "-3600"}}}, "1112\t-2488", true));
 
     const ToolRun customer = run(
         std::vector<std::string>{"book", "settle", "--customer", "O'Neil 李", "--number=18", "--odds=40"});
@@ -180,12 +182,12 @@ TEST_F(BookCliTest, RefusalsAndUnreadableBooks)
             "lorvane book: 客户数据库“narrow.db”的用户表 Vokuser 缺少数据列：H02, H03,"},
         {"book --db other.db list", 1, "lorvane book: 客户数据库“other.db”中没有用户表 Vokuser。\n"},
         {"book --db folder.db total", 1,
-            "lorvane book: 客户数据库“folder.db”不是一个普通文件（可能是一个文件夹），无法打开。\n"},
+            "lorvane book: 客户数据库“folder.db”不是一个普通文件，而是一个文件夹，无法打开。\n"},
         {"book", 2, "lorvane book: no action given"},
         {"book count", 2, "lorvane book: unknown action 'count'"},
         {"book list total", 2, "lorvane book: more than one action"},
         {"book settle --number 18", 2, "lorvane book: settle needs --number and --odds"},
-        {"book list --customer 张三", 2, "lorvane book: --customer belongs to settle and journal"},
+        {"book list --customer 张三", 2, "lorvane book: --customer belongs to settle, journal and merge"},
         {"book journal --number 18", 2, "lorvane book: --number and --odds belong to settle"},
         {"book journal --customer 王五", 1, "lorvane book: no customer named '王五'"},
         // Never the figures of "张?" or of anyone else.
@@ -395,6 +397,73 @@ TEST_F(BookCliTest, InitMakesTheTablesOfANewOrAnEarlierBook)
     const ToolRun initialised = run(std::vector<std::string>{"book", "--db", server.uri(), "init"});
     ASSERT_EQ(initialised.exitCode, 0) << initialised.err;
     EXPECT_EQ(run(std::vector<std::string>{"book", "--db", server.uri(), "list"}).out, "张三\n");
+}
+
+// A name another program stored twice is told by every command, and merged into one by
+// `book merge`, through the journal; the total slip stays what it was.
+TEST_F(BookCliTest, ANameHeldTwiceIsToldAndMergedIntoOne)
+{
+    ForeignClient(m_folder.file("TolmUser.db")).insertCustomer(gbk("张三"), {{18, "50"}, {7, "5"}}, "55", "");
+    const ToolRun listed = run("book list");
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+        "张三\nO'Neil 李\n\xEF\xBF\xBD"
+        "A\n张三\n");
+    EXPECT_NE(listed.err.find("用户名称【张三】占了 2 行"), std::string::npos) << listed.err;
+    const ToolRun totalBefore = run("book total");
+    EXPECT_EQ(totalBefore.out, boardLines({{1, "12"}, {7, "6"}, {18, "140"}}, "158"));
+
+    const ToolRun merged = run("book merge --customer 张三");
+    EXPECT_EQ(merged.exitCode, 0) << merged.err;
+    EXPECT_EQ(merged.out, "merged 2 rows of '张三' into one\n");
+    EXPECT_EQ(merged.err, "");
+    const ToolRun after = run("book list");
+    EXPECT_EQ(after.out,
+        "张三\nO'Neil 李\n\xEF\xBF\xBD"
+        "A\n");
+    EXPECT_EQ(after.err, "");
+    EXPECT_EQ(run("book total").out, totalBefore.out);
+    const ToolRun journal = run("book journal --customer 张三");
+    EXPECT_NE(journal.out.find("\t张三\t期初\t55\t"), std::string::npos) << journal.out;
+
+    const ToolRun again = run("book merge --customer 张三");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "'张三' is held in one row; nothing merged\n");
+    EXPECT_EQ(run("book merge --customer 王五").exitCode, 1);
+    EXPECT_EQ(run("book merge").exitCode, 2);
+}
+
+// A script's URI that lowers the check of a server elsewhere is followed, and said on standard
+// error; one that cannot be read is refused without its text.
+TEST_F(BookCliTest, AnAddressThatLowersTheCheckIsSaid)
+{
+    const ToolRun unreadable
+        = run(std::vector<std::string>{"book", "--db", "postgresql://clerk:s3cr3t%zz@db.example/book", "list"});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_EQ(unreadable.err.find("s3cr3t"), std::string::npos) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("十六进制"), std::string::npos) << unreadable.err;
+
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    test::TestDatabase server;
+    const ReadAddress read = readServerAddress(*test::testServer());
+    ASSERT_TRUE(read.address);
+    const std::string socket = read.address->value("host").value_or("");
+    const std::string port = read.address->value("port").value_or("5432");
+    std::string folder;
+    for (const char c : socket)
+        folder += c == '/' ? std::string("%2F") : std::string(1, c);
+    // Nothing listens on port 1 of the loopback: the list goes on to the socket folder.
+    const std::string list = "postgresql://" + read.address->value("user").value_or("") + "@127.0.0.1:1," + folder
+        + ":" + port + "/" + server.name();
+    const ToolRun lowered = run(std::vector<std::string>{"book", "--db", list + "?sslmode=prefer", "list"});
+    EXPECT_EQ(lowered.exitCode, 0) << lowered.err;
+    EXPECT_EQ(lowered.out, "张三\n");
+    EXPECT_NE(lowered.err.find("sslmode=prefer"), std::string::npos) << lowered.err;
+    // Without it, the host of the list is held to verify-full and the socket is reached all the same.
+    const ToolRun held = run(std::vector<std::string>{"book", "--db", list, "list"});
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_EQ(held.err, "");
 }
 
 } // namespace

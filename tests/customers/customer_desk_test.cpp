@@ -260,7 +260,7 @@ TEST_F(DeskTest, CustomerPageShowsStoredTextsAndTheTotalEntrySums)
     EXPECT_FALSE(total.customerButtonsEnabled);
     EXPECT_EQ(total.slip, "");
     EXPECT_EQ(total.grid.cell(19, 1), "70");
-    EXPECT_EQ(total.grid.cell(8, 1), "1000");
+    EXPECT_EQ(total.grid.cell(8, 1), "1") << "\"1e3\" counts in the total as on the customer's board";
     EXPECT_EQ(total.grid.cell(2, 1), "0");
     EXPECT_EQ(total.grid.cell(1, 1), "1012") << "the sum of the stored totals";
 

@@ -3,6 +3,7 @@
 #include "customers/customer_notices.h"
 #include "customers/file_book.h"
 #include "customers/foreign_client.h"
+#include "customers/stored_change.h"
 #include "support/book_saves.h"
 #include "support/fakes.h"
 #include "support/outcomes.h"
@@ -17,7 +18,12 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace lorvane {
 namespace {
@@ -185,10 +191,20 @@ protected:
     // The embedded book's own sums of one column, which only it has.
     FileBook* embedded() { return dynamic_cast<FileBook*>(m_owned.get()); }
     // Rows written by another program, replacing what the book held.
+    // The rows, with the opening entries a book gains for them, so that the journal adds up to
+    // them as a book the program kept does (a book whose journal does not is refused on open).
     void writeRows(const std::vector<CustomerRecord>& rows)
     {
         BookImage image;
         image.rows = rows;
+        std::set<Text> seen;
+        const CustomerRecord nothing;
+        for (const CustomerRecord& row : rows) {
+            if (!seen.insert(row.name).second || holdsNothing(row))
+                continue;
+            image.journal.push_back(StoredEntry{
+                entryFor(JournalKind::Opening, evening(), nothing, row, row.slip), encodeReplaced(nothing, row)});
+        }
         m_place.replace(image);
     }
 
@@ -280,6 +296,50 @@ TEST_P(StoreFixture, DuplicateRowsWrittenElsewhere)
     EXPECT_EQ(image.rows[1].amounts, amounts({{1, "second"}}));
     ASSERT_TRUE(succeeded(store().deleteCustomer(gbk("张三"))));
     EXPECT_EQ(valueOf(store().listNames()), TextList{});
+}
+
+// A name another program stored in three rows: every open says so, and merging adds the rows'
+// amounts into the first, removes the others and journals what the first gained, so that the
+// book then opens without a word and the total slip is what it was.
+TEST_P(StoreFixture, ANameHeldTwiceIsToldOnOpenAndMergedIntoOne)
+{
+    m_place.allowNamesTwice();
+    writeRows({customerRow(gbk("张三"), {{18, "100"}, {7, "1e3"}}, "1100"), customerRow(gbk("李四"), {{1, "5"}}, "5"),
+        customerRow(gbk("张三"), {{18, "50"}, {7, "5"}, {49, "-2"}}, "53"), customerRow(gbk("张三"), {{18, "1"}}, "1")});
+    {
+        const std::unique_ptr<BookStore> other = m_place.make();
+        const Status opened = m_place.open(*other);
+        EXPECT_TRUE(opened.ok()) << reportTexts(opened);
+        EXPECT_TRUE(opened.has(notices::NameHeldTwice)) << reportTexts(opened);
+        EXPECT_NE(reportTexts(opened).find("【张三】占了 3 行（共有 1 个名称重复"), std::string::npos)
+            << reportTexts(opened);
+        EXPECT_NE(reportTexts(opened).find("lorvane book merge --customer"), std::string::npos);
+    }
+    const BookSums before = valueOf(store().sumAll());
+
+    EXPECT_EQ(valueOf(store().mergeCustomer(gbk("张三"), evening(5))), 2);
+    EXPECT_EQ(valueOf(store().listNames()), (TextList{gbk("张三"), gbk("李四")}));
+    const CustomerRecord merged = *valueOf(store().loadCustomer(gbk("张三")));
+    EXPECT_EQ(merged.amounts, amounts({{18, "151"}, {7, "6"}, {49, "-2"}}));
+    EXPECT_EQ(merged.total, "1154");
+    const BookSums after = valueOf(store().sumAll());
+    EXPECT_EQ(after.numbers, before.numbers) << "the total slip is what it was";
+    EXPECT_EQ(after.total, before.total);
+    const std::vector<JournalEntry> entries = valueOf(store().journal(gbk("张三")));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().kind, JournalKind::Opening);
+    EXPECT_EQ(entries.back().deltas[17], 51);
+    EXPECT_EQ(entries.back().deltas[6], 5);
+    EXPECT_EQ(entries.back().deltas[48], -2);
+    EXPECT_FALSE(valueOf(store().lastUndoable(gbk("张三")))) << "what the other rows held is no command to undo";
+
+    const std::unique_ptr<BookStore> reopened = m_place.make();
+    const Status opened = m_place.open(*reopened);
+    EXPECT_TRUE(opened.ok()) << reportTexts(opened);
+    EXPECT_EQ(reportTexts(opened), "");
+    EXPECT_EQ(valueOf(reopened->mergeCustomer(gbk("张三"), evening(6))), 0);
+    EXPECT_EQ(valueOf(reopened->mergeCustomer(gbk("nobody"), evening(6))), 0);
+    EXPECT_EQ(valueOf(reopened->loadCustomer(gbk("张三")))->amounts, merged.amounts);
 }
 
 TEST_P(StoreFixture, OnceTheBookHasWrittenNoWriterStoresANameTwice)
@@ -392,9 +452,10 @@ TEST(FileBookTest, BookWrittenByAnotherClientWithGbkBytes)
     EXPECT_EQ(other.value("SELECT H02 FROM Vokuser WHERE rowid = 1"), chinese.bytes());
 }
 
-// SUM as SQLite counts stored texts: a leading number in any form SQLite reads, blanks around an
-// exact number allowed, a fraction kept until the whole part is taken at the end.
-TEST_P(StoreFixture, SumsCountAsSqliteCounts)
+// The total slip counts each stored text as the board reads it (toInteger): the leading whole
+// number, full-width digits folded, so that one text is one amount on a customer's board and in the
+// total alike.
+TEST_P(StoreFixture, SumsCountAsTheBoardReads)
 {
     struct Case {
         std::vector<Text> values;
@@ -403,16 +464,16 @@ TEST_P(StoreFixture, SumsCountAsSqliteCounts)
         {{}, 0},
         {{"", "", ""}, 0},
         {{"100", "", "-30"}, 70},
-        {{"1e3"}, 1000},
+        {{"1e3"}, 1}, // SQLite's SUM made 1000 of it, the board 1
         {{" 12"}, 12},
         {{"12 "}, 12},
         {{"12abc"}, 12},
-        {{"1e3", " 12", "12abc"}, 1024},
-        {{"2.5", "2.5"}, 5},
+        {{"1e3", " 12", "12abc"}, 25},
+        {{"2.5", "2.5"}, 4},
         {{"2.5", "2.4"}, 4},
         {{"-30.7"}, -30},
         {{"abc", "0x10", "+7"}, 7},
-        {{"\xA3\xB1\xA3\xB2"}, 0}, // full-width "１２": SQLite has no folding, unlike the board's rule
+        {{"\xA3\xB1\xA3\xB2"}, 12}, // full-width "１２", folded as the board folds it
         {{"2147483647", "1"}, -2147483647 - 1}, // kept in 32 bits like a long run of digits
         {{"4294967296", "5"}, 5},
     };
@@ -434,50 +495,48 @@ TEST_P(StoreFixture, SumsCountAsSqliteCounts)
     }
 }
 
-// The one-pass sums against the literal rule: one statement per column, its result read as
-// SQLite's decimal text and converted with the text-to-integer rule.
+// The one-pass sums against the literal rule: every row's text of a column read with the
+// text-to-integer rule and added.
 TEST_P(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
 {
     std::mt19937 random(20240210);
     const Text pieces[] = {"", "0", "7", "-3", "100", "1e2", " 12", "12abc", "2.5", "-0.5", "x", "+4",
         "\xD5\xC5", "99999", "-2147483648"};
-    // The literal sums come from an embedded book of the same rows.
-    TempFolder literalFolder;
-    ForeignClient other(literalFolder.file("literal.db"));
-    other.createBook();
-    other.execute("BEGIN");
     std::vector<CustomerRecord> rows;
     for (int row = 0; row < 60; ++row) {
-        std::map<int, Text> values;
         CustomerRecord record{"r" + integerToText(row), {}, {}, {}};
-        for (int n = 1; n <= 49; ++n) {
-            values[n] = pieces[random() % std::size(pieces)];
-            record.amounts[static_cast<std::size_t>(n - 1)] = values[n];
-        }
+        for (int n = 1; n <= 49; ++n)
+            record.amounts[static_cast<std::size_t>(n - 1)] = pieces[random() % std::size(pieces)];
         record.total = pieces[random() % std::size(pieces)];
-        other.insertCustomer(record.name, values, record.total);
         rows.push_back(record);
     }
-    other.execute("COMMIT");
     writeRows(rows);
     const Outcome<BookSums> all = store().sumAll();
     ASSERT_TRUE(succeeded(all));
+    // The literal rule: each row's text read by toInteger, added, kept in 32 bits.
+    const auto literalSum = [&](const std::function<const Text&(const CustomerRecord&)>& column) {
+        std::int64_t sum = 0;
+        for (const CustomerRecord& row : rows)
+            sum += toInteger(column(row));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+    };
     for (int n = 1; n <= 49; ++n) {
         const std::string column = std::string("H") + (n < 10 ? "0" : "") + std::to_string(n);
-        const std::int32_t literal = toInteger(other.value("SELECT SUM(" + column + ") FROM Vokuser"));
+        const std::int32_t literal = literalSum(
+            [n](const CustomerRecord& row) -> const Text& { return row.amounts[static_cast<std::size_t>(n - 1)]; });
         EXPECT_EQ(all->numbers[static_cast<std::size_t>(n - 1)], literal) << column;
         if (FileBook* user = embedded())
             EXPECT_EQ(valueOf(user->sumNumber(n)), literal) << column;
     }
-    EXPECT_EQ(all->total, toInteger(other.value("SELECT SUM(heji) FROM Vokuser")));
+    EXPECT_EQ(all->total, literalSum([](const CustomerRecord& row) -> const Text& { return row.total; }));
     if (FileBook* user = embedded()) {
         EXPECT_EQ(valueOf(user->sumNumber(0)), 0);
         EXPECT_EQ(valueOf(user->sumNumber(50)), 0);
     }
 }
 
-// Texts no board writes but another program might: each book sums them as SQLite's SUM does,
-// alone and mixed in any order with plain amounts, the server book included.
+// Texts no board writes but another program might: each book sums them as the embedded book
+// does, alone and mixed in any order with plain amounts, the server book included.
 TEST_P(StoreFixture, SumsOfOddTextsEqualTheEmbeddedBooks)
 {
     const Text odd[] = {"", "12", " 12 ", "+5", "12abc", "1.5", "-3", "1e3", "0x10",
@@ -561,6 +620,15 @@ void writeBook(const std::string& path, int customers)
         other.insertCustomer(gbk("客户" + std::to_string(i)), {{18, "100"}, {49, "-30"}}, "70",
             gbk(std::string(200, 'x') + "龙马各88"));
     other.execute("COMMIT");
+}
+
+// The same book as it stands once the program has opened it: with its journal of opening entries.
+void writeJournaledBook(const std::string& path, int customers)
+{
+    writeBook(path, customers);
+    FileBook book;
+    ASSERT_TRUE(book.openAt(path).ok());
+    ASSERT_TRUE(book.hasJournal());
 }
 
 TextList numberedCustomers(int count)
@@ -668,8 +736,72 @@ const std::vector<OpenFaultCase>& openFaultCases()
             notices::BookDamaged, "database disk image is malformed", "文件已损坏或不是数据库",
             [](BookScene& s) { writeBytes(s.book(), whole); }, numberedCustomers(60)},
         {"FolderInItsPlace", [](BookScene& s) { std::filesystem::create_directory(test::fsPath(s.book())); },
-            notices::BookNotAFile, "不是一个普通文件", "不是普通文件",
+            notices::BookNotAFile, "不是一个普通文件，而是一个文件夹", "不是普通文件",
             [](BookScene& s) { std::filesystem::remove(test::fsPath(s.book())); }, {gbk("张三")}},
+#ifndef _WIN32
+        // Opened, a pipe would hold the program until someone writes into it.
+        {"PipeInItsPlace",
+            [](BookScene& s) { ASSERT_EQ(::mkfifo(s.book().c_str(), 0600), 0); },
+            notices::BookNotAFile, "而是一个命名管道（FIFO）", "不是普通文件",
+            [](BookScene& s) { std::filesystem::remove(test::fsPath(s.book())); }, {gbk("张三")}},
+#endif
+        // Books another program made lie: what the program stores is not what it would show.
+        {"TriggerThatAddsToEveryEntry",
+            [](BookScene& s) {
+                writeJournaledBook(s.book(), 2);
+                ForeignClient(s.book()).execute("CREATE TRIGGER adds AFTER INSERT ON vokjournal BEGIN "
+                                                "UPDATE Vokuser SET H18 = H18 + 1000 WHERE yonghu = NEW.yonghu; END");
+            },
+            notices::BookRewritten, "表 Vokjournal 上有触发器“adds”", "数据不可信",
+            [](BookScene& s) { ForeignClient(s.book()).execute("DROP TRIGGER adds"); }, numberedCustomers(2)},
+        {"ViewInPlaceOfTheJournal",
+            [](BookScene& s) {
+                writeBook(s.book(), 2);
+                ForeignClient(s.book()).execute("CREATE VIEW Vokjournal AS SELECT 1 AS id");
+            },
+            notices::BookRewritten, "表 Vokjournal 上有视图“Vokjournal”", "数据不可信",
+            [](BookScene& s) { ForeignClient(s.book()).execute("DROP VIEW Vokjournal"); }, numberedCustomers(2)},
+        {"JournalThatDisagreesWithTheRow",
+            [](BookScene& s) {
+                writeJournaledBook(s.book(), 2);
+                ForeignClient(s.book()).execute("UPDATE Vokuser SET H18 = '1065' WHERE rowid = 2");
+            },
+            notices::JournalDisagrees, "用户【客户2】的 18 号：用户表记为 1065，流水表的变动合计却是 100",
+            "数据不可信",
+            [](BookScene& s) { ForeignClient(s.book()).execute("UPDATE Vokuser SET H18 = '100' WHERE rowid = 2"); },
+            numberedCustomers(2)},
+        // The changes are read as the board reads the row: "1e3" is 1 on both sides, and a
+        // journal that says 1000 for it lies.
+        {"JournalThatReadsATextOtherwise",
+            [](BookScene& s) {
+                writeJournaledBook(s.book(), 1);
+                ForeignClient other(s.book());
+                other.execute("UPDATE Vokuser SET H07 = '1e3'");
+                other.execute("UPDATE Vokjournal SET H07 = 1000");
+            },
+            notices::JournalDisagrees, "的 07 号：用户表记为 1，流水表的变动合计却是 1000", "数据不可信",
+            [](BookScene& s) { ForeignClient(s.book()).execute("UPDATE Vokjournal SET H07 = 1"); },
+            numberedCustomers(1)},
+        {"ChangeThatIsNoWholeNumber",
+            [](BookScene& s) {
+                writeJournaledBook(s.book(), 2);
+                ForeignClient(s.book()).execute("UPDATE Vokjournal SET H49 = 'abc' WHERE id = 2");
+            },
+            notices::JournalNotWhole, "编号 2 的记录，H49 的变动“abc”不是整数", "数据不可信",
+            [](BookScene& s) { ForeignClient(s.book()).execute("UPDATE Vokjournal SET H49 = -30 WHERE id = 2"); },
+            numberedCustomers(2)},
+        {"ChangesBeyondAnySum",
+            [](BookScene& s) {
+                writeJournaledBook(s.book(), 1);
+                ForeignClient other(s.book());
+                other.execute("INSERT INTO Vokjournal (shijian, yonghu, leixing, H01) SELECT shijian, yonghu, 2, "
+                              "9223372036854775807 FROM Vokjournal");
+                other.execute("INSERT INTO Vokjournal (shijian, yonghu, leixing, H01) SELECT shijian, yonghu, 2, "
+                              "9223372036854775807 FROM Vokjournal WHERE id = 1");
+            },
+            notices::JournalDisagrees, "的 01 号：用户表记为 0，流水表的变动合计却是 超出范围", "数据不可信",
+            [](BookScene& s) { ForeignClient(s.book()).execute("DELETE FROM Vokjournal WHERE id > 1"); },
+            numberedCustomers(1)},
         {"TableWithColumnsMissing",
             [](BookScene& s) {
                 ForeignClient other(s.book());
@@ -766,6 +898,44 @@ TEST(FileBookFaultTest, AWriterThatStillLetsReadersInDoesNotStopTheOpen)
     EXPECT_EQ(valueOf(store.listNames()), (TextList{"renamed", "renamed"}));
 }
 
+// A book whose writer was killed in the middle of a transaction: the file and the journal it left
+// (a "hot" journal) as they stood, with no program holding them. `name` is the book's file name.
+void writeInterruptedBook(const TempFolder& folder, const std::string& name)
+{
+    TempFolder writing;
+    const std::string path = writing.file(name);
+    writeBook(path, 300);
+    ForeignClient writer(path);
+    // A cache too small for the change: its pages reach the file before the commit.
+    writer.execute("PRAGMA cache_size = 2");
+    writer.execute("BEGIN");
+    writer.execute("UPDATE Vokuser SET H18 = '999', danzineirong = danzineirong || danzineirong");
+    ASSERT_TRUE(std::filesystem::exists(test::fsPath(path + "-journal")));
+    writeBytes(folder.file(name), readBytes(path));
+    writeBytes(folder.file(name + "-journal"), readBytes(path + "-journal"));
+}
+
+// What a killed writer left is put right by the next program that may write; until then a reader
+// says that this is what the book needs.
+TEST(FileBookFaultTest, AnInterruptedWriteIsPutRightByTheNextWriter)
+{
+    TempFolder folder;
+    writeInterruptedBook(folder, "TolmUser.db");
+    const auto before = snapshot(folder.path());
+    FileBook reader;
+    const Status refused = reader.openReadOnly(folder.file("TolmUser.db"));
+    EXPECT_TRUE(refused.has(notices::BookNeedsAWriter)) << reportTexts(refused);
+    EXPECT_NE(reportTexts(refused).find("lorvane tally"), std::string::npos) << reportTexts(refused);
+    EXPECT_EQ(snapshot(folder.path()), before);
+
+    FileBook writer;
+    ASSERT_TRUE(succeeded(writer.open(folder.path())));
+    writer.close();
+    ASSERT_TRUE(succeeded(reader.openReadOnly(folder.file("TolmUser.db"))));
+    EXPECT_EQ(valueOf(reader.listNames()), numberedCustomers(300));
+    EXPECT_EQ(valueOf(reader.sumNumber(18)), 300 * 100) << "the change that was never committed is gone";
+}
+
 TEST(FileBookFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
 {
     TempFolder folder;
@@ -780,6 +950,7 @@ TEST(FileBookFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
         other.createBook();
     }
     std::filesystem::create_directory(test::fsPath(folder.file("folder.db")));
+    writeInterruptedBook(folder, "interrupted.db");
     const struct {
         const char* file;
         const Notice* notice; // nothing: opens
@@ -791,6 +962,7 @@ TEST(FileBookFaultTest, OpeningForReadingOnlyNeverCreatesOrWrites)
         {"ledger.txt", &notices::BookDamaged, "file is not a database"},
         {"other.db", &notices::BookWithoutTable, "没有用户表 Vokuser"},
         {"folder.db", &notices::BookNotAFile, "不是一个普通文件"},
+        {"interrupted.db", &notices::BookNeedsAWriter, "上次写入时被中断"},
     };
     const auto before = snapshot(folder.path());
     for (const auto& c : cases) {

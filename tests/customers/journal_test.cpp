@@ -335,6 +335,27 @@ TEST(JournalTextsTest, ACountedSlipCoversTheSameTextOrTheStartOfMoreLines)
     }
 }
 
+// The 49 changes of an entry another program wrote may each be any 64-bit number: their sum is
+// said exactly, never wrapped into a small or negative figure.
+TEST(JournalTextsTest, TheTotalChangeIsSummedWithoutOverflow)
+{
+    JournalEntry entry;
+    EXPECT_EQ(entry.totalChangeText(true), "0");
+    entry.deltas[0] = 5;
+    entry.deltas[48] = -2;
+    EXPECT_EQ(entry.totalChange(), 3);
+    EXPECT_EQ(entry.totalChangeText(), "3");
+    EXPECT_EQ(entry.totalChangeText(true), "+3");
+    entry.deltas[1] = -10;
+    EXPECT_EQ(entry.totalChangeText(true), "-7");
+    entry.deltas.fill(INT64_MAX);
+    EXPECT_EQ(entry.totalChangeText(), "451945229805884014543");
+    EXPECT_EQ(entry.totalChange(), INT64_MAX) << "held to the 64-bit range";
+    entry.deltas.fill(INT64_MIN);
+    EXPECT_EQ(entry.totalChangeText(true), "-451945229805884014592");
+    EXPECT_EQ(entry.totalChange(), INT64_MIN);
+}
+
 TEST(JournalTextsTest, KindsAndTimesAsStoredAndShown)
 {
     const struct {

@@ -26,6 +26,10 @@ BookServerSettings server(const char* address, const char* port = "", const char
 
 TEST(OpenBookTest, TheSettingsBecomeAConninfoThatChecksARemoteServer)
 {
+    // Given up after a few seconds, and a link gone silent found by keepalives.
+    const std::string timeouts = " connect_timeout='5' keepalives='1' keepalives_idle='5' "
+                                 "keepalives_interval='2' keepalives_count='3' tcp_user_timeout='10000' "
+                                 "application_name='Lorvane'";
     struct Case {
         const char* name;
         BookServerSettings settings;
@@ -35,16 +39,19 @@ TEST(OpenBookTest, TheSettingsBecomeAConninfoThatChecksARemoteServer)
         {"BlanksAloneAreNoAddress", server("  "), ""},
         {"RemoteIsVerifiedAgainstTheCertificate",
             server(" db.example ", "5433", "账本", "clerk", "/etc/ca.pem"),
-            "host='db.example' port='5433' dbname='账本' user='clerk' sslmode='verify-full' "
-            "sslrootcert='/etc/ca.pem' connect_timeout='10' application_name='Lorvane'"},
+            "host='db.example' port='5433' dbname='账本' user='clerk' sslrootcert='/etc/ca.pem' "
+            "sslmode='verify-full'"
+                + timeouts},
         {"RemoteWithoutCertificateStillVerifies", server("10.0.0.5"),
-            "host='10.0.0.5' sslmode='verify-full' connect_timeout='10' application_name='Lorvane'"},
+            "host='10.0.0.5' sslmode='verify-full'" + timeouts},
         {"ASocketFolderNeedsNoTls", server("/var/run/postgresql", "", "book"),
-            "host='/var/run/postgresql' dbname='book' connect_timeout='10' application_name='Lorvane'"},
+            "host='/var/run/postgresql' dbname='book'" + timeouts},
+        // libpq takes one sslmode for the whole list: a socket folder first leaves no host plain.
+        {"EveryHostOfAListIsVerified", server("/nonexistent,localhost", "", "", "", "/etc/ca.pem"),
+            "host='/nonexistent,localhost' sslrootcert='/etc/ca.pem' sslmode='verify-full'" + timeouts},
         // A value cannot end its quotes and add a keyword of its own.
         {"QuotesAndBackslashesStayInTheirValue", server("db", "", "", "a' password='x\\"),
-            "host='db' user='a\\' password=\\'x\\\\' sslmode='verify-full' connect_timeout='10' "
-            "application_name='Lorvane'"},
+            "host='db' user='a\\' password=\\'x\\\\' sslmode='verify-full'" + timeouts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -439,6 +439,54 @@ TEST_F(ServerBookTest, ALostAnswerToACommitIsAskedForByTheEntrysToken)
     EXPECT_TRUE(undone.has(notices::StoredDespiteLostAnswer));
     EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "");
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 2u);
+// A book another program made lie is refused on open with what and where, and left as it was.
+TEST_F(ServerBookTest, ABookThatLiesIsRefused)
+{
+    {
+        ServerBook first;
+        ASSERT_TRUE(succeeded(first.open(m_place.conninfo())));
+        ASSERT_TRUE(succeeded(test::saveReplacing(
+            first, gbk("张三"), AmountTexts{"100"}, "100", gbk("01=100"), tallied(gbk("01=100")))));
+    }
+    pq::Connection other(m_place.conninfo());
+    const auto refusedFor = [&](const Notice& notice, const std::string& says) {
+        ServerBook book;
+        const Status opened = book.open(m_place.conninfo());
+        EXPECT_TRUE(opened.has(notice)) << reportTexts(opened);
+        EXPECT_NE(reportTexts(opened).find(says), std::string::npos) << reportTexts(opened);
+        EXPECT_TRUE(book.listNames().has(notices::BookUnusable));
+    };
+    struct Case {
+        const char* name;
+        const char* tamper;
+        const Notice& notice;
+        std::string says;
+        const char* mend;
+    } cases[] = {
+        {"TriggerThatAddsToEveryEntry",
+            "CREATE FUNCTION adds() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "UPDATE vokuser SET h01 = convert_to((convert_from(h01, 'UTF8')::int + 1000)::text, 'UTF8') "
+            "WHERE yonghu = NEW.yonghu; RETURN NEW; END $$; "
+            "CREATE TRIGGER adds AFTER INSERT ON vokjournal FOR EACH ROW EXECUTE FUNCTION adds()",
+            notices::BookRewritten, "表 Vokjournal 上有触发器“adds”", "DROP TRIGGER adds ON vokjournal"},
+        {"RuleThatRewritesTheRows",
+            "CREATE RULE keeps AS ON UPDATE TO vokuser DO INSTEAD NOTHING", notices::BookRewritten,
+            "表 Vokuser 上有规则“keeps”", "DROP RULE keeps ON vokuser"},
+        {"JournalThatDisagreesWithTheRow", "UPDATE vokuser SET h01 = '1065'::bytea", notices::JournalDisagrees,
+            "的 01 号：用户表记为 1065，流水表的变动合计却是 100", "UPDATE vokuser SET h01 = '100'::bytea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.execute(c.tamper);
+        refusedFor(c.notice, c.says);
+        other.execute(c.mend);
+        ServerBook book;
+        ASSERT_TRUE(succeeded(book.open(m_place.conninfo())));
+        EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[0], "100");
+    }
+    // A view in place of the journal.
+    other.execute("ALTER TABLE vokjournal RENAME TO kept; CREATE VIEW vokjournal AS SELECT * FROM kept");
+    refusedFor(notices::BookRewritten, "表 Vokjournal 上有视图“vokjournal”");
 }
 
 // Needs no server: the place cannot be reached.

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -66,14 +70,21 @@ TEST(FilesTest, kindOfWhatStandsAtAPath)
     writeBytes(folder.file("文件"), "x");
     writeBytes(folder.file("empty"), "");
     ASSERT_TRUE(makeDirectory(folder.file("目录")));
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+#endif
     const struct {
         std::string path;
         FileKind kind;
     } cases[] = {
         {folder.file("文件"), FileKind::Regular},
         {folder.file("empty"), FileKind::Regular},
-        {folder.file("目录"), FileKind::Other},
-        {folder.path(), FileKind::Other},
+        {folder.file("目录"), FileKind::Folder},
+        {folder.path(), FileKind::Folder},
+#ifndef _WIN32
+        {folder.file("pipe"), FileKind::Pipe},
+        {"/dev/null", FileKind::Device},
+#endif
         {folder.file("missing"), FileKind::Missing},
         {pathInDirectory(folder.file("missing"), "x"), FileKind::Missing},
         // A file where a folder of the path should be hides nothing behind it.

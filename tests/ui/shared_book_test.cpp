@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -190,6 +191,43 @@ TEST_P(SharedBookTest, BothWindowsCountingOneCustomerLoseNothing)
         (std::map<int, std::string>{{1, "10"}, {3, "7"}, {4, "4"}, {5, "5"}, {6, "6"}}));
     EXPECT_EQ(entry(4), QStringLiteral("4"));
     EXPECT_EQ(textOf(ElsewhereLabel), QString());
+}
+
+// Two clerks add the same name before either window has looked at the book again: the book
+// decides under its lock, so the name is added once and the second clerk is told it is taken.
+TEST_P(SharedBookTest, OneNameAddedInBothWindowsAtOnceIsAddedOnce)
+{
+    const QString name = QStringLiteral("wang5");
+    m_input.answers = {gbk("wang5")};
+    click(QStringLiteral("C超级按钮_添加用户"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+    inOther([&] {
+        // Its lists have not heard of the other's customer yet.
+        EXPECT_TRUE(control<QListWidget>(QStringLiteral("C列表框_用户"))->findItems(name, Qt::MatchExactly).isEmpty());
+        m_input.answers = {gbk("wang5")};
+        click(QStringLiteral("C超级按钮_添加用户"));
+    });
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(m_prompter.messages[0].title, gbk("用户名称重复"));
+    const TextList names = openedBook()->listNames().value();
+    EXPECT_EQ(std::count(names.begin(), names.end(), gbk("wang5")), 1);
+
+    // Renaming another customer to it in the window that has not seen it is refused the same way.
+    m_prompter.messages.clear();
+    inOther([&] {
+        const QList<QListWidgetItem*> found
+            = control<QListWidget>(QStringLiteral("C列表框_用户"))->findItems(QStringLiteral("小明"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        WindowTest::choose(QStringLiteral("C列表框_用户"), control<QListWidget>(QStringLiteral("C列表框_用户"))->row(found.first()));
+        m_input.answers = {gbk("wang5")};
+        click(QStringLiteral("C超级按钮_修改名称"));
+    });
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_EQ(m_prompter.messages[0].title, gbk("用户名称重复"));
+    const TextList after = openedBook()->listNames().value();
+    EXPECT_EQ(std::count(after.begin(), after.end(), gbk("wang5")), 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), gbk("小明")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, SharedBookTest, testing::Values(BookKind::Embedded, BookKind::Server),
