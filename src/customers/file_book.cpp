@@ -2,6 +2,7 @@
 
 #include "board/bet_ledger.h"
 #include "board/board_operations.h"
+#include "customers/account_rows.h"
 #include "customers/customer_notices.h"
 #include "customers/sqlite.h"
 #include "customers/sqlite_sum.h"
@@ -443,9 +444,17 @@ public:
         m_db.execute("CREATE UNIQUE INDEX Vokuser_yonghu ON Vokuser (yonghu)");
     }
 
+    AccountRows& accounts() override
+    {
+        if (!m_accounts)
+            m_accounts = fileAccountRows(m_db);
+        return *m_accounts;
+    }
+
 private:
     sqlite::Database& m_db;
     bool m_hasJournal;
+    std::unique_ptr<AccountRows> m_accounts;
 };
 
 // The local time as SQLite reads the system clock, for the entries the book's own upgrade writes.
@@ -549,11 +558,13 @@ template <class Operation> Status FileBook::attemptWrite(Operation&& operation)
         // Another program may have made it meanwhile.
         if (!m_hasJournal && !findTable(db, JournalTableName))
             createJournal(db);
+        if (!m_hasAccounts)
+            createFileAccountTables(db);
         operation(db);
         write.commit();
     });
     if (done)
-        m_hasJournal = true;
+        m_hasJournal = m_hasAccounts = true;
     return done;
 }
 
@@ -642,6 +653,7 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     m_db = std::move(db);
     m_cause.clear();
     m_hasJournal = hasJournal;
+    m_hasAccounts = false;
     // The journal is made apart from the rest: an earlier book that another program is writing
     // in still opens for reading, and its first command then makes the journal in its own
     // transaction. So does one where the journal could not be written now for any other reason;

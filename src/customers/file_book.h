@@ -101,6 +101,8 @@ private:
     std::string m_path;
     std::unique_ptr<sqlite::Database> m_db;
     bool m_hasJournal = false;
+    // The draw tables were made (when missing) by a write since the book was opened.
+    bool m_hasAccounts = false;
 };
 
 // The program directory joined with "TolmUser.db".

@@ -2,6 +2,7 @@
 
 #include "board/bet_ledger.h"
 #include "customers/customer_notices.h"
+#include "customers/draw_commands.h"
 #include "customers/stored_change.h"
 #include "text/gbk.h"
 
@@ -54,7 +55,7 @@ std::optional<std::int64_t> undoableEntry(BookRows& rows, const Text& name)
     std::optional<std::int64_t> found;
     walkInEffect(rows, name, false, [&](const EntryHead& head) {
         const std::optional<JournalKind> known = journalKindOfCode(head.kind);
-        if (known && *known != JournalKind::Opening)
+        if (known && *known != JournalKind::Opening && *known != JournalKind::Close)
             found = head.id;
         return false;
     });
@@ -74,7 +75,7 @@ std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::st
     const SlipToFind looked(slip);
     walkInEffect(rows, name, true, [&](const EntryHead& head) {
         // What was counted before the last clear is no longer on the customer's figures.
-        if (head.kind == code(JournalKind::Clear))
+        if (head.kind == code(JournalKind::Clear) || head.kind == code(JournalKind::Close))
             return false;
         if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
             return true;
@@ -93,7 +94,7 @@ std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::st
 // Whether the book holds nothing a copy over it would lose: no entry, no row that holds anything.
 bool holdsNoFigures(BookRows& rows)
 {
-    if (!rows.storedEntries().empty())
+    if (!rows.storedEntries().empty() || !rows.accounts().draws().empty() || !rows.accounts().payments({}).empty())
         return false;
     for (const CustomerRecord& row : rows.allRows(true)) {
         if (!holdsNothing(row))
@@ -239,6 +240,7 @@ Status JournaledBook::renameCustomer(const Text& oldName, const Text& newName)
             return;
         rows.renameRows(oldName, newName);
         rows.renameEntries(oldName, newName);
+        rows.accounts().rename(oldName, newName);
     });
     if (renamed && taken)
         return notices::DuplicateName;
@@ -386,6 +388,7 @@ Outcome<BookImage> JournaledBook::readImage()
     Status read = reading([&](BookRows& rows) {
         image.rows = rows.allRows(false);
         image.journal = rows.storedEntries();
+        image.accounts = readAccounts(rows.accounts());
     });
     if (!read)
         image = BookImage();
@@ -409,6 +412,8 @@ Status JournaledBook::writeImage(const BookImage& image, bool onlyIntoEmpty)
             rows.addEntry(entry, stored.replaced);
         }
         rows.entriesCopied();
+        rows.accounts().removeAll();
+        writeAccounts(rows.accounts(), image.accounts);
     });
     if (written && holdsFigures)
         return Report(notices::BookHoldsFigures, {utf8ToGbk(location())});

@@ -1,6 +1,7 @@
 #include "customers/server_book.h"
 
 #include "board/bet_ledger.h"
+#include "customers/account_rows.h"
 #include "customers/customer_notices.h"
 #include "customers/pq.h"
 #include "customers/sqlite.h"
@@ -311,6 +312,13 @@ public:
                      "(SELECT last_value FROM vokjournal_id_seq), 1))");
     }
 
+    AccountRows& accounts() override
+    {
+        if (!m_accounts)
+            m_accounts = serverAccountRows(m_db);
+        return *m_accounts;
+    }
+
 private:
     std::optional<CustomerRecord> first(const std::string& statement, const Text& name)
     {
@@ -321,6 +329,7 @@ private:
     }
 
     pq::Connection& m_db;
+    std::unique_ptr<AccountRows> m_accounts;
 };
 
 bool tableExists(pq::Connection& db, const char* table)
@@ -437,6 +446,7 @@ Status ServerBook::open(const std::string& conninfo)
             else
                 db.execute(sql().createJournal.c_str());
         }
+        createServerAccountTables(db);
         if (db.run("SELECT 1 FROM vokuser LIMIT 1").rows() == 0) {
             changed = true;
             db.run(sql().insert, {std::string_view(gbkText("张三"))});
