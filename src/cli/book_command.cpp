@@ -1,6 +1,7 @@
 #include "cli/book_command.h"
 
 #include "cli/cli_support.h"
+#include "cli/draw_command.h"
 #include "cli/tally_command.h"
 #include "customers/customer_name.h"
 #include "customers/customer_notices.h"
@@ -185,6 +186,8 @@ int printSettlement(BookStore& store, const BookArguments& args, std::FILE* out,
 
 int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* out, std::FILE* err)
 {
+    if (isDrawAction(args))
+        return runDrawCommand(args, out, err);
     BookArguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

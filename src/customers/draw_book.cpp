@@ -208,4 +208,17 @@ std::string drawListText(const std::vector<DrawSummary>& draws, bool csv)
     return out;
 }
 
+std::string drawLinesText(const DrawRecord& draw, const std::vector<DrawLine>& lines)
+{
+    std::string out = "期号 " + gbkToUtf8(draw.name) + "\t开奖号码 " + twoDigit(draw.number).bytes() + "\t赔率 "
+        + std::to_string(draw.odds) + "\t" + formatTimestamp(draw.time).bytes() + "\n";
+    out += "用户\t下注合计\t中奖\t回水\t本期输赢\t上期结余\t收付款\t本期结余\n";
+    for (const DrawLine& l : lines) {
+        out += gbkToUtf8(l.customer) + "\t" + std::to_string(l.totalBet) + "\t" + std::to_string(l.payout) + "\t"
+            + centsText(l.rebate).bytes() + "\t" + centsText(l.net()).bytes() + "\t" + centsText(l.previous).bytes()
+            + "\t" + centsText(l.payments).bytes() + "\t" + centsText(l.balance).bytes() + "\n";
+    }
+    return out;
+}
+
 } // namespace lorvane

@@ -148,4 +148,8 @@ Text statementText(const DrawRecord& draw, const DrawLine& line, const LocalTime
 // bookmaker's result (UTF-8, LF). With `csv`, comma-separated with a header line.
 std::string drawListText(const std::vector<DrawSummary>& draws, bool csv);
 
+// A draw's lines as the 账目 window's table shows them (UTF-8, LF): a head line, then one line per
+// customer, TAB-separated: name, 下注合计, 中奖 (the payout), 回水, 本期输赢, 上期结余, 收付款, 本期结余.
+std::string drawLinesText(const DrawRecord& draw, const std::vector<DrawLine>& lines);
+
 } // namespace lorvane
