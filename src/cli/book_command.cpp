@@ -80,7 +80,7 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     const Outcome<BookImage> after = (*target)->readImage();
     if (!after)
         return reportedFailure(err, after.reports());
-    if (after->rows != image->rows || after->journal != image->journal)
+    if (after->rows != image->rows || after->journal != image->journal || after->accounts != image->accounts)
         return failure(err, "the copy at '" + (*target)->location() + "' does not read back as the book");
     return cli::writeResult(out, err, "book",
         "copied " + std::to_string(image->rows.size()) + " customers and "

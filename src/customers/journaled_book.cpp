@@ -48,8 +48,8 @@ template <class Visit> void walkInEffect(BookRows& rows, const Text& name, bool 
 }
 
 // The entry an undo takes back: the newest in effect, unless that is an opening entry (what the
-// book held before its journal began is no command to take back) or a kind this version does not
-// know.
+// book held before its journal began is no command to take back), a close (its draw recorded what
+// the board held: only undoing the close takes it back) or a kind this version does not know.
 std::optional<std::int64_t> undoableEntry(BookRows& rows, const Text& name)
 {
     std::optional<std::int64_t> found;
