@@ -1,5 +1,6 @@
 #include "customers/book_steps.h"
 #include "customers/book_under_test.h"
+#include "customers/customer_notices.h"
 #include "customers/draw_book.h"
 #include "customers/draw_notices.h"
 #include "customers/stored_change.h"
@@ -64,9 +65,9 @@ protected:
     {
         AmountTexts texts;
         for (const auto& [number, text] : amounts)
-            texts[static_cast<std::size_t>(number - 1)] = Text(text);
+            texts[static_cast<std::size_t>(number - 1)] = Text(std::string_view(text));
         ASSERT_TRUE(succeeded(test::saveReplacing(
-            store(), gbk(name), texts, Text(total), gbk(slip), test::tallied(gbk(slip), time))));
+            store(), gbk(name), texts, Text(std::string_view(total)), gbk(slip), test::tallied(gbk(slip), time))));
     }
 
     Outcome<DrawRecord> close(const char* name, int number, int odds, LocalTime time,
