@@ -111,7 +111,7 @@ AccountsWindow::AccountsWindow(WindowServices services, BookModel& book, Setting
                             QStringLiteral("收付款"), QStringLiteral("本期结余")},
         QStringLiteral("账目_明细"), this);
     m_balanceTable = table({QStringLiteral("用户"), QStringLiteral("结余")}, QStringLiteral("账目_结余"), this);
-    tables->addWidget(m_drawTable, 3);
+    tables->addWidget(m_drawTable, 4);
     tables->addWidget(m_lineTable, 5);
     tables->addWidget(m_balanceTable, 2);
     layout->addLayout(tables, 3);
