@@ -1,6 +1,7 @@
 #include "cli/book_command.h"
 
 #include "cli/cli_support.h"
+#include "cli/draw_command.h"
 #include "cli/tally_command.h"
 #include "customers/customer_name.h"
 #include "customers/customer_notices.h"
@@ -91,7 +92,7 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     const Outcome<BookImage> after = (*target)->readImage();
     if (!after)
         return reportedFailure(err, after.reports());
-    if (after->rows != image->rows || after->journal != image->journal)
+    if (after->rows != image->rows || after->journal != image->journal || after->accounts != image->accounts)
         return failure(err, "the copy at '" + (*target)->location() + "' does not read back as the book");
     return cli::writeResult(out, err, "book",
         "copied " + std::to_string(image->rows.size()) + " customers and "
@@ -278,6 +279,8 @@ int printSettlement(BookStore& store, const BookArguments& args, std::FILE* out,
 
 int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* out, std::FILE* err)
 {
+    if (isDrawAction(args))
+        return runDrawCommand(args, out, err);
     BookArguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -9,6 +9,7 @@
 // under the row's write lock: two windows or scripts saving the same customer both keep their
 // counts.
 
+#include "customers/draw_book.h"
 #include "customers/journal.h"
 #include "interaction/outcome.h"
 #include "platform/clock.h"
@@ -78,6 +79,7 @@ struct StoredEntry {
 struct BookImage {
     std::vector<CustomerRecord> rows;
     std::vector<StoredEntry> journal;
+    AccountsImage accounts; // the draws, their lines, the payments and the rates
 };
 
 class BookStore {
@@ -157,6 +159,36 @@ public:
     // transaction. `onlyIntoEmpty`: refused with `BookHoldsFigures`, decided in that transaction,
     // when the book holds a journal entry or a row that holds anything.
     virtual Status writeImage(const BookImage& image, bool onlyIntoEmpty = false) = 0;
+
+    // The draw cycle (customers/draw_book.h).
+    // 结账, in one transaction: the draw and a line for every customer whose row holds anything or
+    // who carries a balance or payments, each at the request's rate or their own; their pending
+    // payments taken into the draw; every board emptied, with a `Close` entry for each row that
+    // held anything. Refused with `DrawNameUsed` when the book has a draw of that name, decided
+    // under the lock, so two clerks closing one draw close it once.
+    virtual Outcome<DrawRecord> closeDraw(const DrawRequest& request) = 0;
+    // Takes the last draw closed back: every board it emptied gets back what it held (what was
+    // stored on it since is kept), an undo entry each; the draw and its lines go, and its
+    // payments are pending again. Refused with `NoSuchDraw`, or `DrawNotLast` for an earlier draw.
+    virtual Outcome<DrawRecord> undoClose(const Text& name, const LocalTime& time) = 0;
+    // 收款/付款: received from the customer above 0, paid out to him below 0. Refused with
+    // `CustomerGoneNothingStored` when no row has the name.
+    virtual Outcome<Payment> recordPayment(const Text& customer, Cents amount, const LocalTime& time) = 0;
+    // Takes the customer's last payment back while no draw has taken it; `NothingToUndoPayment`
+    // otherwise.
+    virtual Outcome<Payment> undoPayment(const Text& customer) = 0;
+    // The customer's own rebate rate; nothing: the default again.
+    virtual Status setRebateRate(const Text& customer, std::optional<std::int64_t> rate) = 0;
+    // Every draw in the order closed, with its totals.
+    virtual Outcome<std::vector<DrawSummary>> drawHistory() = 0;
+    // The lines of one draw, of one customer, or of both.
+    virtual Outcome<std::vector<DrawLine>> drawLines(
+        std::optional<std::int64_t> draw, const std::optional<Text>& customer)
+        = 0;
+    // Every customer's balance now, in row order.
+    virtual Outcome<std::vector<Balance>> balances() = 0;
+    virtual Outcome<std::vector<RebateRate>> rebateRates() = 0;
+    virtual Outcome<std::vector<Payment>> payments(const std::optional<Text>& customer) = 0;
 };
 
 } // namespace lorvane

@@ -2,6 +2,7 @@
 
 #include "board/bet_ledger.h"
 #include "board/board_operations.h"
+#include "customers/account_rows.h"
 #include "customers/customer_notices.h"
 #include "customers/sqlite.h"
 #include "customers/amount_sums.h"
@@ -482,10 +483,18 @@ public:
         m_db.execute("CREATE UNIQUE INDEX Vokuser_yonghu ON Vokuser (yonghu)");
     }
 
+    AccountRows& accounts() override
+    {
+        if (!m_accounts)
+            m_accounts = fileAccountRows(m_db);
+        return *m_accounts;
+    }
+
 private:
     sqlite::Database& m_db;
     const JournalSql* m_journal;
     bool m_hasJournal;
+    std::unique_ptr<AccountRows> m_accounts;
 };
 
 // The local time as SQLite reads the system clock, for the entries the book's own upgrade writes.
@@ -672,11 +681,13 @@ template <class Operation> Status FileBook::attemptWrite(Operation&& operation)
         // Another program may have made it meanwhile.
         if (!m_schemaReady)
             prepareSchema(db);
+        if (!m_hasAccounts)
+            createFileAccountTables(db);
         operation(db);
         write.commit();
     });
     if (done)
-        m_hasJournal = m_journalComplete = m_schemaReady = true;
+        m_hasJournal = m_journalComplete = m_schemaReady = m_hasAccounts = true;
     return done;
 }
 
@@ -787,6 +798,7 @@ Status FileBook::openFile(const std::string& path, bool readOnly)
     m_cause.clear();
     m_hasJournal = hasJournal;
     m_journalComplete = journalComplete;
+    m_hasAccounts = false;
     m_schemaReady = ready;
     // The journal and the rest of what a write needs are made apart from the rest: an earlier
     // book that another program is writing in still opens for reading, and its first command then

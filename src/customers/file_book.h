@@ -109,6 +109,8 @@ private:
     bool m_journalComplete = false;
     // The journal, its columns and the indexes are all there: a write need not look.
     bool m_schemaReady = false;
+    // The draw tables were made (when missing) by a write since the book was opened.
+    bool m_hasAccounts = false;
 };
 
 // The program directory joined with "TolmUser.db".

@@ -81,6 +81,8 @@ Text journalKindWord(JournalKind kind)
         return gbkText("撤销");
     case JournalKind::Opening:
         return gbkText("期初");
+    case JournalKind::Close:
+        return gbkText("结账");
     }
     // A kind written by a later version.
     return gbkText("其他");
@@ -94,6 +96,7 @@ std::optional<JournalKind> journalKindOfCode(std::int64_t code)
     case static_cast<std::int64_t>(JournalKind::Clear):
     case static_cast<std::int64_t>(JournalKind::Undo):
     case static_cast<std::int64_t>(JournalKind::Opening):
+    case static_cast<std::int64_t>(JournalKind::Close):
         return static_cast<JournalKind>(code);
     default:
         return std::nullopt;

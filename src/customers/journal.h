@@ -25,6 +25,9 @@ enum class JournalKind : std::uint8_t {
     Clear = 3, // 清除: 清除数据, of this customer or of all
     Undo = 4, // 撤销: the inverse of an earlier entry
     Opening = 5, // 期初: what a customer's row held when the book gained its journal
+    // 结账: a draw closed, the board emptied for the next one. Only undoing the close takes it
+    // back, since the draw recorded what the board held.
+    Close = 6,
 };
 
 // Per number 01 ... 49 (index 0 is 01): toInteger of the stored text after the change minus
@@ -89,7 +92,7 @@ struct CountedSlip {
 // A new entry token: 128 random bits as 32 lower-case hex digits.
 std::string entryToken();
 
-// "统计", "增减", "清除", "撤销", "期初" (GBK).
+// "统计", "增减", "清除", "撤销", "期初", "结账" (GBK).
 Text journalKindWord(JournalKind kind);
 // The kind a stored code stands for; nothing for a code this program does not write.
 std::optional<JournalKind> journalKindOfCode(std::int64_t code);

@@ -2,6 +2,7 @@
 
 #include "board/bet_ledger.h"
 #include "customers/customer_notices.h"
+#include "customers/draw_commands.h"
 #include "customers/stored_change.h"
 #include "text/gbk.h"
 
@@ -49,14 +50,14 @@ template <class Visit> void walkInEffect(BookRows& rows, const Text& name, bool 
 }
 
 // The entry an undo takes back: the newest in effect, unless that is an opening entry (what the
-// book held before its journal began is no command to take back) or a kind this version does not
-// know.
+// book held before its journal began is no command to take back), a close (its draw recorded what
+// the board held: only undoing the close takes it back) or a kind this version does not know.
 std::optional<std::int64_t> undoableEntry(BookRows& rows, const Text& name)
 {
     std::optional<std::int64_t> found;
     walkInEffect(rows, name, false, [&](const EntryHead& head) {
         const std::optional<JournalKind> known = journalKindOfCode(head.kind);
-        if (known && *known != JournalKind::Opening)
+        if (known && *known != JournalKind::Opening && *known != JournalKind::Close)
             found = head.id;
         return false;
     });
@@ -78,7 +79,7 @@ std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::st
     const SlipToFind looked(slip);
     walkInEffect(rows, name, true, [&](const EntryHead& head) {
         // What was counted before the last clear is no longer on the customer's figures.
-        if (head.kind == code(JournalKind::Clear))
+        if (head.kind == code(JournalKind::Clear) || head.kind == code(JournalKind::Close))
             return false;
         if (head.kind != code(JournalKind::Tally) && head.kind != code(JournalKind::Opening))
             return true;
@@ -104,7 +105,7 @@ std::optional<CountedSlip> countedSlip(BookRows& rows, const Text& name, std::st
 // Whether the book holds nothing a copy over it would lose: no entry, no row that holds anything.
 bool holdsNoFigures(BookRows& rows)
 {
-    if (!rows.storedEntries().empty())
+    if (!rows.storedEntries().empty() || !rows.accounts().draws().empty() || !rows.accounts().payments({}).empty())
         return false;
     for (const CustomerRecord& row : rows.allRows(true)) {
         if (!holdsNothing(row))
@@ -288,6 +289,7 @@ Status JournaledBook::renameCustomer(const Text& oldName, const Text& newName)
             return;
         rows.renameRows(oldName, newName);
         rows.renameEntries(oldName, newName);
+        rows.accounts().rename(oldName, newName);
     });
     if (renamed && taken)
         return notices::DuplicateName;
@@ -474,6 +476,7 @@ Outcome<BookImage> JournaledBook::readImage()
     Status read = reading([&](BookRows& rows) {
         image.rows = rows.allRows(false);
         image.journal = rows.storedEntries();
+        image.accounts = readAccounts(rows.accounts());
     });
     if (!read)
         image = BookImage();
@@ -504,6 +507,8 @@ Status JournaledBook::writeImage(const BookImage& image, bool onlyIntoEmpty)
             rows.addEntry(entry, stored.replaced);
         }
         rows.entriesCopied();
+        rows.accounts().removeAll();
+        writeAccounts(rows.accounts(), image.accounts);
     });
     if (written && holdsFigures)
         return Report(notices::BookHoldsFigures, {utf8ToGbk(location())});

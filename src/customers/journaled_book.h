@@ -7,6 +7,7 @@
 // was counted) is decided here, inside that transaction, so the file book and the server book
 // differ only in how they reach their tables.
 
+#include "customers/account_rows.h"
 #include "customers/book_store.h"
 #include "customers/journal.h"
 
@@ -141,6 +142,9 @@ public:
     // other writer can store a name twice either. A book that cannot take it (a name stored twice
     // by another program, a role that may not make indexes) goes on as it is.
     virtual void keepNamesUnique() = 0;
+
+    // The draw tables, in the same transaction.
+    virtual AccountRows& accounts() = 0;
 };
 
 // What a book gaining its journal writes first: an opening entry for every customer whose row holds
@@ -181,6 +185,17 @@ public:
     Outcome<std::vector<JournalEntry>> journal(const std::optional<Text>& customer) final;
     Outcome<BookImage> readImage() final;
     Status writeImage(const BookImage& image, bool onlyIntoEmpty = false) final;
+    Outcome<DrawRecord> closeDraw(const DrawRequest& request) final;
+    Outcome<DrawRecord> undoClose(const Text& name, const LocalTime& time) final;
+    Outcome<Payment> recordPayment(const Text& customer, Cents amount, const LocalTime& time) final;
+    Outcome<Payment> undoPayment(const Text& customer) final;
+    Status setRebateRate(const Text& customer, std::optional<std::int64_t> rate) final;
+    Outcome<std::vector<DrawSummary>> drawHistory() final;
+    Outcome<std::vector<DrawLine>> drawLines(
+        std::optional<std::int64_t> draw, const std::optional<Text>& customer) final;
+    Outcome<std::vector<Balance>> balances() final;
+    Outcome<std::vector<RebateRate>> rebateRates() final;
+    Outcome<std::vector<Payment>> payments(const std::optional<Text>& customer) final;
 
 protected:
     // After `writing` failed: whether the database may have stored it all the same (the connection

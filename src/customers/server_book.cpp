@@ -1,6 +1,7 @@
 #include "customers/server_book.h"
 
 #include "board/bet_ledger.h"
+#include "customers/account_rows.h"
 #include "customers/customer_notices.h"
 #include "customers/pq.h"
 #include "customers/server_address.h"
@@ -347,6 +348,13 @@ public:
                      "(SELECT last_value FROM vokjournal_id_seq), 1))");
     }
 
+    AccountRows& accounts() override
+    {
+        if (!m_accounts)
+            m_accounts = serverAccountRows(m_db);
+        return *m_accounts;
+    }
+
 private:
     std::optional<CustomerRecord> first(const std::string& statement, const Text& name)
     {
@@ -357,6 +365,7 @@ private:
     }
 
     pq::Connection& m_db;
+    std::unique_ptr<AccountRows> m_accounts;
 };
 
 bool tableExists(pq::Connection& db, const char* table)
@@ -440,6 +449,16 @@ const std::vector<ServerSchemaStep>& serverSchemaSteps()
             [](pq::Connection& db) { return missingOf(db, "vokjournal", lowerCase(journalColumns())); }},
         // Where no name is stored twice; a book that holds one twice is told so on opening.
         {"vokuser_yonghu_unique", [](pq::Connection& db) { ServerRows(db).keepNamesUnique(); }, nullptr},
+        // The closed draws, their lines, the payments and the customers' own rebate rates.
+        {"draw tables", [](pq::Connection& db) { createServerAccountTables(db); },
+            [](pq::Connection& db) {
+                std::string lacking;
+                for (const char* table : {"vokqihao", "vokzhangmu", "vokshoufu", "vokhuishui"}) {
+                    if (!tableExists(db, table))
+                        lacking += std::string(lacking.empty() ? "" : ", ") + table;
+                }
+                return lacking;
+            }},
         // A new book shows one customer to start with, as the embedded book does.
         {"default customer",
             [](pq::Connection& db) {

@@ -97,10 +97,16 @@ Outcome<Settlement> settle(
     const double stake = toInteger(shown.cell(row, SettlementGrid::AmountColumn));
     const double stakes = toInteger(shown.cell(SettlementGrid::TotalRow, SettlementGrid::AmountColumn));
 
+    const StakeSettlement settled = settleStakes(stake, stakes, *odds);
+    return Settlement{row, settled.payout, settled.balance};
+}
+
+StakeSettlement settleStakes(double stake, double stakes, std::int32_t odds)
+{
     // Two 32-bit factors always fit 64 bits: a payout kept in 32 bits would turn a large payout
     // into a small receipt.
-    const auto payout = static_cast<std::int64_t>(std::trunc(stake * static_cast<double>(*odds)));
-    return Settlement{row, payout, stakes - static_cast<double>(payout)};
+    const auto payout = static_cast<std::int64_t>(std::trunc(stake * static_cast<double>(odds)));
+    return StakeSettlement{payout, stakes - static_cast<double>(payout)};
 }
 
 void applySettlement(SettlementGrid& grid, const Settlement& settlement)

@@ -65,6 +65,14 @@ struct Settlement {
     double balance = 0; // the stakes minus the payout, for the total row
 };
 
+// One settlement of a stake on the winning number and the stakes in all: the payout, and the
+// stakes minus the payout. The grid's settlement and a closed draw's lines both come from here.
+struct StakeSettlement {
+    std::int64_t payout = 0;
+    double balance = 0;
+};
+StakeSettlement settleStakes(double stake, double stakes, std::int32_t odds);
+
 // Settles what the grid shows against the two box texts: the payout on the winning row, the
 // stakes minus the payout on the total row, every other settlement cell emptied. Refused, with
 // the reason for each box that is wrong, unless both read as above.

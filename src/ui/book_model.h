@@ -83,6 +83,23 @@ public:
     // Confirmed: the customer's board as stored after the undo.
     Outcome<Board> undoLast(const Text& name);
 
+    // The draw cycle (customers/draw_book.h), for the 账目 window. A close empties every board and
+    // an undone close fills them again: every page is told, as after 清除全部用户数据.
+    Outcome<DrawRecord> closeDraw(const Text& name, std::int32_t number, std::int32_t odds,
+        std::optional<std::int64_t> rebateRate, std::int64_t defaultRate);
+    Outcome<DrawRecord> undoClose(const Text& name);
+    Outcome<Payment> recordPayment(const Text& customer, Cents amount);
+    Outcome<Payment> undoPayment(const Text& customer);
+    Status setRebateRate(const Text& customer, std::optional<std::int64_t> rate);
+    Outcome<std::vector<DrawSummary>> drawHistory();
+    Outcome<std::vector<DrawLine>> drawLines(std::optional<std::int64_t> draw, const std::optional<Text>& customer);
+    Outcome<std::vector<Balance>> balances();
+    Outcome<std::vector<RebateRate>> rebateRates();
+    // The name proposed for the next draw: the last one counted on.
+    Text proposedDrawName();
+    // A statement (对账单) stamped with the time of copying.
+    Text statement(const DrawRecord& draw, const DrawLine& line) const;
+
     // Looks every `intervalMs` whether another window, script or computer changed the book.
     void watchElsewhere(int intervalMs);
     // One look: when the book changed elsewhere since the last, the entries are rebuilt when the
@@ -101,6 +118,8 @@ signals:
     // Another window, script or computer changed the book. `listsMoved`: the names changed too,
     // and the entries are rebuilt already; whatever is selected is to be found again by its name.
     void changedElsewhere(bool listsMoved);
+    // A draw was closed or taken back, or a payment or a rate stored.
+    void accountsChanged();
 
 private:
     // Tells every page what a command changed.

@@ -1,5 +1,6 @@
 #include "ui/customers_page.h"
 
+#include "ui/accounts_window.h"
 #include "ui/book_model.h"
 #include "ui/customer_list.h"
 #include "ui/gbk_bridge.h"
@@ -86,6 +87,14 @@ CustomersPage::CustomersPage(
         new QLineEdit(QStringLiteral("18"), canvas()), QStringLiteral("C编辑框_开奖号码"), 728, 608, 56, 40);
     auto* settleButton = place(new QPushButton(QStringLiteral("结算"), canvas()),
         QStringLiteral("C超级按钮_结算"), 800, 608, 112, 40);
+
+    // Not one of the designed controls: the strip between the slip box and 结算 is free.
+    auto* accounts = place(new QPushButton(QStringLiteral("结账/账目"), canvas()),
+        QStringLiteral("C按钮_账目"), 800, 592, 112, 16);
+    QFont small = accounts->font();
+    small.setPixelSize(11);
+    accounts->setFont(small);
+    connect(accounts, &QPushButton::clicked, this, &CustomersPage::openAccounts);
 
     // The total entry is selected from the start, so the two commands that need a customer wait.
     setCustomerButtonsEnabled(CustomerDesk::customerButtonsEnabled(0));
@@ -290,6 +299,15 @@ void CustomersPage::checkSettlementOdds()
     if (!checked.reports().empty() && !m_settlementOddsUnsaved)
         showReports(m_services.prompter, checked.reports());
     m_settlementOddsUnsaved = !checked.reports().empty();
+}
+
+void CustomersPage::openAccounts()
+{
+    if (!m_accounts)
+        m_accounts = new AccountsWindow(m_services, m_book, m_settings, this);
+    m_accounts->show();
+    m_accounts->raise();
+    m_accounts->activateWindow();
 }
 
 } // namespace lorvane::ui

@@ -15,6 +15,7 @@ class QTableWidget;
 
 namespace lorvane::ui {
 
+class AccountsWindow;
 class BookModel;
 class SettingsModel;
 
@@ -60,6 +61,8 @@ private:
     void settle();
     void checkWinningNumber();
     void checkSettlementOdds();
+    // 结账/账目: the draw cycle's window, made when first asked for.
+    void openAccounts();
 
     WindowServices m_services;
     BookModel& m_book;
@@ -76,6 +79,7 @@ private:
     QLineEdit* m_winningNumber;
     // The last odds typed could not be written to the settings file.
     bool m_settlementOddsUnsaved = false;
+    AccountsWindow* m_accounts = nullptr;
 };
 
 } // namespace lorvane::ui

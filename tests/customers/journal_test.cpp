@@ -363,13 +363,14 @@ TEST(JournalTextsTest, KindsAndTimesAsStoredAndShown)
         std::int64_t code;
         const char* word;
     } kinds[] = {{JournalKind::Tally, 1, "统计"}, {JournalKind::Adjust, 2, "增减"},
-        {JournalKind::Clear, 3, "清除"}, {JournalKind::Undo, 4, "撤销"}, {JournalKind::Opening, 5, "期初"}};
+        {JournalKind::Clear, 3, "清除"}, {JournalKind::Undo, 4, "撤销"}, {JournalKind::Opening, 5, "期初"},
+        {JournalKind::Close, 6, "结账"}};
     for (const auto& k : kinds) {
         EXPECT_EQ(journalKindWord(k.kind), gbk(k.word));
         EXPECT_EQ(journalKindOfCode(k.code), k.kind);
     }
     EXPECT_FALSE(journalKindOfCode(0));
-    EXPECT_FALSE(journalKindOfCode(6));
+    EXPECT_FALSE(journalKindOfCode(7));
     EXPECT_EQ(journalKindWord(static_cast<JournalKind>(9)), gbk("其他"));
 
     const LocalTime t{2026, 12, 31, 23, 59, 58};

@@ -374,7 +374,7 @@ TEST_F(ServerBookTest, AClerkWhoMayOnlyReadAndWriteRowsWorksOnceTheOwnerMadeTheT
 
     ASSERT_TRUE(succeeded(initialiseServerBook(fresh.conninfo())));
     // The grants the README shows.
-    owner.execute(("GRANT SELECT, INSERT, UPDATE, DELETE ON vokuser, vokjournal TO " + clerk).c_str());
+    owner.execute(("GRANT SELECT, INSERT, UPDATE, DELETE ON vokuser, vokjournal, vokqihao, vokzhangmu, vokshoufu, vokhuishui TO " + clerk).c_str());
     owner.execute(("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + clerk).c_str());
     EXPECT_THROW(pq::Connection(asClerk).execute("CREATE TABLE mine (a int)"), pq::Error)
         << "the clerk's role makes nothing";
