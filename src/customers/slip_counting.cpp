@@ -104,6 +104,9 @@ Outcome<Board> storeTally(CustomerDesk& desk, const TallyRun& run, Outcome<Tally
     Outcome<std::optional<SavedBoard>> saved = desk.saveBoardToCustomer(board, change);
     if (!saved)
         return Outcome<Board>::failed(std::move(saved.reports()));
+    // What the book says of a save it took (an answer lost and asked for again) is said too.
+    for (Report& report : saved.reports())
+        reports.push_back(std::move(report));
     if (*saved) {
         // The figures as the book now holds them, which include what another window saved meanwhile.
         board.ledger = std::move((*saved)->board.ledger);

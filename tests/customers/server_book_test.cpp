@@ -439,6 +439,8 @@ TEST_F(ServerBookTest, ALostAnswerToACommitIsAskedForByTheEntrysToken)
     EXPECT_TRUE(undone.has(notices::StoredDespiteLostAnswer));
     EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "");
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 2u);
+}
+
 // A book another program made lie is refused on open with what and where, and left as it was.
 TEST_F(ServerBookTest, ABookThatLiesIsRefused)
 {

@@ -119,6 +119,35 @@ public:
     {
         return m_book.writeImage(image, onlyIntoEmpty);
     }
+    Outcome<int> mergeCustomer(const Text& name, const LocalTime& time) override
+    {
+        return m_book.mergeCustomer(name, time);
+    }
+    Outcome<DrawRecord> closeDraw(const DrawRequest& request) override { return m_book.closeDraw(request); }
+    Outcome<DrawRecord> undoClose(const Text& name, const LocalTime& time) override
+    {
+        return m_book.undoClose(name, time);
+    }
+    Outcome<Payment> recordPayment(const Text& customer, Cents amount, const LocalTime& time) override
+    {
+        return m_book.recordPayment(customer, amount, time);
+    }
+    Outcome<Payment> undoPayment(const Text& customer) override { return m_book.undoPayment(customer); }
+    Status setRebateRate(const Text& customer, std::optional<std::int64_t> rate) override
+    {
+        return m_book.setRebateRate(customer, rate);
+    }
+    Outcome<std::vector<DrawSummary>> drawHistory() override { return m_book.drawHistory(); }
+    Outcome<std::vector<DrawLine>> drawLines(std::optional<std::int64_t> draw, const std::optional<Text>& customer) override
+    {
+        return m_book.drawLines(draw, customer);
+    }
+    Outcome<std::vector<Balance>> balances() override { return m_book.balances(); }
+    Outcome<std::vector<RebateRate>> rebateRates() override { return m_book.rebateRates(); }
+    Outcome<std::vector<Payment>> payments(const std::optional<Text>& customer) override
+    {
+        return m_book.payments(customer);
+    }
 
 private:
     BookStore& m_book;
