@@ -1,5 +1,6 @@
 #include "cli/book_command.h"
 
+#include "cli/book_messages.h"
 #include "cli/cli_support.h"
 #include "cli/draw_command.h"
 #include "cli/tally_command.h"
@@ -21,34 +22,10 @@ namespace lorvane {
 
 namespace {
 
-int usageError(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "lorvane book: %s\n\n%s", message.c_str(), usageText());
-    return 2;
-}
-
-int failure(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "lorvane book: %s\n", message.c_str());
-    return 1;
-}
-
-// Each report of a failed step on its own line, as the window would show its text; the line
-// breaks inside a notice become the tool's own.
-
-// Each report on its own line, as the window would show its text; the line breaks inside a notice
-// become the tool's own. Also what a book that opened still had to say (an address that lowers the check of the server).
-void warnings(std::FILE* err, const Reports& reports)
-{
-    for (const Report& report : reports)
-        std::fprintf(err, "lorvane book: %s\n", gbkToUtf8(replaceAll(report.text(), "\r\n", "\n")).c_str());
-}
-
-int reportedFailure(std::FILE* err, const Reports& reports)
-{
-    warnings(err, reports);
-    return 1;
-}
+using cli::bookFailure;
+using cli::bookReportedFailure;
+using cli::bookUsageError;
+using cli::bookWarnings;
 
 struct BookArguments {
     std::string database = "TolmUser.db";
@@ -66,34 +43,34 @@ int copyBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     const std::string& sourcePlace = toServer ? args.database : *args.copyFrom;
     const std::string& targetPlace = toServer ? *args.copyTo : args.database;
     if (!isServerUri(sourcePlace) && fileState(sourcePlace) == FileState::Missing)
-        return failure(err, "no customer book at '" + sourcePlace + "'");
+        return bookFailure(err, "no customer book at '" + sourcePlace + "'");
     Outcome<std::unique_ptr<BookStore>> source = openBookAt(sourcePlace, BookAccess::ReadOnly);
     if (!source)
-        return reportedFailure(err, source.reports());
-    warnings(err, source.reports());
+        return bookReportedFailure(err, source.reports());
+    bookWarnings(err, source.reports());
     Outcome<BookImage> image = (*source)->readImage();
     if (!image)
-        return reportedFailure(err, image.reports());
+        return bookReportedFailure(err, image.reports());
 
     Outcome<std::unique_ptr<BookStore>> target = openBookAt(targetPlace, BookAccess::ReadWrite);
     if (!target)
-        return reportedFailure(err, target.reports());
-    warnings(err, target.reports());
+        return bookReportedFailure(err, target.reports());
+    bookWarnings(err, target.reports());
     // Whether the target holds nothing a copy would lose is decided in the writing transaction: a
     // tally saved into it meanwhile is never wiped.
     if (const Status written = (*target)->writeImage(*image, true); !written) {
         if (written.has(notices::BookHoldsFigures))
-            return failure(err,
+            return bookFailure(err,
                 "the book at '" + (*target)->location()
                     + "' already holds customers' figures or a journal; copy only into an empty book");
-        return reportedFailure(err, written.reports());
+        return bookReportedFailure(err, written.reports());
     }
     // Read back and compared, so that a copy that says it is done is the book, byte for byte.
     const Outcome<BookImage> after = (*target)->readImage();
     if (!after)
-        return reportedFailure(err, after.reports());
+        return bookReportedFailure(err, after.reports());
     if (after->rows != image->rows || after->journal != image->journal || after->accounts != image->accounts)
-        return failure(err, "the copy at '" + (*target)->location() + "' does not read back as the book");
+        return bookFailure(err, "the copy at '" + (*target)->location() + "' does not read back as the book");
     return cli::writeResult(out, err, "book",
         "copied " + std::to_string(image->rows.size()) + " customers and "
             + std::to_string(image->journal.size()) + " journal entries to " + (*target)->location() + "\n");
@@ -106,42 +83,30 @@ int initialiseBook(const BookArguments& args, std::FILE* out, std::FILE* err)
     std::string place;
     if (isServerUri(args.database)) {
         if (const Status made = initialiseServerBook(args.database); !made)
-            return reportedFailure(err, made.reports());
+            return bookReportedFailure(err, made.reports());
         // Opened as a clerk's window opens it, so that what init says is what they will find.
         ServerBook book;
         if (const Status opened = book.open(args.database); !opened)
-            return reportedFailure(err, opened.reports());
+            return bookReportedFailure(err, opened.reports());
         place = book.location();
     } else {
         FileBook book;
         if (const Status opened = book.openAt(args.database); !opened)
-            return reportedFailure(err, opened.reports());
+            return bookReportedFailure(err, opened.reports());
         // A read-only file opens with a warning and cannot be made ready.
         if (const Status made = book.prepare(); !made)
-            return reportedFailure(err, made.reports());
+            return bookReportedFailure(err, made.reports());
         place = book.location();
     }
     return cli::writeResult(out, err, "book", "the book at " + place + " has its tables\n");
 }
 
 // A slip on one line, its line breaks written as ⏎ (those at its end left out).
-std::string oneLine(std::string_view gbk)
+std::string slipOnOneLine(std::string_view gbk)
 {
     while (!gbk.empty() && (gbk.back() == '\r' || gbk.back() == '\n'))
         gbk.remove_suffix(1);
-    const std::string utf8 = gbkToUtf8(gbk);
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' || utf8[i] == '\n') {
-            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-                ++i;
-            out += "⏎";
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out;
+    return cli::oneLine(gbk);
 }
 
 // A name held in several rows becomes one customer, through the one journaled door.
@@ -149,24 +114,24 @@ int mergeRows(const BookArguments& args, std::FILE* out, std::FILE* err)
 {
     Outcome<std::unique_ptr<BookStore>> opened = openBookAt(args.database, BookAccess::ReadWrite);
     if (!opened)
-        return reportedFailure(err, opened.reports());
+        return bookReportedFailure(err, opened.reports());
     // The warning that the name is held twice is what this command answers.
     Reports others;
     for (const Report& report : opened.reports()) {
         if (!report.is(notices::NameHeldTwice))
             others.push_back(report);
     }
-    warnings(err, others);
+    bookWarnings(err, others);
     BookStore& store = **opened;
     const Text name = utf8ToGbk(*args.customer);
     const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
     if (!found)
-        return reportedFailure(err, found.reports());
+        return bookReportedFailure(err, found.reports());
     if (!*found)
-        return failure(err, "no customer named '" + *args.customer + "'");
+        return bookFailure(err, "no customer named '" + *args.customer + "'");
     const Outcome<int> merged = store.mergeCustomer(name, SystemClock().now());
     if (!merged)
-        return reportedFailure(err, merged.reports());
+        return bookReportedFailure(err, merged.reports());
     if (*merged == 0)
         return cli::writeResult(out, err, "book", "'" + *args.customer + "' is held in one row; nothing merged\n");
     return cli::writeResult(out, err, "book",
@@ -177,7 +142,7 @@ int listNames(BookStore& store, std::FILE* out, std::FILE* err)
 {
     const Outcome<TextList> names = store.listNames();
     if (!names)
-        return reportedFailure(err, names.reports());
+        return bookReportedFailure(err, names.reports());
     std::string text;
     for (const Text& name : *names)
         text += gbkToUtf8(name) + "\n";
@@ -188,7 +153,7 @@ int printTotal(BookStore& store, std::FILE* out, std::FILE* err)
 {
     const Outcome<BookSums> sums = store.sumAll();
     if (!sums)
-        return reportedFailure(err, sums.reports());
+        return bookReportedFailure(err, sums.reports());
     BetLedger board;
     for (int n = 1; n <= NumberCount; ++n)
         board.setEntry(n, integerToText(sums->numbers[static_cast<std::size_t>(n - 1)]));
@@ -205,13 +170,13 @@ int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, st
         customer = utf8ToGbk(*args.customer);
         const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(*customer);
         if (!found)
-            return reportedFailure(err, found.reports());
+            return bookReportedFailure(err, found.reports());
         if (!*found)
-            return failure(err, "no customer named '" + *args.customer + "'");
+            return bookFailure(err, "no customer named '" + *args.customer + "'");
     }
     const Outcome<std::vector<JournalEntry>> entries = store.journal(customer);
     if (!entries)
-        return reportedFailure(err, entries.reports());
+        return bookReportedFailure(err, entries.reports());
     std::string text;
     for (const JournalEntry& entry : *entries) {
         text += gbkToUtf8(formatTimestamp(entry.time));
@@ -225,9 +190,9 @@ int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, st
         if (entry.originalSlip.empty() || entry.originalSlip == entry.slip) {
             text += gbkToUtf8(firstLine(entry.slip));
         } else {
-            text += oneLine(entry.slip);
+            text += slipOnOneLine(entry.slip);
             text += '\t';
-            text += oneLine(entry.originalSlip);
+            text += slipOnOneLine(entry.originalSlip);
         }
         text += '\n';
     }
@@ -241,18 +206,18 @@ int printSettlement(BookStore& store, const BookArguments& args, std::FILE* out,
         const Text name = utf8ToGbk(*args.customer);
         const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
         if (!found)
-            return reportedFailure(err, found.reports());
+            return bookReportedFailure(err, found.reports());
         if (!*found)
-            return failure(err, "no customer named '" + *args.customer + "'");
+            return bookFailure(err, "no customer named '" + *args.customer + "'");
         page = customerPage(store, name);
     } else {
         const Outcome<BookSums> sums = store.sumAll();
         if (!sums)
-            return reportedFailure(err, sums.reports());
+            return bookReportedFailure(err, sums.reports());
         page = totalPage(store);
     }
     if (!page)
-        return failure(err, "cannot read the customer book");
+        return bookFailure(err, "cannot read the customer book");
 
     // The two texts were read before the book was opened; settle reads them again all the same.
     const Outcome<Settlement> settled = settle(page->grid, utf8ToGbk(*args.number), utf8ToGbk(*args.odds));
@@ -304,10 +269,10 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
             else if (name == "--from")
                 target = &parsed.copyFrom;
             else
-                return usageError(err, "unknown option '" + name + "'");
+                return bookUsageError(err, "unknown option '" + name + "'");
             const std::optional<std::string> value = cli::optionValue(*option, args, i);
             if (!value)
-                return usageError(err, "option '" + name + "' needs a value");
+                return bookUsageError(err, "option '" + name + "' needs a value");
             if (path)
                 *path = *value;
             else
@@ -315,38 +280,38 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
             continue;
         }
         if (!parsed.action.empty())
-            return usageError(err, "more than one action given ('" + parsed.action + "' and '" + arg + "')");
+            return bookUsageError(err, "more than one action given ('" + parsed.action + "' and '" + arg + "')");
         parsed.action = arg;
     }
 
     if (parsed.action.empty())
-        return usageError(err, "no action given: list, total, settle, journal, copy, init or merge");
+        return bookUsageError(err, "no action given: list, total, settle, journal, copy, init or merge");
     // A name that does not convert exactly would name another customer, or "?" in its place.
     if (parsed.customer) {
         if (const std::string refusal = nameRefusalText(*parsed.customer); !refusal.empty())
-            return failure(err, refusal);
+            return bookFailure(err, refusal);
     }
     if (parsed.action != "list" && parsed.action != "total" && parsed.action != "settle"
         && parsed.action != "journal" && parsed.action != "copy" && parsed.action != "init"
         && parsed.action != "merge")
-        return usageError(err, "unknown action '" + parsed.action + "'");
+        return bookUsageError(err, "unknown action '" + parsed.action + "'");
     const bool copying = parsed.action == "copy";
     if (copying && parsed.copyTo.has_value() == parsed.copyFrom.has_value())
-        return usageError(err, "copy needs either --to or --from");
+        return bookUsageError(err, "copy needs either --to or --from");
     if (!copying && (parsed.copyTo || parsed.copyFrom))
-        return usageError(err, "--to and --from belong to copy");
+        return bookUsageError(err, "--to and --from belong to copy");
     const bool settling = parsed.action == "settle";
     if (settling && (!parsed.number || !parsed.odds))
-        return usageError(err, "settle needs --number and --odds");
+        return bookUsageError(err, "settle needs --number and --odds");
     if (!settling && (parsed.number || parsed.odds))
-        return usageError(err, "--number and --odds belong to settle");
+        return bookUsageError(err, "--number and --odds belong to settle");
     const bool merging = parsed.action == "merge";
     if (merging && !parsed.customer)
-        return usageError(err, "merge needs --customer");
+        return bookUsageError(err, "merge needs --customer");
     if (parsed.customer && !settling && !merging && parsed.action != "journal")
-        return usageError(err, "--customer belongs to settle, journal and merge");
+        return bookUsageError(err, "--customer belongs to settle, journal and merge");
     if (parsed.database.empty())
-        return usageError(err, "--db needs a file name");
+        return bookUsageError(err, "--db needs a file name");
     if (settling) {
         // Read before the book is looked at, so that a script hears of a mistyped number whatever
         // the book holds, and of both at once.
@@ -366,13 +331,13 @@ int runBookCommand(const std::vector<std::string>& args, std::FILE*, std::FILE* 
     if (parsed.action == "init")
         return initialiseBook(parsed, out, err);
     if (!isServerUri(parsed.database) && fileState(parsed.database) == FileState::Missing)
-        return failure(err, "no customer book at '" + parsed.database + "'");
+        return bookFailure(err, "no customer book at '" + parsed.database + "'");
     if (merging)
         return mergeRows(parsed, out, err);
     Outcome<std::unique_ptr<BookStore>> opened = openBookAt(parsed.database, BookAccess::ReadOnly);
     if (!opened)
-        return reportedFailure(err, opened.reports());
-    warnings(err, opened.reports());
+        return bookReportedFailure(err, opened.reports());
+    bookWarnings(err, opened.reports());
     BookStore& store = **opened;
 
     if (parsed.action == "list")

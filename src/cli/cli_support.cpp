@@ -132,4 +132,21 @@ int closeStandardOutput(int code, const char* command)
     return code;
 }
 
+std::string oneLine(std::string_view gbk)
+{
+    const std::string utf8 = gbkToUtf8(gbk);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' || utf8[i] == '\n') {
+            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+            out += "⏎";
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
 } // namespace lorvane::cli

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lorvane::cli {
@@ -64,5 +65,9 @@ std::optional<std::string> optionValue(
 // while a failure can still change the exit code: `code` unless it is 0 and the close failed,
 // then 1, told to standard error. `command` may be empty for the tool itself.
 [[nodiscard]] int closeStandardOutput(int code, const char* command);
+
+// Slip text (GBK) on one line of the tool's output, UTF-8: every line break (CR LF, CR or LF)
+// becomes "⏎".
+std::string oneLine(std::string_view gbk);
 
 } // namespace lorvane::cli

@@ -2,6 +2,7 @@
 
 #include "cli/draw_command.h"
 
+#include "cli/book_messages.h"
 #include "cli/cli_support.h"
 #include "cli/tally_command.h"
 #include "customers/customer_name.h"
@@ -25,24 +26,10 @@ constexpr std::array<std::string_view, 6> Actions{"close", "pay", "statement", "
 constexpr std::array<std::string_view, 10> Valued{
     "--db", "--number", "--odds", "--customer", "--to", "--from", "--draw", "--rebate", "--amount", "--undo"};
 
-int usageError(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "lorvane book: %s\n\n%s", message.c_str(), usageText());
-    return 2;
-}
+using cli::bookFailure;
+using cli::bookReportedFailure;
+using cli::bookUsageError;
 
-int failure(std::FILE* err, const std::string& message)
-{
-    std::fprintf(err, "lorvane book: %s\n", message.c_str());
-    return 1;
-}
-
-int reportedFailure(std::FILE* err, const Reports& reports)
-{
-    for (const Report& report : reports)
-        std::fprintf(err, "lorvane book: %s\n", gbkToUtf8(replaceAll(report.text(), "\r\n", "\n")).c_str());
-    return 1;
-}
 
 struct DrawArguments {
     std::string database = "TolmUser.db";
@@ -93,15 +80,15 @@ int closeDraw(BookStore& store, const DrawArguments& args, std::FILE* out, std::
             refusals.push_back(Report(notices::BadRebateRate, {utf8ToGbk(*args.rebate)}));
     }
     if (!refusals.empty())
-        return reportedFailure(err, refusals);
+        return bookReportedFailure(err, refusals);
     // Without --rebate each customer's own rate; one who has none gets none.
     const Outcome<DrawRecord> closed
         = store.closeDraw(DrawRequest{utf8ToGbk(*args.draw), *number, *odds, SystemClock().now(), rate, 0});
     if (!closed)
-        return reportedFailure(err, closed.reports());
+        return bookReportedFailure(err, closed.reports());
     const Outcome<std::vector<DrawLine>> lines = store.drawLines(closed->id, std::nullopt);
     if (!lines)
-        return reportedFailure(err, lines.reports());
+        return bookReportedFailure(err, lines.reports());
     return cli::writeResult(out, err, "book", drawLinesText(*closed, *lines));
 }
 
@@ -109,7 +96,7 @@ int undoClose(BookStore& store, const DrawArguments& args, std::FILE* out, std::
 {
     const Outcome<DrawRecord> undone = store.undoClose(utf8ToGbk(*args.draw), SystemClock().now());
     if (!undone)
-        return reportedFailure(err, undone.reports());
+        return bookReportedFailure(err, undone.reports());
     return cli::writeResult(out, err, "book", "撤销结账 " + gbkToUtf8(undone->name) + "\n");
 }
 
@@ -117,7 +104,7 @@ int printBalances(BookStore& store, std::FILE* out, std::FILE* err, const std::o
 {
     const Outcome<std::vector<Balance>> balances = store.balances();
     if (!balances)
-        return reportedFailure(err, balances.reports());
+        return bookReportedFailure(err, balances.reports());
     std::string text;
     for (const Balance& balance : *balances) {
         if (!only || balance.customer == *only)
@@ -130,11 +117,11 @@ int pay(BookStore& store, const DrawArguments& args, std::FILE* out, std::FILE* 
 {
     const std::optional<Cents> amount = readCents(utf8ToGbk(*args.amount));
     if (!amount || *amount == 0)
-        return reportedFailure(err, {Report(notices::BadPaymentAmount, {utf8ToGbk(*args.amount)})});
+        return bookReportedFailure(err, {Report(notices::BadPaymentAmount, {utf8ToGbk(*args.amount)})});
     const Text name = utf8ToGbk(*args.customer);
     const Outcome<Payment> paid = store.recordPayment(name, *amount, SystemClock().now());
     if (!paid)
-        return reportedFailure(err, paid.reports());
+        return bookReportedFailure(err, paid.reports());
     return printBalances(store, out, err, name);
 }
 
@@ -142,15 +129,15 @@ int printStatements(BookStore& store, const DrawArguments& args, std::FILE* out,
 {
     const Outcome<DrawRecord> draw = drawFor(store, args.draw);
     if (!draw)
-        return reportedFailure(err, draw.reports());
+        return bookReportedFailure(err, draw.reports());
     std::optional<Text> customer;
     if (args.customer)
         customer = utf8ToGbk(*args.customer);
     const Outcome<std::vector<DrawLine>> lines = store.drawLines(draw->id, customer);
     if (!lines)
-        return reportedFailure(err, lines.reports());
+        return bookReportedFailure(err, lines.reports());
     if (customer && lines->empty())
-        return reportedFailure(err, {Report(notices::NoDrawLine, {*customer, draw->name})});
+        return bookReportedFailure(err, {Report(notices::NoDrawLine, {*customer, draw->name})});
     const LocalTime now = SystemClock().now();
     std::string text;
     for (const DrawLine& line : *lines)
@@ -162,7 +149,7 @@ int printDraws(BookStore& store, const DrawArguments& args, std::FILE* out, std:
 {
     const Outcome<std::vector<DrawSummary>> history = store.drawHistory();
     if (!history)
-        return reportedFailure(err, history.reports());
+        return bookReportedFailure(err, history.reports());
     return cli::writeResult(out, err, "book", drawListText(*history, args.csv));
 }
 
@@ -206,10 +193,10 @@ int runDrawCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
             else if (name == "--amount")
                 target = &parsed.amount;
             else if (name != "--db")
-                return usageError(err, "unknown option '" + name + "'");
+                return bookUsageError(err, "unknown option '" + name + "'");
             const std::optional<std::string> value = cli::optionValue(*option, args, i);
             if (!value)
-                return usageError(err, "option '" + name + "' needs a value");
+                return bookUsageError(err, "option '" + name + "' needs a value");
             if (target)
                 *target = *value;
             else
@@ -217,43 +204,43 @@ int runDrawCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
             continue;
         }
         if (!parsed.action.empty())
-            return usageError(err, "more than one action given ('" + parsed.action + "' and '" + arg + "')");
+            return bookUsageError(err, "more than one action given ('" + parsed.action + "' and '" + arg + "')");
         parsed.action = arg;
     }
     const std::string& action = parsed.action;
     const bool closing = action == "close";
     if (closing && (!parsed.number || !parsed.odds || !parsed.draw))
-        return usageError(err, "close needs --number, --odds and --draw");
+        return bookUsageError(err, "close needs --number, --odds and --draw");
     if (!closing && (parsed.number || parsed.odds || parsed.rebate))
-        return usageError(err, "--number, --odds and --rebate belong to close");
+        return bookUsageError(err, "--number, --odds and --rebate belong to close");
     if (action == "pay" && (!parsed.customer || !parsed.amount))
-        return usageError(err, "pay needs --customer and --amount");
+        return bookUsageError(err, "pay needs --customer and --amount");
     if (action != "pay" && parsed.amount)
-        return usageError(err, "--amount belongs to pay");
+        return bookUsageError(err, "--amount belongs to pay");
     if (action == "undo-close" && !parsed.draw)
-        return usageError(err, "undo-close needs --draw");
+        return bookUsageError(err, "undo-close needs --draw");
     if (parsed.draw && !closing && action != "undo-close" && action != "statement")
-        return usageError(err, "--draw belongs to close, statement and undo-close");
+        return bookUsageError(err, "--draw belongs to close, statement and undo-close");
     if (parsed.customer && action != "pay" && action != "statement")
-        return usageError(err, "--customer belongs to pay and statement");
+        return bookUsageError(err, "--customer belongs to pay and statement");
     if (parsed.csv && action != "draws")
-        return usageError(err, "--csv belongs to draws");
+        return bookUsageError(err, "--csv belongs to draws");
     if (parsed.database.empty())
-        return usageError(err, "--db needs a file name");
+        return bookUsageError(err, "--db needs a file name");
     for (const std::optional<std::string>* name : {&parsed.customer, &parsed.draw}) {
         if (*name) {
             if (const std::string refusal = nameRefusalText(**name); !refusal.empty())
-                return failure(err, refusal);
+                return bookFailure(err, refusal);
         }
     }
 
     if (!isServerUri(parsed.database) && fileState(parsed.database) == FileState::Missing)
-        return failure(err, "no customer book at '" + parsed.database + "'");
+        return bookFailure(err, "no customer book at '" + parsed.database + "'");
     const bool writes = closing || action == "pay" || action == "undo-close";
     Outcome<std::unique_ptr<BookStore>> opened
         = openBookAt(parsed.database, writes ? BookAccess::ReadWrite : BookAccess::ReadOnly);
     if (!opened)
-        return reportedFailure(err, opened.reports());
+        return bookReportedFailure(err, opened.reports());
     BookStore& store = **opened;
 
     if (closing)

@@ -26,23 +26,7 @@ int usageError(std::FILE* err, const std::string& message)
     return 2;
 }
 
-// A row's slip text on one line: every line break becomes "⏎".
-std::string oneLine(std::string_view gbk)
-{
-    const std::string utf8 = gbkToUtf8(gbk);
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' || utf8[i] == '\n') {
-            if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-                ++i;
-            out += "⏎";
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out;
-}
+using cli::oneLine;
 
 // One line a row: 明细, kind, first-last line, amount, count, sum (the three empty where they
 // mean nothing), and the slip text.
