@@ -62,9 +62,10 @@ start)
         chmod 600 "$dir/data/server.key"
         options="-k $dir -c listen_addresses=127.0.0.1 -c ssl=on"
     fi
-    # Commits need not wait for the disk: the cluster is thrown away after the run.
+    # Commits wait for the disk, as on a clerk's server: the tests that stop the server at once
+    # under writers claim that a commit reported is a commit kept.
     as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s \
-        -o "$options -p $port -c synchronous_commit=off -c max_connections=200" start \
+        -o "$options -p $port -c max_connections=200" start \
         || { cat "$dir/server.log" >&2; exit 1; }
     if [ "$tls" -eq 1 ]; then
         echo "host=localhost port=$port user=lorvane dbname=postgres sslmode=verify-full sslrootcert=$dir/ca.crt"

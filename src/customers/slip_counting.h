@@ -83,7 +83,7 @@ struct TallyRun {
     std::optional<std::size_t> countedBefore; // from decideCount
     // The slip as the customer sent it, when the doubts' rewrites changed it before counting: the
     // journal keeps it beside the counted one. Empty when nothing was rewritten.
-    Text originalSlip;
+    Text originalSlip = Text();
 };
 
 // The tally's change stored for the board's owner and journaled with the whole slip, in one
