@@ -90,7 +90,8 @@ void BM_ServerBookCloseDraw10000(benchmark::State& state)
     pq::Connection(server).execute(("CREATE DATABASE " + name).c_str());
     {
         ServerBook book;
-        if (!book.open(std::string(server) + " dbname=" + name) || !book.writeImage(fullBook()))
+        const std::string conninfo = std::string(server) + " dbname=" + name;
+        if (!initialiseServerBook(conninfo) || !book.open(conninfo) || !book.writeImage(fullBook()))
             state.SkipWithError("cannot write the bench book");
         else
             closeAndTakeBack(state, book);
