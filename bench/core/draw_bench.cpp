@@ -7,6 +7,7 @@
 #include "customers/file_book.h"
 #include "customers/pq.h"
 #include "customers/server_book.h"
+#include "support/book_image.h"
 #include "text/gbk.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -27,22 +27,7 @@ constexpr int Customers = 10000;
 
 BookImage fullBook()
 {
-    BookImage image;
-    std::mt19937 random(145);
-    const Text customer = gbkText("客户");
-    const Text slip = gbkText("龙马各88，18=99发财\r\n01=58 02=68发03=88财");
-    for (int c = 1; c <= Customers; ++c) {
-        CustomerRecord row{customer + integerToText(c), {}, {}, slip};
-        long total = 0;
-        for (auto& amount : row.amounts) {
-            const int value = static_cast<int>(random() % 500) + 1;
-            total += value;
-            amount = integerToText(value);
-        }
-        row.total = integerToText(total);
-        image.rows.push_back(std::move(row));
-    }
-    return image;
+    return bench::customersWithFigures(Customers, 145);
 }
 
 void closeAndTakeBack(benchmark::State& state, BookStore& book)

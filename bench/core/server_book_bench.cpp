@@ -4,6 +4,7 @@
 
 #include "customers/pq.h"
 #include "customers/server_book.h"
+#include "support/book_image.h"
 #include "customers/file_book.h"
 #include "text/gbk.h"
 
@@ -11,7 +12,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -41,21 +41,7 @@ public:
         ServerBook book;
         if (!initialiseServerBook(conninfo()) || !book.open(conninfo()))
             throw std::runtime_error("cannot open the bench book");
-        BookImage image;
-        std::mt19937 random(49);
-        const Text customer = gbkText("客户");
-        const Text slip = gbkText("龙马各88，18=99发财\r\n01=58 02=68发03=88财");
-        for (int c = 1; c <= Customers; ++c) {
-            CustomerRecord row{customer + integerToText(c), {}, {}, slip};
-            long total = 0;
-            for (auto& amount : row.amounts) {
-                const int value = static_cast<int>(random() % 500) + 1;
-                total += value;
-                amount = integerToText(value);
-            }
-            row.total = integerToText(total);
-            image.rows.push_back(std::move(row));
-        }
+        BookImage image = bench::customersWithFigures(Customers, 49);
         if (!book.writeImage(image))
             throw std::runtime_error("cannot write the bench book");
     }

@@ -27,6 +27,18 @@ using cli::bookReportedFailure;
 using cli::bookUsageError;
 using cli::bookWarnings;
 
+// Nothing when the book holds the customer named `given` (UTF-8, `name` in GBK); otherwise the exit
+// status of the failure told on `err`.
+std::optional<int> unlessCustomerKnown(BookStore& store, const Text& name, const std::string& given, std::FILE* err)
+{
+    const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
+    if (!found)
+        return bookReportedFailure(err, found.reports());
+    if (!*found)
+        return bookFailure(err, "no customer named '" + given + "'");
+    return std::nullopt;
+}
+
 struct BookArguments {
     std::string database = "TolmUser.db";
     std::string action;
@@ -124,11 +136,8 @@ int mergeRows(const BookArguments& args, std::FILE* out, std::FILE* err)
     bookWarnings(err, others);
     BookStore& store = **opened;
     const Text name = utf8ToGbk(*args.customer);
-    const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
-    if (!found)
-        return bookReportedFailure(err, found.reports());
-    if (!*found)
-        return bookFailure(err, "no customer named '" + *args.customer + "'");
+    if (const std::optional<int> refused = unlessCustomerKnown(store, name, *args.customer, err))
+        return *refused;
     const Outcome<int> merged = store.mergeCustomer(name, SystemClock().now());
     if (!merged)
         return bookReportedFailure(err, merged.reports());
@@ -168,11 +177,8 @@ int printJournal(BookStore& store, const BookArguments& args, std::FILE* out, st
     std::optional<Text> customer;
     if (args.customer) {
         customer = utf8ToGbk(*args.customer);
-        const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(*customer);
-        if (!found)
-            return bookReportedFailure(err, found.reports());
-        if (!*found)
-            return bookFailure(err, "no customer named '" + *args.customer + "'");
+        if (const std::optional<int> refused = unlessCustomerKnown(store, *customer, *args.customer, err))
+            return *refused;
     }
     const Outcome<std::vector<JournalEntry>> entries = store.journal(customer);
     if (!entries)
@@ -204,11 +210,8 @@ int printSettlement(BookStore& store, const BookArguments& args, std::FILE* out,
     std::optional<CustomerPageView> page;
     if (args.customer) {
         const Text name = utf8ToGbk(*args.customer);
-        const Outcome<std::optional<CustomerRecord>> found = store.loadCustomer(name);
-        if (!found)
-            return bookReportedFailure(err, found.reports());
-        if (!*found)
-            return bookFailure(err, "no customer named '" + *args.customer + "'");
+        if (const std::optional<int> refused = unlessCustomerKnown(store, name, *args.customer, err))
+            return *refused;
         page = customerPage(store, name);
     } else {
         const Outcome<BookSums> sums = store.sumAll();
