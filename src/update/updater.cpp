@@ -193,7 +193,7 @@ ReplaceOutcome Updater::install()
         ok = false;
     }
     if (ok)
-        return {ReplaceResult::Started, installed, true};
+        return {ReplaceResult::Started, installed, true, {}};
 
     // The user is never left without a program: the old one goes back under its own name.
     if (movedAside)

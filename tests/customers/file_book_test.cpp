@@ -525,8 +525,9 @@ TEST_P(StoreFixture, OnePassSumsMatchOneStatementPerColumn)
         const std::int32_t literal = literalSum(
             [n](const CustomerRecord& row) -> const Text& { return row.amounts[static_cast<std::size_t>(n - 1)]; });
         EXPECT_EQ(all->numbers[static_cast<std::size_t>(n - 1)], literal) << column;
-        if (FileBook* user = embedded())
+        if (FileBook* user = embedded()) {
             EXPECT_EQ(valueOf(user->sumNumber(n)), literal) << column;
+        }
     }
     EXPECT_EQ(all->total, literalSum([](const CustomerRecord& row) -> const Text& { return row.total; }));
     if (FileBook* user = embedded()) {

@@ -868,7 +868,7 @@ TEST_P(JournalTest, ACopyGoesOnlyIntoABookThatHoldsNothingDecidedAsItWrites)
     EXPECT_TRUE(store().writeImage(BookImage{}, true).has(notices::BookHoldsFigures))
         << "the clear is journaled";
 
-    ASSERT_TRUE(succeeded(store().writeImage(BookImage{{CustomerRecord{li, {}, {}, {}}}, {}})));
+    ASSERT_TRUE(succeeded(store().writeImage(BookImage{{CustomerRecord{li, {}, {}, {}}}, {}, {}})));
     ASSERT_TRUE(succeeded(store().writeImage(copy, true)));
     EXPECT_TRUE(test::sameImage(image(), copy));
 }
@@ -1078,7 +1078,7 @@ TEST(JournalUpgradeTest, AnEarlierJournalGainsTheNewColumnsWithItsEntriesIntact)
         const std::vector<JournalEntry> read = valueOf(reader.journal(std::nullopt));
         ASSERT_EQ(read.size(), 3u);
         for (std::size_t i = 0; i < read.size(); ++i) {
-            EXPECT_EQ(StoredEntry{read[i]}, StoredEntry{before[i]}) << i;
+            EXPECT_EQ((StoredEntry{read[i], {}}), (StoredEntry{before[i], {}})) << i;
         }
         EXPECT_TRUE(valueOf(reader.findCountedSlip(zhang, gbk("01=105"))));
     }
@@ -1092,7 +1092,7 @@ TEST(JournalUpgradeTest, AnEarlierJournalGainsTheNewColumnsWithItsEntriesIntact)
     std::vector<JournalEntry> after = valueOf(store.journal(std::nullopt));
     ASSERT_EQ(after.size(), 3u);
     for (std::size_t i = 0; i < after.size(); ++i)
-        EXPECT_EQ(StoredEntry{after[i]}, StoredEntry{before[i]}) << i;
+        EXPECT_EQ((StoredEntry{after[i], {}}), (StoredEntry{before[i], {}})) << i;
     BoardChange rewritten = tallied("03=9", evening(3));
     rewritten.originalSlip = gbk("3=9");
     AmountTexts amounts;

@@ -337,7 +337,7 @@ TEST_F(ServerBookTest, AnEarlierJournalGainsTheNewColumnsAtInitWithItsEntriesInt
     const std::vector<JournalEntry> after = valueOf(book.journal(std::nullopt));
     ASSERT_EQ(after.size(), 2u);
     for (std::size_t i = 0; i < after.size(); ++i)
-        EXPECT_EQ(StoredEntry{after[i]}, StoredEntry{before[i]}) << i;
+        EXPECT_EQ((StoredEntry{after[i], {}}), (StoredEntry{before[i], {}})) << i;
     BoardChange rewritten = tallied("03=9", evening(2));
     rewritten.originalSlip = gbk("3=9");
     ASSERT_TRUE(succeeded(test::saveReplacing(book, gbk("张三"), AmountTexts{}, "", "03=9", rewritten)));

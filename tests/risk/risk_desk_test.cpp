@@ -237,7 +237,7 @@ TEST(SaveRiskParameters, RefusalsNameTheBoxAndRepeatTheText)
 {
     TempFolder folder;
     SettingsStore store(settingsFilePath(folder.path()));
-    store.loadSettings();
+    ASSERT_TRUE(store.loadSettings().reports().empty());
     RiskParameters inForce{"40", "10"};
     const auto refusal = [&](std::string_view odds, std::string_view rebate) {
         const Status saved = saveRiskParameters(store, inForce, odds, rebate);

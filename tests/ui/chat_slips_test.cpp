@@ -123,8 +123,9 @@ protected:
         QSignalSpy finished(tallyPage, &ui::TallyPage::tallyFinished);
         QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_window.get();
         QTest::keySequence(target, key);
-        if (!wasTallying && tallyPage->isTallying())
+        if (!wasTallying && tallyPage->isTallying()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        }
         settle();
     }
 

@@ -108,8 +108,7 @@ TEST_F(CountedOnceTest, DoubtsAreAnsweredInTheAuditWindow)
         EXPECT_FALSE(window->isHolding());
         // Counted, the tally is stored beside the window, and the board is let go when the book
         // has answered.
-        QTest::qWaitFor([&] { return control<QPushButton>(TallyButton)->isEnabled(); }, 10000);
-        EXPECT_TRUE(control<QPushButton>(TallyButton)->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(TallyButton)->isEnabled(); }, 10000));
         EXPECT_EQ(textOf(QStringLiteral("A标签_总金额")), count ? QStringLiteral("3760") : QStringLiteral("0"));
         EXPECT_EQ(storedAmounts("陈小姐"), board());
     }

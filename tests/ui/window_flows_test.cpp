@@ -235,7 +235,7 @@ TEST_F(WindowFlowsTest, SwitchingCustomerNeverLosesAnUncountedSlip)
         m_prompter.chosen = {c.chosen};
         choose(TallyList, 2);
         // Counted for him first, beside the window, and only then is the entry clicked loaded.
-        QTest::qWaitFor([this] { return selectedTextOf(TallyList) == QStringLiteral("小李"); }, 60000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return selectedTextOf(TallyList) == QStringLiteral("小李"); }, 60000));
         const RecordedMessage asked = onlyQuestion();
         EXPECT_EQ(asked.choices, (TextList{gbk("统计给【黑仔】"), gbk("带到【小李】"), gbk("放弃这张单子")}));
         EXPECT_EQ(selectedTextOf(TallyList), QStringLiteral("小李"));
