@@ -541,7 +541,7 @@ template <class Operation> Status ServerBook::attempt(Operation&& operation)
             return usable();
         // The server could not be reached when the book was opened: each command tries again, so
         // the program need not be started anew once the server is back.
-        if (Status opened = open(m_conninfo); !opened)
+        if (Status opened = open(m_given); !opened)
             return opened;
         ++m_mark;
     }
@@ -587,6 +587,9 @@ template <class Operation> Status ServerBook::attemptWrite(Operation&& operation
 Status ServerBook::open(const std::string& conninfo)
 {
     close();
+    // Kept as given, for the next command to open again with: what libpq is handed lacks the
+    // program's own keywords.
+    m_given = conninfo;
     // Read here before libpq sees it: libpq would quote a text it cannot read, password and all.
     ReadAddress read = readServerAddress(conninfo);
     if (!read.address) {

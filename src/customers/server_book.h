@@ -105,7 +105,8 @@ private:
     Text locationText() const;
 
     int m_lockTimeoutMs;
-    std::string m_conninfo;
+    std::string m_given; // the address as open() was given it
+    std::string m_conninfo; // what libpq is handed
     std::string m_location;
     std::unique_ptr<pq::Connection> m_connection;
     std::chrono::milliseconds m_answerTimeout{0};

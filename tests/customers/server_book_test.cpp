@@ -459,8 +459,11 @@ TEST_F(ServerBookTest, AServerThatStallsMidStatementIsGivenUpAtTheAnswerDeadline
     test::CommitDroppingProxy proxy(test::serverSocketPath(server));
     const std::string viaProxy = "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=lorvane dbname="
         + databaseName() + " sslmode=disable gssencmode=disable answer_timeout=2";
+    // Opened only by a later command, the book keeps the address's deadline.
+    allowConnections(false);
     ServerBook book;
-    ASSERT_TRUE(succeeded(book.open(viaProxy)));
+    EXPECT_FALSE(book.open(viaProxy).ok());
+    allowConnections(true);
     const Text zhang = gbk("张三");
     using Clock = std::chrono::steady_clock;
 
