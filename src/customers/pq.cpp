@@ -194,12 +194,27 @@ void Connection::giveUp()
 
 void Connection::await(bool write)
 {
-    const std::chrono::milliseconds limit
-        = m_answerTimeout.count() > 0 ? m_answerTimeout : std::chrono::milliseconds(-1);
-    switch (waitForSocket(PQsocket(m_conn), true, write, limit)) {
+    using Clock = std::chrono::steady_clock;
+    // Over TLS (or GSSAPI encryption) libpq may hold bytes it has decrypted but not yet handed
+    // on, which the socket no longer shows: a wait on the socket alone could then outlast an answer
+    // that has arrived. There the wait is cut into short slices, after each of which the caller
+    // reads again; only the socket being ready counts as the server being heard.
+    const bool sliced = PQsslInUse(m_conn) || PQgssEncInUse(m_conn);
+    constexpr std::chrono::milliseconds Slice(100);
+    const bool forEver = m_answerTimeout.count() <= 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_lastHeard + m_answerTimeout - Clock::now());
+    if (!forEver && left.count() <= 0)
+        giveUp();
+    std::chrono::milliseconds wait = forEver ? std::chrono::milliseconds(-1) : left;
+    if (sliced && (forEver || wait > Slice))
+        wait = Slice;
+    switch (waitForSocket(PQsocket(m_conn), true, write, wait)) {
     case SocketWait::Ready:
+        m_lastHeard = Clock::now();
         return;
     case SocketWait::TimedOut:
+        if (sliced && (forEver || wait < left))
+            return;
         giveUp();
     case SocketWait::Failed:
         break;
@@ -240,6 +255,7 @@ pg_result* Connection::exchange(int queued)
 {
     if (!queued)
         linkFailed();
+    m_lastHeard = std::chrono::steady_clock::now();
     flush();
     // Every result is read, or the connection would stay busy; as libpq's own PQexec does, the
     // answer is the last, or the failure that ended the statements.

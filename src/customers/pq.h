@@ -157,13 +157,16 @@ private:
     void flush();
     // The next result of the statement, null when there is none left.
     pg_result* nextResult();
-    // Waits on the socket until it is ready or the deadline has passed; past it, gives up.
+    // Waits on the socket until it is ready, or for a short slice where libpq may hold bytes the
+    // socket does not show; past the deadline (answerTimeout since the statement was sent or the
+    // server was last heard), gives up.
     void await(bool write);
     [[noreturn]] void giveUp();
     [[noreturn]] void linkFailed();
 
     pg_conn* m_conn = nullptr;
     std::chrono::milliseconds m_answerTimeout;
+    std::chrono::steady_clock::time_point m_lastHeard;
     int m_backendPid = 0;
     std::unordered_map<std::string, std::string> m_prepared; // statement text -> name
 };

@@ -511,6 +511,38 @@ TEST_F(ServerBookTest, AServerThatStallsMidStatementIsGivenUpAtTheAnswerDeadline
     EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "5");
 }
 
+// The server process of the book's connection stops (its machine still answers every packet, so
+// neither keepalives nor the server's statement timeout can see it): the next command is given up
+// at the address's answer deadline, over the socket and over TLS alike, and the one after it
+// connects anew.
+TEST_F(ServerBookTest, AStoppedServerProcessIsGivenUpAtTheAnswerDeadline)
+{
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo() + " answer_timeout=2")));
+    ASSERT_TRUE(succeeded(book.insertCustomer(gbk("李四"))));
+    pq::Connection admin(m_place.conninfo());
+    const pq::Result reader = admin.run("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND application_name = 'Lorvane'");
+    ASSERT_EQ(reader.rows(), 1);
+    const auto pid = static_cast<pid_t>(reader.integer(0, 0));
+    if (::kill(pid, SIGSTOP) != 0)
+        GTEST_SKIP() << "the test cannot stop the server's processes";
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome<TextList> names = book.listNames();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::printf("a stopped server process given up after %.2f s\n", std::chrono::duration<double>(waited).count());
+    EXPECT_FALSE(names.ok());
+    EXPECT_TRUE(names.has(notices::BookCommandFailed)) << reportTexts(names);
+    EXPECT_NE(reportTexts(names).find("服务器超过 2 秒没有回答"), std::string::npos) << reportTexts(names);
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_EQ(valueOf(book.listNames()), (TextList{gbk("张三"), gbk("李四")}));
+}
+
 // The server process itself stops with the COMMIT unread in its socket and cannot be ended: the
 // entry not being there proves nothing, since the process may carry the COMMIT out whenever it
 // runs again. The book says it cannot tell; it never says the change was not saved.
