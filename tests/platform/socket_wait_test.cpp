@@ -55,8 +55,14 @@ public:
     SocketPair(const SocketPair&) = delete;
     SocketPair& operator=(const SocketPair&) = delete;
 
-    std::intptr_t mine() const { return m_mine; }
-    void sendFromPeer() const { ::send(static_cast<decltype(socketOf(0))>(m_peer), "x", 1, 0); }
+    std::intptr_t mine() const
+    {
+        return m_mine;
+    }
+    void sendFromPeer() const
+    {
+        ::send(static_cast<decltype(socketOf(0))>(m_peer), "x", 1, 0);
+    }
     void closePeer()
     {
         close(m_peer);
@@ -65,14 +71,20 @@ public:
 
 private:
 #ifdef _WIN32
-    static SOCKET socketOf(std::intptr_t socket) { return static_cast<SOCKET>(socket); }
+    static SOCKET socketOf(std::intptr_t socket)
+    {
+        return static_cast<SOCKET>(socket);
+    }
     static void close(std::intptr_t socket)
     {
         if (socket != -1)
             ::closesocket(socketOf(socket));
     }
 #else
-    static int socketOf(std::intptr_t socket) { return static_cast<int>(socket); }
+    static int socketOf(std::intptr_t socket)
+    {
+        return static_cast<int>(socket);
+    }
     static void close(std::intptr_t socket)
     {
         if (socket != -1)

@@ -44,10 +44,12 @@ protected:
             const std::size_t equals = pair.find('=');
             info[pair.substr(0, equals)] = pair.substr(equals + 1);
         }
-        m_proxy = std::make_unique<CommitDroppingProxy>(serverSocketPath(*testServer()), m_proxyFolder.path(), 5432);
+        m_proxy = std::make_unique<CommitDroppingProxy>(
+            serverSocketPath(*testServer()), m_proxyFolder.path(), 5432);
         SettingsStore settings = settingsFile();
-        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"地址", m_proxyFolder.path()}, {"端口", "5432"}, {"库名", info["dbname"]}, {"用户", info["user"]}})
+        for (const auto& [key, value] :
+            std::vector<std::pair<std::string, std::string>>{{"地址", m_proxyFolder.path()}, {"端口", "5432"},
+                {"库名", info["dbname"]}, {"用户", info["user"]}})
             ASSERT_TRUE(settings.writeSetting(gbk("数据库"), gbk(key), gbk(value)).ok());
         start();
     }
@@ -61,7 +63,8 @@ protected:
     // Chooses the customer on page 1 by name: a new book also holds the default customer.
     void chooseByName(const QString& name)
     {
-        const QList<QListWidgetItem*> found = control<QListWidget>(TallyList)->findItems(name, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found
+            = control<QListWidget>(TallyList)->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         chooseCustomer(control<QListWidget>(TallyList)->row(found.first()));
     }
@@ -117,7 +120,9 @@ TEST_F(LostCommitTest, ATallyStoredDespiteTheLostAnswerIsSaidAndNotCountedAgain)
     m_prompter.messages.clear();
     tally(QStringLiteral("01=10 02=20"));
     EXPECT_EQ(m_proxy->fired(), 1);
-    EXPECT_NE(shown().find("与客户数据库的连接在保存时中断；查询后确认：这次改动已经计入用户【阿强】，请不要再统计一次。"),
+    EXPECT_NE(
+        shown().find(
+            "与客户数据库的连接在保存时中断；查询后确认：这次改动已经计入用户【阿强】，请不要再统计一次。"),
         std::string::npos)
         << shown();
     EXPECT_EQ(shown().find("没有保存"), std::string::npos) << shown();
@@ -147,7 +152,9 @@ TEST_F(LostCommitTest, ATallyLostBeforeItsCommitIsSaidNotSaved)
     m_prompter.messages.clear();
     tally(QStringLiteral("03=7"));
     EXPECT_EQ(m_proxy->fired(), 1);
-    EXPECT_NE(shown().find("与客户数据库的连接在保存时中断；查询后确认：这次改动没有保存。"), std::string::npos) << shown();
+    EXPECT_NE(
+        shown().find("与客户数据库的连接在保存时中断；查询后确认：这次改动没有保存。"), std::string::npos)
+        << shown();
     EXPECT_EQ(shown().find("已经计入"), std::string::npos) << shown();
     EXPECT_TRUE(stored("小明").empty());
     EXPECT_TRUE(journal("小明").empty());
