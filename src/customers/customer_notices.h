@@ -74,6 +74,10 @@ inline constexpr Notice StoredDespiteLostAnswer{MessageIcon::Information, "已�
 inline constexpr Notice NotStoredAnswerLost{
     MessageIcon::Warning, "保存失败", "与客户数据库的连接在保存时中断；查询后确认：这次改动没有保存。"};
 // %1 the customer, %2 why the book could not be asked.
+// Why StoredUnknownAnswerLost could not be sure: the server process that was committing the change
+// has not ended, and may still store it. %1 its process number.
+inline constexpr Notice LostCommitStillRunning{MessageIcon::Error, "保存结果不明",
+    "服务器上保存这次改动的进程（%1）还没有结束，它可能稍后才保存"};
 inline constexpr Notice StoredUnknownAnswerLost{MessageIcon::Error, "保存结果不明",
     "与客户数据库的连接在保存时中断，无法确认这次改动是否已经计入用户【%1】：%2\r\n"
     "请先查看该用户的流水记录（lorvane book journal），不要直接再统计一次。"};

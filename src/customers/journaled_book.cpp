@@ -235,13 +235,18 @@ Status JournaledBook::writingCommand(
     if (done || !token || token->empty() || !commitUnanswered())
         return done;
     // The connection broke while the change was being committed: it may be stored or not. The
-    // entry's token, made before the write, tells which, so that nobody counts it again.
+    // entry's token, made before the write, tells which, so that nobody counts it again; that it
+    // is not there tells only once the transaction can no longer commit.
+    const auto why = [](const Status& failed) {
+        return failed.reports().empty() ? Text() : failed.reports().front().text();
+    };
+    const Status ended = endUnansweredCommit();
     bool found = false;
     Status asked = reading([&](BookRows& rows) { found = rows.tokenStored(*token); });
-    if (!asked) {
-        Text why = asked.reports().empty() ? Text() : asked.reports().front().text();
-        return Report(notices::StoredUnknownAnswerLost, {customer, std::move(why)});
-    }
+    if (!asked)
+        return Report(notices::StoredUnknownAnswerLost, {customer, why(asked)});
+    if (!found && !ended)
+        return Report(notices::StoredUnknownAnswerLost, {customer, why(ended)});
     if (!found) {
         done.report(Report(notices::NotStoredAnswerLost));
         return done;

@@ -201,6 +201,12 @@ protected:
     // After `writing` failed: whether the database may have stored it all the same (the connection
     // broke as it committed, so the answer was lost). The file book always hears its answer.
     virtual bool commitUnanswered() const { return false; }
+    // After commitUnanswered: makes sure the transaction whose answer was lost can no longer
+    // commit, so that a look-up that does not find its entry may say it was not stored. A server
+    // process that stopped with the COMMIT unread may carry it out whenever it runs again: until
+    // its session has ended, not finding the entry proves nothing. Fails, with the reason, when
+    // that cannot be made sure.
+    virtual Status endUnansweredCommit() { return Done{}; }
 
     // One transaction of the database with `work` inside it, committed when `work` returns and
     // rolled back when it throws; the database's errors come back as the book's reports. Reading,

@@ -1,10 +1,13 @@
 #include "customers/pq.h"
 
 #include "customers/server_address.h"
+#include "platform/socket_wait.h"
 
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace lorvane::pq {
 
@@ -35,6 +38,23 @@ std::uint64_t bigEndian(const char* bytes, int length)
     for (int i = 0; i < length; ++i)
         value = (value << 8) | static_cast<unsigned char>(bytes[i]);
     return value;
+}
+
+bool succeeded(const pg_result* result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+using OwnedResult = std::unique_ptr<pg_result, decltype(&PQclear)>;
+
+std::string silentFor(std::chrono::milliseconds timeout)
+{
+    const auto ms = timeout.count();
+    std::string seconds = std::to_string(ms / 1000);
+    if (ms % 1000 != 0)
+        seconds += "." + std::to_string(ms % 1000 / 100);
+    return "服务器超过 " + seconds + " 秒没有回答（可能已经停住），连接已经断开";
 }
 
 } // namespace
@@ -100,12 +120,25 @@ std::int64_t Result::changed() const
     return count && *count ? std::stoll(count) : 0;
 }
 
-Connection::Connection(const std::string& conninfo)
+Connection::Connection(const std::string& conninfo, std::chrono::milliseconds answerTimeout)
     : m_conn(PQconnectdb(conninfo.c_str()))
+    , m_answerTimeout(answerTimeout)
 {
     if (!m_conn)
         throw Error("", "out of memory");
     if (PQstatus(m_conn) != CONNECTION_OK) {
+        const std::string message = trimmed(PQerrorMessage(m_conn));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw Error("", message);
+    }
+    m_backendPid = PQbackendPID(m_conn);
+    // The server's notices and warnings are no news to the bookmaker, and libpq would write them
+    // on standard error, among the tool's own lines.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    // Nothing is written blocking either: a server that has stopped reading would otherwise hold
+    // the program in a write of a long slip once the buffers between them are full.
+    if (PQsetnonblocking(m_conn, 1) != 0) {
         const std::string message = trimmed(PQerrorMessage(m_conn));
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -120,12 +153,119 @@ Connection::~Connection()
 
 bool Connection::isGood() const
 {
-    return PQstatus(m_conn) == CONNECTION_OK;
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
-int Connection::backendPid() const
+void Connection::requireOpen() const
 {
-    return PQbackendPID(m_conn);
+    if (!m_conn)
+        throw Error(ServerSilent, "与服务器的连接已经断开");
+}
+
+void Connection::linkFailed()
+{
+    throw Error(isGood() ? "" : "08006", trimmed(PQerrorMessage(m_conn)));
+}
+
+void Connection::giveUp()
+{
+    if (PGcancel* cancel = PQgetCancel(m_conn)) {
+        // The server is asked to cancel the statement, so that it lets go of its locks as soon as
+        // it runs again. The request is made on a thread of its own and not waited for: it
+        // connects to the server anew and then waits for the server to close that connection,
+        // which a server that has stopped may never do.
+        try {
+            std::thread([cancel] {
+                char reason[256];
+                PQcancel(cancel, reason, sizeof reason);
+                PQfreeCancel(cancel);
+            }).detach();
+        } catch (const std::system_error&) {
+            PQfreeCancel(cancel);
+        }
+    }
+    // Closed, so that nothing waits on it again; the server ends the session, and rolls back
+    // whatever it had begun, when it notices.
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    m_prepared.clear();
+    throw Error(ServerSilent, silentFor(m_answerTimeout));
+}
+
+void Connection::await(bool write)
+{
+    using Clock = std::chrono::steady_clock;
+    // Over TLS (or GSSAPI encryption) libpq may hold bytes it has decrypted but not yet handed
+    // on, which the socket no longer shows: a wait on the socket alone could then outlast an answer
+    // that has arrived. There the wait is cut into short slices, after each of which the caller
+    // reads again; only the socket being ready counts as the server being heard.
+    const bool sliced = PQsslInUse(m_conn) || PQgssEncInUse(m_conn);
+    constexpr std::chrono::milliseconds Slice(100);
+    const bool forEver = m_answerTimeout.count() <= 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_lastHeard + m_answerTimeout - Clock::now());
+    if (!forEver && left.count() <= 0)
+        giveUp();
+    std::chrono::milliseconds wait = forEver ? std::chrono::milliseconds(-1) : left;
+    if (sliced && (forEver || wait > Slice))
+        wait = Slice;
+    switch (waitForSocket(PQsocket(m_conn), true, write, wait)) {
+    case SocketWait::Ready:
+        m_lastHeard = Clock::now();
+        return;
+    case SocketWait::TimedOut:
+        if (sliced && (forEver || wait < left))
+            return;
+        giveUp();
+    case SocketWait::Failed:
+        break;
+    }
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    m_prepared.clear();
+    throw Error("08006", "无法等待服务器的回答");
+}
+
+void Connection::flush()
+{
+    for (;;) {
+        const int left = PQflush(m_conn);
+        if (left == 0)
+            return;
+        if (left < 0)
+            linkFailed();
+        await(true);
+        // What the server says meanwhile is read, so that neither side waits on a full buffer.
+        if (!PQconsumeInput(m_conn))
+            linkFailed();
+    }
+}
+
+pg_result* Connection::nextResult()
+{
+    while (PQisBusy(m_conn)) {
+        await(false);
+        // A link that broke is no longer busy: its error comes as the result below.
+        if (!PQconsumeInput(m_conn) && PQisBusy(m_conn))
+            linkFailed();
+    }
+    return PQgetResult(m_conn);
+}
+
+pg_result* Connection::exchange(int queued)
+{
+    if (!queued)
+        linkFailed();
+    m_lastHeard = std::chrono::steady_clock::now();
+    flush();
+    // Every result is read, or the connection would stay busy; as libpq's own PQexec does, the
+    // answer is the last, or the failure that ended the statements.
+    OwnedResult kept(nullptr, PQclear);
+    while (pg_result* result = nextResult()) {
+        OwnedResult next(result, PQclear);
+        if (!kept || succeeded(kept.get()))
+            kept = std::move(next);
+    }
+    return kept.release();
 }
 
 Result Connection::check(pg_result* result)
@@ -146,7 +286,8 @@ Result Connection::check(pg_result* result)
 
 void Connection::execute(const char* sql)
 {
-    check(PQexec(m_conn, sql));
+    requireOpen();
+    check(exchange(PQsendQuery(m_conn, sql)));
 }
 
 Result Connection::run(const std::string& sql, std::initializer_list<Param> params)
@@ -156,6 +297,7 @@ Result Connection::run(const std::string& sql, std::initializer_list<Param> para
 
 Result Connection::run(const std::string& sql, const std::vector<Param>& params)
 {
+    requireOpen();
     const int count = static_cast<int>(params.size());
     std::vector<Oid> types(params.size());
     std::vector<const char*> values(params.size());
@@ -174,15 +316,16 @@ Result Connection::run(const std::string& sql, const std::vector<Param>& params)
     auto found = m_prepared.find(sql);
     if (found == m_prepared.end()) {
         std::string name = "s" + std::to_string(m_prepared.size() + 1);
-        check(PQprepare(m_conn, name.c_str(), sql.c_str(), count, types.data()));
+        check(exchange(PQsendPrepare(m_conn, name.c_str(), sql.c_str(), count, types.data())));
         found = m_prepared.emplace(sql, std::move(name)).first;
     }
-    return check(PQexecPrepared(
-        m_conn, found->second.c_str(), count, values.data(), lengths.data(), formats.data(), 1));
+    return check(exchange(PQsendQueryPrepared(
+        m_conn, found->second.c_str(), count, values.data(), lengths.data(), formats.data(), 1)));
 }
 
 int Connection::takeNotifications()
 {
+    requireOpen();
     if (!PQconsumeInput(m_conn))
         throw Error(isGood() ? "" : "08006", trimmed(PQerrorMessage(m_conn)));
     const int own = PQbackendPID(m_conn);
@@ -203,11 +346,14 @@ Transaction::Transaction(Connection& connection, const char* begin)
 
 Transaction::~Transaction()
 {
-    if (m_done)
+    if (m_done || !m_connection.isGood())
         return;
     // A rollback that fails leaves nothing behind either: the server drops an open transaction
     // with the connection.
-    PQclear(PQexec(m_connection.handle(), "ROLLBACK"));
+    try {
+        m_connection.execute("ROLLBACK");
+    } catch (const std::exception&) {
+    }
 }
 
 void Transaction::commit()

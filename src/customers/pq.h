@@ -6,9 +6,16 @@
 // bytea column reads as its bytes and an integer column as its number, with nothing converted.
 // Every call that can fail throws `pq::Error`, carrying the server's SQLSTATE; the store above
 // catches it.
+//
+// Statements are sent without blocking and their answers awaited on the socket for a limited time
+// (platform/socket_wait.h): a server process that stops in the middle of a statement while its
+// machine still acknowledges every packet is caught by neither the server's statement timeout (it
+// is not running the statement) nor TCP keepalives (its kernel answers them), so only a deadline
+// of the program's own ends the wait.
 
 #include "text/text.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -102,19 +109,33 @@ private:
     pg_result* m_result;
 };
 
+// The SQLSTATE of a connection given up because the server stayed silent past its deadline: a
+// connection fault (class 08), as a broken link is.
+inline constexpr const char* ServerSilent = "08006";
+
 class Connection {
 public:
     // `conninfo` is libpq's "key=value ..." text or a "postgresql://" URI. Throws when the server
-    // cannot be reached or refuses.
-    explicit Connection(const std::string& conninfo);
+    // cannot be reached or refuses (libpq's connect_timeout bounds that wait).
+    //
+    // `answerTimeout`: how long the server may stay silent while an answer is awaited (each byte it
+    // sends starts the time again). Past it the statement is cancelled, the connection closed and
+    // pq::Error thrown with `ServerSilent`; the connection is then no longer good. Zero or less
+    // waits for ever.
+    explicit Connection(
+        const std::string& conninfo, std::chrono::milliseconds answerTimeout = std::chrono::milliseconds::zero());
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Null once the connection was given up.
     pg_conn* handle() const { return m_conn; }
-    // False once the link is broken: a later statement cannot succeed on this connection.
+    // False once the link is broken or given up: a later statement cannot succeed on this
+    // connection.
     bool isGood() const;
-    int backendPid() const;
+    // The server process of this connection; still known after the connection was given up, so
+    // that what it was doing can be looked after.
+    int backendPid() const { return m_backendPid; }
 
     // Runs fixed SQL text without parameters (several statements allowed). Never for values from
     // outside.
@@ -128,8 +149,25 @@ public:
 
 private:
     Result check(pg_result* result);
+    // Throws when the connection was given up.
+    void requireOpen() const;
+    // After a statement was queued (`queued` is libpq's answer): writes it out and collects its
+    // answer, the first failure among its results or else the last result.
+    pg_result* exchange(int queued);
+    void flush();
+    // The next result of the statement, null when there is none left.
+    pg_result* nextResult();
+    // Waits on the socket until it is ready, or for a short slice where libpq may hold bytes the
+    // socket does not show; past the deadline (answerTimeout since the statement was sent or the
+    // server was last heard), gives up.
+    void await(bool write);
+    [[noreturn]] void giveUp();
+    [[noreturn]] void linkFailed();
 
     pg_conn* m_conn = nullptr;
+    std::chrono::milliseconds m_answerTimeout;
+    std::chrono::steady_clock::time_point m_lastHeard;
+    int m_backendPid = 0;
     std::unordered_map<std::string, std::string> m_prepared; // statement text -> name
 };
 

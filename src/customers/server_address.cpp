@@ -240,6 +240,11 @@ void ServerAddress::set(std::string_view keyword, std::string value)
     m_values.emplace_back(std::string(keyword), std::move(value));
 }
 
+void ServerAddress::remove(std::string_view keyword)
+{
+    std::erase_if(m_values, [&](const auto& pair) { return pair.first == keyword; });
+}
+
 std::vector<std::string> ServerAddress::hosts() const
 {
     std::vector<std::string> list;
@@ -334,6 +339,13 @@ HeldAddress holdAddress(ServerAddress address)
              {"tcp_user_timeout", "10000"}, {"application_name", "Lorvane"}}) {
         if (!address.value(keyword))
             address.set(keyword, value);
+    }
+    if (const std::optional<std::string> answer = address.value("answer_timeout")) {
+        const std::string digits = *answer;
+        if (!digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos
+            && std::stoi(digits) > 0)
+            held.answerTimeout = std::chrono::seconds(std::stoi(digits));
+        address.remove("answer_timeout");
     }
     held.conninfo = address.conninfo();
     held.description = address.description();

@@ -11,7 +11,9 @@
 #include "customers/stored_change.h"
 #include "text/gbk.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 namespace lorvane {
@@ -479,7 +481,7 @@ Status initialiseServerBook(const std::string& conninfo)
     const HeldAddress held = holdAddress(std::move(*read.address));
     const Text location = utf8ToGbk(held.description);
     try {
-        pq::Connection db(held.conninfo);
+        pq::Connection db(held.conninfo, held.answerTimeout);
         db.execute("SET client_min_messages = warning");
         pq::Transaction making(db);
         // Two owners making the tables at once wait for each other.
@@ -508,16 +510,24 @@ Text ServerBook::locationText() const
     return utf8ToGbk(m_location);
 }
 
+// A statement the server gives up on is said as the server says it; only a server that says
+// nothing at all is given up by the program.
+static_assert(AnswerTimeoutSeconds * 1000 > ServerBook::StatementTimeoutMs);
+
 void ServerBook::connect()
 {
     m_connection.reset();
-    auto connection = std::make_unique<pq::Connection>(m_conninfo);
+    auto connection = std::make_unique<pq::Connection>(m_conninfo, m_answerTimeout);
     connection->run(
         "SELECT set_config('lock_timeout', $1, false)", {pq::Param::text(std::to_string(m_lockTimeoutMs))});
     // A statement the server cannot finish (a lock waited for elsewhere, a server overloaded) is
-    // given up, and said, instead of holding the window or the script for ever.
-    connection->run("SELECT set_config('statement_timeout', $1, false)",
+    // given up, and said, instead of holding the window or the script for ever. The session's
+    // start is read with it, to know the session again should its commit go unanswered.
+    const pq::Result session = connection->run(
+        "SELECT set_config('statement_timeout', $1, false), (extract(epoch FROM backend_start) * 1000000)::int8 "
+        "FROM pg_stat_activity WHERE pid = pg_backend_pid()",
         {pq::Param::text(std::to_string(StatementTimeoutMs))});
+    m_session = {connection->backendPid(), session.rows() == 1 ? session.integer(0, 1) : 0};
     // The server's notices ("already exists, skipping") are no news to anyone.
     connection->execute("SET client_min_messages = warning");
     connection->execute("LISTEN lorvane_book");
@@ -531,7 +541,7 @@ template <class Operation> Status ServerBook::attempt(Operation&& operation)
             return usable();
         // The server could not be reached when the book was opened: each command tries again, so
         // the program need not be started anew once the server is back.
-        if (Status opened = open(m_conninfo); !opened)
+        if (Status opened = open(m_given); !opened)
             return opened;
         ++m_mark;
     }
@@ -565,8 +575,10 @@ template <class Operation> Status ServerBook::attemptWrite(Operation&& operation
         try {
             write.commit();
         } catch (const pq::Error&) {
-            // A COMMIT sent on a connection that then broke may have been carried out.
+            // A COMMIT sent on a connection that then broke, or was given up, may have been
+            // carried out.
             m_commitUnanswered = !db.isGood();
+            m_unanswered = m_session;
             throw;
         }
     });
@@ -575,6 +587,9 @@ template <class Operation> Status ServerBook::attemptWrite(Operation&& operation
 Status ServerBook::open(const std::string& conninfo)
 {
     close();
+    // Kept as given, for the next command to open again with: what libpq is handed lacks the
+    // program's own keywords.
+    m_given = conninfo;
     // Read here before libpq sees it: libpq would quote a text it cannot read, password and all.
     ReadAddress read = readServerAddress(conninfo);
     if (!read.address) {
@@ -586,6 +601,7 @@ Status ServerBook::open(const std::string& conninfo)
     const HeldAddress held = holdAddress(std::move(*read.address));
     m_conninfo = held.conninfo;
     m_location = held.description;
+    m_answerTimeout = held.answerTimeout;
     std::optional<Report> distrust;
     std::optional<Report> namesTwice;
     // Opening only looks: a clerk's role may read and write rows, and nothing more. The tables are
@@ -666,6 +682,39 @@ Status ServerBook::writing(const std::function<void(BookRows&)>& work)
         ServerRows rows(db);
         work(rows);
     });
+}
+
+Status ServerBook::endUnansweredCommit()
+{
+    const Session lost = m_unanswered;
+    bool ended = false;
+    Status asked = attempt([&](pq::Connection& db) {
+        std::vector<pq::Param> which{pq::Param(lost.pid)};
+        std::string session = " FROM pg_stat_activity WHERE pid = $1";
+        if (lost.started != 0) {
+            which.emplace_back(lost.started);
+            session += " AND (extract(epoch FROM backend_start) * 1000000)::int8 = $2";
+        }
+        // Ended, the session rolls back what it has not committed; a COMMIT it had begun is done
+        // first. A process that has stopped ends only when it runs again.
+        db.run("SELECT pg_terminate_backend(pid)" + session, which);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LostSessionWaitMs);
+        for (;;) {
+            // Each statement its own transaction, so each sees the server's sessions anew.
+            if (db.run("SELECT 1" + session, which).rows() == 0) {
+                ended = true;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    if (!asked)
+        return asked;
+    if (!ended)
+        return Report(notices::LostCommitStillRunning, {gbkText(std::to_string(lost.pid))});
+    return Done{};
 }
 
 Outcome<BookSums> ServerBook::sumAll()

@@ -17,6 +17,7 @@
 
 #include "customers/journaled_book.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     static constexpr int DefaultLockTimeoutMs = 3000;
     // A statement is given up after this long: a silent server becomes a notice, not a hang.
     static constexpr int StatementTimeoutMs = 10000;
+    // A session whose commit went unanswered is asked to end, and waited for this long, before the
+    // book says it cannot tell whether the change was stored.
+    static constexpr int LostSessionWaitMs = 3000;
 
     explicit ServerBook(int lockTimeoutMs = DefaultLockTimeoutMs);
     ~ServerBook();
@@ -67,6 +71,11 @@ public:
     void close() override;
 
     bool isOpen() const override { return m_opened; }
+    // A server that stays silent while an answer is awaited is given up after the address's
+    // answer_timeout (customers/server_address.h), longer than StatementTimeoutMs: the statement is
+    // cancelled, the connection closed and the command fails as on a broken link; a COMMIT
+    // unanswered so is asked for by its entry's token like any other (JournaledBook).
+    //
     // "postgresql://user@host:port/db": never a password.
     const std::string& location() const override { return m_location; }
     bool isEmbeddedFile() const override { return false; }
@@ -79,6 +88,9 @@ public:
 
 protected:
     bool commitUnanswered() const override { return m_commitUnanswered; }
+    // The session that committed is ended on the server (a clerk may end the sessions of their own
+    // role) and waited for; one that does not end is said to still be running.
+    Status endUnansweredCommit() override;
     // The commands of every book (customers/journaled_book.h): one that only reads sees one
     // snapshot of the book; one that writes locks the customer's rows before it reads them.
     Status reading(const std::function<void(BookRows&)>& work) override;
@@ -93,9 +105,20 @@ private:
     Text locationText() const;
 
     int m_lockTimeoutMs;
-    std::string m_conninfo;
+    std::string m_given; // the address as open() was given it
+    std::string m_conninfo; // what libpq is handed
     std::string m_location;
     std::unique_ptr<pq::Connection> m_connection;
+    std::chrono::milliseconds m_answerTimeout{0};
+    // A server session: its process and when it started (microseconds since 1970, as the server
+    // counts), so that a process number the server has given again is not taken for it.
+    struct Session {
+        std::int64_t pid = 0;
+        std::int64_t started = 0;
+    };
+    Session m_session;
+    // The session whose COMMIT went unanswered.
+    Session m_unanswered;
     bool m_opened = false;
     // The last open failed on the server: the next command opens again.
     bool m_openPending = false;

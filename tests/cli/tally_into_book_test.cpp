@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <thread>
 
 namespace lorvane {
@@ -371,6 +374,69 @@ TEST(TallyIntoServerBookTest, ALostAnswerToTheCommitIsAskedForAndSaid)
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
     EXPECT_EQ(tally("02=7\n").exitCode, 0) << "not stored, it is counted when sent again";
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 2u);
+}
+
+// The server stops answering in the middle of the tally while its side of the link stays open and
+// acknowledges every packet: the tool gives up at the address's answer deadline (here 2 s) with the
+// lost-connection message and a nonzero exit, and a COMMIT so unanswered is asked for and said as
+// it was: stored, or not stored and never stored afterwards.
+TEST(TallyIntoServerBookTest, AServerThatStallsEndsTheToolAtTheAnswerDeadline)
+{
+    if (!test::testServer())
+        GTEST_SKIP() << test::NoTestServer;
+    if (test::testServer()->find("host=/") == std::string::npos)
+        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    const test::TestDatabase database;
+    test::CommitDroppingProxy proxy(test::serverSocketPath(*test::testServer()));
+    const std::string uri = "postgresql://lorvane@127.0.0.1:" + std::to_string(proxy.port()) + "/"
+        + database.name() + "?sslmode=disable&gssencmode=disable&answer_timeout=2";
+    const TempFolder working;
+    using Clock = std::chrono::steady_clock;
+    const auto tally = [&](const std::string& slip) {
+        const Clock::time_point start = Clock::now();
+        auto running = std::async(std::launch::async, [&] {
+            return test::runProgram(
+                LORVANE_CLI_PATH, {"tally", "--db", uri, "--customer", "张三"}, slip, working.path(), working.path());
+        });
+        // A tool that waits for ever is let go by the proxy, so that the test ends and says so.
+        if (running.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the tool still waits for the stalled server";
+            proxy.release();
+        }
+        const ToolRun run = running.get();
+        std::printf("the tool ended after %.2f s (exit %d)\n",
+            std::chrono::duration<double>(Clock::now() - start).count(), run.exitCode);
+        return run;
+    };
+    ServerBook book;
+    ASSERT_TRUE(test::succeeded(book.open(database.conninfo())));
+
+    proxy.arm(test::CommitDroppingProxy::Stall::BeforeNotify);
+    const ToolRun lost = tally("01=5\n");
+    EXPECT_EQ(proxy.fired(), 1);
+    EXPECT_EQ(lost.exitCode, 1) << lost.err;
+    EXPECT_NE(lost.err.find("服务器超过 2 秒没有回答"), std::string::npos) << lost.err;
+    EXPECT_NE(lost.err.find("没有计入用户【张三】"), std::string::npos) << lost.err;
+    proxy.release();
+    EXPECT_TRUE(valueOf(book.journal(std::nullopt)).empty());
+
+    proxy.arm(test::CommitDroppingProxy::Stall::AfterCommit);
+    const ToolRun stored = tally("01=5\n");
+    EXPECT_EQ(proxy.fired(), 2);
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.err.find("查询后确认：这次改动已经计入用户【张三】"), std::string::npos) << stored.err;
+    proxy.release();
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+
+    proxy.arm(test::CommitDroppingProxy::Stall::BeforeCommit);
+    const ToolRun unsaved = tally("02=7\n");
+    EXPECT_EQ(proxy.fired(), 3);
+    EXPECT_EQ(unsaved.exitCode, 1) << unsaved.err;
+    EXPECT_NE(unsaved.err.find("查询后确认：这次改动没有保存"), std::string::npos) << unsaved.err;
+    // The held COMMIT reaches the server now, and finds the session it belonged to ended.
+    proxy.release();
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    EXPECT_EQ(valueOf(book.loadCustomer(gbk("张三")))->amounts[1], "");
 }
 
 } // namespace

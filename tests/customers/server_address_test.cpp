@@ -83,6 +83,35 @@ TEST(ServerAddressTest, EveryHostReachedOverANetworkIsChecked)
         std::to_string(ConnectTimeoutSeconds));
 }
 
+// The wait for an answer is the program's own: an address may say it (answer_timeout, whole
+// seconds), libpq never sees the keyword, and anything but a number of seconds counts as not
+// saying.
+TEST(ServerAddressTest, TheAnswerDeadlineIsTheProgramsOwnKeyword)
+{
+    using std::chrono::seconds;
+    const struct {
+        const char* address;
+        std::chrono::milliseconds answer;
+    } cases[] = {
+        {"host=/a", seconds(AnswerTimeoutSeconds)},
+        {"host=/a answer_timeout=2", seconds(2)},
+        {"postgresql://clerk@db.example/book?answer_timeout=30&connect_timeout=3", seconds(30)},
+        {"host=/a answer_timeout=0", seconds(AnswerTimeoutSeconds)},
+        {"host=/a answer_timeout=-5", seconds(AnswerTimeoutSeconds)},
+        {"host=/a answer_timeout=1.5", seconds(AnswerTimeoutSeconds)},
+        {"host=/a answer_timeout=9999999999", seconds(AnswerTimeoutSeconds)},
+        {"host=/a answer_timeout=''", seconds(AnswerTimeoutSeconds)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const ReadAddress read = readServerAddress(c.address);
+        ASSERT_TRUE(read.address) << read.fault;
+        const HeldAddress held = holdAddress(*read.address);
+        EXPECT_EQ(held.answerTimeout, c.answer);
+        EXPECT_EQ(held.conninfo.find("answer_timeout"), std::string::npos) << held.conninfo;
+    }
+}
+
 TEST(ServerAddressTest, AUriIsReadAsLibpqReadsIt)
 {
     const ReadAddress read

@@ -16,7 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <future>
 #include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace lorvane {
 namespace {
@@ -439,6 +444,149 @@ TEST_F(ServerBookTest, ALostAnswerToACommitIsAskedForByTheEntrysToken)
     EXPECT_TRUE(undone.has(notices::StoredDespiteLostAnswer));
     EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "");
     EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 2u);
+}
+
+// The server stops answering in the middle of a statement while its side of the link stays open
+// and acknowledges every packet (the proxy holds the statement, or the answer): neither the
+// server's statement timeout nor TCP keepalives can see it, so the book's own answer deadline ends
+// the wait. A COMMIT so unanswered is asked for by its entry's token, and "not stored" holds even
+// when the held COMMIT reaches the server afterwards.
+TEST_F(ServerBookTest, AServerThatStallsMidStatementIsGivenUpAtTheAnswerDeadline)
+{
+    const std::string server = test::testServer().value();
+    if (server.find("host=/") == std::string::npos)
+        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    test::CommitDroppingProxy proxy(test::serverSocketPath(server));
+    const std::string viaProxy = "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=lorvane dbname="
+        + databaseName() + " sslmode=disable gssencmode=disable answer_timeout=2";
+    // Opened only by a later command, the book keeps the address's deadline.
+    allowConnections(false);
+    ServerBook book;
+    EXPECT_FALSE(book.open(viaProxy).ok());
+    allowConnections(true);
+    const Text zhang = gbk("张三");
+    using Clock = std::chrono::steady_clock;
+
+    // Before the COMMIT was sent: the connection is lost, nothing is stored.
+    proxy.arm(test::CommitDroppingProxy::Stall::BeforeNotify);
+    Clock::time_point start = Clock::now();
+    const auto lost = test::saveReplacing(book, zhang, AmountTexts{"5"}, "5", "01=5", tallied("01=5"));
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(proxy.fired(), 1);
+    EXPECT_TRUE(lost.has(notices::BookCommandFailed)) << reportTexts(lost);
+    EXPECT_NE(reportTexts(lost).find("服务器超过 2 秒没有回答"), std::string::npos) << reportTexts(lost);
+    EXPECT_FALSE(lost.has(notices::NotStoredAnswerLost));
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    std::printf("a stalled statement given up after %.2f s\n", std::chrono::duration<double>(waited).count());
+    proxy.release();
+    EXPECT_TRUE(valueOf(book.journal(std::nullopt)).empty());
+    EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "");
+
+    // The COMMIT carried out and its answer held: stored, and said so.
+    proxy.arm(test::CommitDroppingProxy::Stall::AfterCommit);
+    start = Clock::now();
+    const auto stored = test::saveReplacing(book, zhang, AmountTexts{"5"}, "5", "01=5", tallied("01=5"));
+    std::printf("a stalled COMMIT found stored after %.2f s\n",
+        std::chrono::duration<double>(Clock::now() - start).count());
+    EXPECT_EQ(proxy.fired(), 2);
+    ASSERT_TRUE(succeeded(stored)) << reportTexts(stored);
+    ASSERT_TRUE(*stored);
+    EXPECT_TRUE(stored.has(notices::StoredDespiteLostAnswer)) << reportTexts(stored);
+    proxy.release();
+    ASSERT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "5");
+
+    // The COMMIT held: not stored, and the session that would have carried it out was ended before
+    // the book said so, so the COMMIT that reaches the server afterwards stores nothing.
+    proxy.arm(test::CommitDroppingProxy::Stall::BeforeCommit);
+    start = Clock::now();
+    const auto unsaved = test::saveReplacing(book, zhang, AmountTexts{"9"}, "9", "01=4", tallied("01=4", evening(1)));
+    std::printf("a held COMMIT found not stored after %.2f s\n",
+        std::chrono::duration<double>(Clock::now() - start).count());
+    EXPECT_EQ(proxy.fired(), 3);
+    EXPECT_FALSE(unsaved.ok());
+    EXPECT_TRUE(unsaved.has(notices::NotStoredAnswerLost)) << reportTexts(unsaved);
+    proxy.release();
+    EXPECT_EQ(valueOf(book.journal(std::nullopt)).size(), 1u);
+    EXPECT_EQ(valueOf(book.loadCustomer(zhang))->amounts[0], "5");
+}
+
+// The server process of the book's connection stops (its machine still answers every packet, so
+// neither keepalives nor the server's statement timeout can see it): the next command is given up
+// at the address's answer deadline, over the socket and over TLS alike, and the one after it
+// connects anew.
+TEST_F(ServerBookTest, AStoppedServerProcessIsGivenUpAtTheAnswerDeadline)
+{
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(m_place.conninfo() + " answer_timeout=2")));
+    ASSERT_TRUE(succeeded(book.insertCustomer(gbk("李四"))));
+    pq::Connection admin(m_place.conninfo());
+    const pq::Result reader = admin.run("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND application_name = 'Lorvane'");
+    ASSERT_EQ(reader.rows(), 1);
+    const auto pid = static_cast<pid_t>(reader.integer(0, 0));
+    if (::kill(pid, SIGSTOP) != 0)
+        GTEST_SKIP() << "the test cannot stop the server's processes";
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome<TextList> names = book.listNames();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::printf("a stopped server process given up after %.2f s\n", std::chrono::duration<double>(waited).count());
+    EXPECT_FALSE(names.ok());
+    EXPECT_TRUE(names.has(notices::BookCommandFailed)) << reportTexts(names);
+    EXPECT_NE(reportTexts(names).find("服务器超过 2 秒没有回答"), std::string::npos) << reportTexts(names);
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_EQ(valueOf(book.listNames()), (TextList{gbk("张三"), gbk("李四")}));
+}
+
+// The server process itself stops with the COMMIT unread in its socket and cannot be ended: the
+// entry not being there proves nothing, since the process may carry the COMMIT out whenever it
+// runs again. The book says it cannot tell; it never says the change was not saved.
+TEST_F(ServerBookTest, ACommitLeftWithAStoppedServerProcessIsNeverSaidNotSaved)
+{
+    const std::string server = test::testServer().value();
+    if (server.find("host=/") == std::string::npos)
+        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    test::CommitDroppingProxy proxy(test::serverSocketPath(server));
+    const std::string viaProxy = "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=lorvane dbname="
+        + databaseName() + " sslmode=disable gssencmode=disable answer_timeout=2";
+    ServerBook book;
+    ASSERT_TRUE(succeeded(book.open(viaProxy)));
+    const Text zhang = gbk("张三");
+
+    proxy.arm(test::CommitDroppingProxy::Stall::BeforeCommit);
+    auto saving = std::async(std::launch::async,
+        [&] { return test::saveReplacing(book, zhang, AmountTexts{"5"}, "5", "01=5", tallied("01=5")); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!proxy.stalled() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(proxy.stalled());
+    pq::Connection admin(m_place.conninfo());
+    const pq::Result writer = admin.run("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND application_name = 'Lorvane' AND state = 'idle in transaction'");
+    ASSERT_EQ(writer.rows(), 1);
+    const auto pid = static_cast<pid_t>(writer.integer(0, 0));
+    if (::kill(pid, SIGSTOP) != 0) {
+        proxy.release();
+        saving.wait();
+        GTEST_SKIP() << "the test cannot stop the server's processes";
+    }
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    // The COMMIT now waits in the stopped process's socket.
+    proxy.release();
+
+    const auto unknown = saving.get();
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_TRUE(unknown.has(notices::StoredUnknownAnswerLost)) << reportTexts(unknown);
+    EXPECT_FALSE(unknown.has(notices::NotStoredAnswerLost)) << reportTexts(unknown);
+    EXPECT_NE(reportTexts(unknown).find("还没有结束"), std::string::npos) << reportTexts(unknown);
 }
 
 // A book another program made lie is refused on open with what and where, and left as it was.
