@@ -67,6 +67,11 @@ Outcome<DrawRecord> JournaledBook::closeDraw(const DrawRequest& request)
     DrawRecord draw;
     bool used = false;
     Status closed = writingCommand([&](BookRows& rows) {
+        // The whole book before the draw tables, as every command that takes both takes them (a
+        // rename holds its customer's row when it comes to the draw tables): a close then waits for
+        // the commands already under way and nobody waits for it in a circle. Nobody else writes a
+        // row or an entry until the close ends, so its rows need no lock of their own.
+        rows.lockEverything();
         AccountRows& accounts = rows.accounts();
         // Decided under the lock: a second clerk closing the same draw waits here, then finds it
         // closed.
@@ -74,7 +79,7 @@ Outcome<DrawRecord> JournaledBook::closeDraw(const DrawRequest& request)
         used = accounts.drawNamed(request.name).has_value();
         if (used)
             return;
-        const std::vector<CustomerRecord> all = rows.allRows(true);
+        const std::vector<CustomerRecord> all = rows.allRows(false);
         const std::unordered_map<Text, Cents> previous = byName(accounts.lastBalances());
         const std::unordered_map<Text, Cents> pending = byName(accounts.pendingPayments());
         std::unordered_map<Text, std::int64_t> ownRates;
@@ -129,6 +134,8 @@ Outcome<DrawRecord> JournaledBook::undoClose(const Text& name, const LocalTime& 
     std::optional<DrawRecord> found;
     std::optional<Text> later;
     Status undone = writingCommand([&](BookRows& rows) {
+        // The book before the draw tables, as the close takes them.
+        rows.lockEverything();
         AccountRows& accounts = rows.accounts();
         accounts.lock();
         found = accounts.drawNamed(name);
@@ -170,10 +177,12 @@ Outcome<Payment> JournaledBook::recordPayment(const Text& customer, Cents amount
     Payment payment{0, time, customer, amount, 0};
     bool gone = false;
     Status recorded = writingCommand([&](BookRows& rows) {
-        rows.accounts().lock();
+        // The customer's row before the draw tables, as a rename takes them.
         gone = !rows.lockRow(customer);
-        if (!gone)
-            rows.accounts().addPayment(payment);
+        if (gone)
+            return;
+        rows.accounts().lock();
+        rows.accounts().addPayment(payment);
     });
     if (recorded && gone)
         return Report(notices::CustomerGoneNothingStored, {customer});

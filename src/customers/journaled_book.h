@@ -113,7 +113,10 @@ public:
     virtual void deleteRows(const Text& name) = 0;
     // The empty text in every column after the name: of the rows with the name, or of every row.
     virtual void clearRows(const std::optional<Text>& name) = 0;
-    // Nobody else writes in either table until the transaction ends.
+    // Nobody else writes in either table until the transaction ends. A command that takes several
+    // locks takes them in one order, so that no two commands each hold what the other waits for:
+    // the customers (a row, or everything) first, then the journal, then the draw tables
+    // (AccountRows::lock).
     virtual void lockEverything() = 0;
     // Both tables emptied.
     virtual void removeEverything() = 0;

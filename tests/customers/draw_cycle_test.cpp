@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace lorvane {
 namespace {
@@ -260,6 +264,140 @@ TEST_P(DrawCycleTest, ACopyOfTheBookCarriesItsDraws)
     EXPECT_GT(grown.payments.back().id, image.accounts.payments.back().id);
     // A book holding draws is no empty book to copy into.
     EXPECT_TRUE(target->writeImage(image, true).has(notices::BookHoldsFigures));
+}
+
+// Names a statement could take for its own syntax or mangle: quotes, a backslash, braces, a comma,
+// the word NULL, blanks, and GBK whose second bytes are '\' and '@'.
+std::vector<Text> awkwardNames()
+{
+    return {Text("NULL"), Text("{1,2}"), Text("\"quoted\""), Text("back\\slash"), Text("o'hara, jr"),
+        Text(std::string_view("\x95\x5C\x81\x40", 4)), Text(" "), gbk("张三 ")};
+}
+
+// A book of `customers` rows in row order: the awkward names spread over it, three rows in four
+// holding figures (seeded) with their opening entries, the rest empty.
+BookImage bookOf(std::size_t customers, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::vector<Text> awkward = awkwardNames();
+    BookImage image;
+    for (std::size_t i = 0; i < customers; ++i) {
+        CustomerRecord row;
+        row.name = i % (customers / awkward.size()) == 0 && i / (customers / awkward.size()) < awkward.size()
+            ? awkward[i / (customers / awkward.size())]
+            : gbk("客户") + integerToText(static_cast<std::int64_t>(i));
+        if (random() % 4 != 0) {
+            std::int64_t total = 0;
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t amount = random() % 500 + 1;
+                row.amounts[random() % NumberCount] = integerToText(amount);
+            }
+            for (const Text& amount : row.amounts)
+                total += amount.empty() ? 0 : std::stoll(amount.bytes());
+            row.total = integerToText(total);
+            row.slip = Text(std::string_view("\"07=5\\\r\n")) + gbk("龙各") + integerToText(total);
+            JournalEntry opening = entryFor(JournalKind::Opening, at(19, 12), CustomerRecord{}, row, row.slip);
+            opening.id = static_cast<std::int64_t>(image.journal.size()) + 1;
+            image.journal.push_back(StoredEntry{std::move(opening), encodeReplaced(CustomerRecord{}, row)});
+        }
+        image.rows.push_back(std::move(row));
+    }
+    return image;
+}
+
+// The book without its entries' tokens, which each save makes afresh.
+BookImage withoutTokens(BookImage image)
+{
+    for (StoredEntry& stored : image.journal)
+        stored.entry.token.clear();
+    return image;
+}
+
+// A rename and a close at the same moment, each from its own connection, and in some rounds a
+// payment from the renamed customer from a third: they take their locks in one order, so none is
+// refused as busy (a deadlock), and the book ends as if they had run one after the other. Seeded
+// rounds, checked against a second book given the same steps one after the other, in the order
+// the race took (the rename and the close leave the same book in either order; the book shows
+// where the payment fell).
+TEST_P(DrawCycleTest, ARenameMeetingACloseWaitsAndBothAreKept)
+{
+    const BookImage start = bookOf(40, 31);
+    m_place.replace(start);
+    BookPlace reference(GetParam());
+    reference.replace(start);
+    auto serial = reference.opened();
+    auto renaming = m_place.opened(10000);
+    auto closing = m_place.opened(10000);
+    auto paying = m_place.opened(10000);
+    std::mt19937 random(32);
+    for (int round = 1; round <= 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const TextList names = valueOf(store().listNames());
+        for (int k = 0; k < 4; ++k) {
+            const Text& name = names[random() % names.size()];
+            AmountTexts amounts;
+            const Text amount = integerToText(random() % 300 + 1);
+            amounts[random() % NumberCount] = amount;
+            const Text slip = Text("01=") + amount;
+            for (BookStore* book : {&store(), serial.get()}) {
+                ASSERT_TRUE(succeeded(
+                    test::saveReplacing(*book, name, amounts, amount, slip, test::tallied(slip, at(21, 19, k)))));
+            }
+        }
+        const Text renamed = names[random() % names.size()];
+        const Text newName = gbk("改名") + integerToText(round);
+        const DrawRequest request{gbk("2027-") + integerToText(round),
+            static_cast<std::int32_t>(random() % NumberCount) + 1, 40, at(21, 21, round), std::nullopt, 1000};
+        const bool pays = random() % 2 == 0;
+        const Cents amount = 100 * (round + 1);
+
+        const std::chrono::microseconds delays[] = {std::chrono::microseconds(random() % 3000),
+            std::chrono::microseconds(random() % 3000), std::chrono::microseconds(random() % 3000)};
+        std::atomic<bool> go{false};
+        Status renameDone = Done{};
+        Outcome<DrawRecord> closeDone = DrawRecord{};
+        Outcome<Payment> paid = Payment{};
+        const auto racing = [&](int which, auto step) {
+            return std::thread([&, which, step] {
+                while (!go.load()) { }
+                std::this_thread::sleep_for(delays[which]);
+                step();
+            });
+        };
+        std::thread renamer = racing(0, [&] { renameDone = renaming->renameCustomer(renamed, newName); });
+        std::thread closer = racing(1, [&] { closeDone = closing->closeDraw(request); });
+        std::thread payer = racing(2, [&] {
+            if (pays)
+                paid = paying->recordPayment(renamed, amount, at(21, 20));
+        });
+        go = true;
+        renamer.join();
+        closer.join();
+        payer.join();
+        ASSERT_TRUE(succeeded(renameDone));
+        ASSERT_TRUE(succeeded(closeDone));
+        // A payment that came after the rename finds nobody of the old name, and stores nothing.
+        const bool payStored = pays && paid.ok();
+        ASSERT_TRUE(!pays || payStored || paid.has(notices::CustomerGoneNothingStored)) << test::reportTexts(paid);
+        const BookImage raced = withoutTokens(valueOf(store().readImage()));
+
+        bool payFirst = false;
+        for (const Payment& payment : raced.accounts.payments) {
+            if (payStored && payment.id == paid->id)
+                payFirst = payment.draw != 0;
+        }
+        // Stored, the payment came before the rename; taken by the draw, before the close too.
+        if (payStored && payFirst)
+            ASSERT_TRUE(succeeded(serial->recordPayment(renamed, amount, at(21, 20))));
+        ASSERT_TRUE(succeeded(serial->closeDraw(request)));
+        if (payStored && !payFirst)
+            ASSERT_TRUE(succeeded(serial->recordPayment(renamed, amount, at(21, 20))));
+        ASSERT_TRUE(succeeded(serial->renameCustomer(renamed, newName)));
+        const BookImage expected = withoutTokens(valueOf(serial->readImage()));
+        ASSERT_EQ(raced.rows, expected.rows);
+        ASSERT_EQ(raced.journal, expected.journal);
+        ASSERT_EQ(raced.accounts, expected.accounts);
+    }
 }
 
 TEST(DrawFigures, RatesAmountsAndNamesReadAndPrintAsTheClerkTypesThem)
