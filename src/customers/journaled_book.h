@@ -98,6 +98,9 @@ public:
     virtual std::optional<CustomerRecord> readRow(const Text& name) = 0;
     // Every row in row order, locked (`lock`) or only read.
     virtual std::vector<CustomerRecord> allRows(bool lock) = 0;
+    // Every row in row order, only read, handed to `visit` one at a time in one record filled anew
+    // for each: a pass over a large book without a copy of every row.
+    virtual void eachRow(const std::function<void(const CustomerRecord&)>& visit) = 0;
 
     // A new row after every other, holding exactly these values.
     virtual void insertRow(const CustomerRecord& row) = 0;
@@ -124,6 +127,13 @@ public:
     // Writes the entry with the values it replaced as stored: under its own id when it has one (a
     // copied book), else under the next, which it then holds.
     virtual void addEntry(JournalEntry& entry, std::string_view replaced) = 0;
+    // Writes each entry as addEntry does, in order: the ids given out follow that order. A database
+    // that can send many in one statement does.
+    virtual void addEntries(std::vector<StoredEntry>& entries)
+    {
+        for (StoredEntry& stored : entries)
+            addEntry(stored.entry, stored.replaced);
+    }
     // The customer's entries newest first, handed to `visit` until it returns false.
     virtual void walkEntries(
         const Text& name, bool withSlips, const std::function<bool(const EntryHead&)>& visit)

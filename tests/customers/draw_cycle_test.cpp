@@ -2,6 +2,7 @@
 #include "customers/book_under_test.h"
 #include "customers/customer_notices.h"
 #include "customers/draw_book.h"
+#include "customers/draw_commands.h"
 #include "customers/draw_notices.h"
 #include "customers/stored_change.h"
 #include "support/book_saves.h"
@@ -303,6 +304,67 @@ BookImage bookOf(std::size_t customers, unsigned seed)
         image.rows.push_back(std::move(row));
     }
     return image;
+}
+
+// A close hands the database its lines and entries a batch at a time: over a book of more than two
+// batches, each line is the customer's own figures and points at the customer's own entry, the
+// entries follow the row order, and the undo gives every board back byte for byte.
+TEST_P(DrawCycleTest, AManyBatchCloseLinksEachLineToItsCustomersEntry)
+{
+    const std::size_t customers = 3 * CloseBatch + 7;
+    m_place.replace(bookOf(customers, 30));
+    const std::vector<Text> awkward = awkwardNames();
+    // An empty board with a payment gets a line without an entry; an empty board with nothing gets
+    // no line; a customer's own rate goes with an awkward name.
+    const Text paying = gbk("客户") + integerToText(static_cast<std::int64_t>(CloseBatch));
+    ASSERT_TRUE(succeeded(store().clearCustomer(paying, at(20, 9))));
+    ASSERT_TRUE(succeeded(store().recordPayment(paying, 12345, at(20, 10))));
+    ASSERT_TRUE(succeeded(store().recordPayment(awkward[3], -500, at(20, 10))));
+    ASSERT_TRUE(succeeded(store().setRebateRate(awkward[4], 175)));
+    const BookImage before = m_place.image();
+
+    const DrawRecord draw = valueOf(close("2026-200", 7, 45, at(20, 21), std::nullopt, 250));
+    const BookImage after = m_place.image();
+    std::vector<const StoredEntry*> closes;
+    for (const StoredEntry& stored : after.journal) {
+        if (stored.entry.kind == JournalKind::Close)
+            closes.push_back(&stored);
+    }
+    const std::vector<DrawLine> lines = valueOf(store().drawLines(draw.id, std::nullopt));
+
+    std::size_t line = 0;
+    std::size_t entry = 0;
+    for (const CustomerRecord& row : before.rows) {
+        const Cents paid = row.name == paying ? 12345 : row.name == awkward[3] ? -500 : 0;
+        if (holdsNothing(row) && paid == 0)
+            continue;
+        SCOPED_TRACE(gbkToUtf8(row.name));
+        ASSERT_LT(line, lines.size());
+        DrawLine expected = drawLineFor(row, 7, 45, row.name == awkward[4] ? 175 : 250, 0, paid);
+        expected.draw = draw.id;
+        expected.position = static_cast<std::int64_t>(line + 1);
+        if (!holdsNothing(row)) {
+            ASSERT_LT(entry, closes.size());
+            const StoredEntry& stored = *closes[entry++];
+            EXPECT_EQ(stored.entry.customer, row.name);
+            EXPECT_EQ(stored.entry.deltas, changesBetween(row.amounts, AmountTexts{}));
+            EXPECT_EQ(stored.replaced, encodeReplaced(row, CustomerRecord{}));
+            expected.entry = stored.entry.id;
+        }
+        EXPECT_EQ(lines[line++], expected);
+    }
+    EXPECT_EQ(line, lines.size());
+    EXPECT_EQ(entry, closes.size());
+    // Two whole batches and part of a third.
+    EXPECT_GT(lines.size(), 2 * CloseBatch);
+    EXPECT_NE(lines.size() % CloseBatch, 0u);
+    for (const CustomerRecord& row : after.rows)
+        EXPECT_TRUE(holdsNothing(row)) << gbkToUtf8(row.name);
+
+    ASSERT_TRUE(succeeded(store().undoClose(gbk("2026-200"), at(20, 22))));
+    const BookImage undone = m_place.image();
+    EXPECT_EQ(undone.rows, before.rows);
+    EXPECT_EQ(undone.accounts, before.accounts);
 }
 
 // The book without its entries' tokens, which each save makes afresh.
