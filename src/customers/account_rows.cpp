@@ -2,11 +2,17 @@
 
 #include "customers/journal.h"
 #include "customers/pq.h"
+#include "customers/server_arrays.h"
 #include "customers/sqlite.h"
 
 namespace lorvane {
 
 namespace {
+
+// A draw line's columns in table order; `yonghu` alone holds bytes.
+constexpr const char* LineColumns[] = {"qihao_id", "xuhao", "yonghu", "xiazhu", "zhongma", "paicai", "huishuilv",
+    "huishui", "shangqi", "shoufu", "benqi", "liushui"};
+constexpr int LineColumnCount = sizeof LineColumns / sizeof LineColumns[0];
 
 // The statements both books run, each parameter written as `mark` and its number.
 struct AccountSql {
@@ -51,11 +57,12 @@ AccountSql accountSql(char mark)
     s.addDrawWithId = "INSERT INTO Vokqihao (qihao, shijian, haoma, peilv, huishuilv, id) VALUES (" + drawValues
         + ", " + p(6) + ")";
 
-    const std::string lineColumns = "qihao_id, xuhao, yonghu, xiazhu, zhongma, paicai, huishuilv, huishui, "
-                                    "shangqi, shoufu, benqi, liushui";
+    std::string lineColumns;
     std::string lineValues;
-    for (int n = 1; n <= 12; ++n)
+    for (int n = 1; n <= LineColumnCount; ++n) {
+        lineColumns += (n > 1 ? ", " : "") + std::string(LineColumns[n - 1]);
         lineValues += (n > 1 ? ", " : "") + p(n);
+    }
     s.addLine = "INSERT INTO Vokzhangmu (" + lineColumns + ") VALUES (" + lineValues + ")";
     const std::string readLines = "SELECT " + lineColumns + " FROM Vokzhangmu";
     s.lines = readLines + " ORDER BY qihao_id, xuhao";
@@ -107,6 +114,29 @@ const AccountSql& serverSql()
         return sql;
     }();
     return s;
+}
+
+// Many lines in one statement on the server, each column an array parameter (customers/server_arrays.h),
+// inserted in the order of the arrays.
+const std::string& addLinesSql()
+{
+    static const std::string text = [] {
+        std::string names;
+        std::string arrays;
+        std::string values;
+        int number = 0;
+        for (const char* column : LineColumns) {
+            const bool bytes = std::string_view(column) == "yonghu";
+            const std::string separator = number > 0 ? ", " : "";
+            ++number;
+            names += separator + column;
+            arrays += separator + "$" + std::to_string(number) + (bytes ? "::text[]" : "::bigint[]");
+            values += separator + (bytes ? "decode(l." + std::string(column) + ", 'hex')" : "l." + std::string(column));
+        }
+        return "INSERT INTO vokzhangmu (" + names + ") SELECT " + values + " FROM unnest(" + arrays
+            + ") WITH ORDINALITY AS l(" + names + ", n) ORDER BY l.n";
+    }();
+    return text;
 }
 
 // A rate of "each customer's own" is stored as -1.
@@ -425,6 +455,30 @@ public:
             params.emplace_back(draw.id);
         const pq::Result id = m_db.run(draw.id != 0 ? serverSql().addDrawWithId : serverSql().addDraw, params);
         draw.id = id.integer(0, 0);
+    }
+
+    void addLines(const std::vector<DrawLine>& lines) override
+    {
+        if (lines.empty())
+            return;
+        std::vector<pq::ArrayParam> columns;
+        columns.reserve(LineColumnCount);
+        for (int column = 0; column < LineColumnCount; ++column)
+            columns.emplace_back(lines.size());
+        for (const DrawLine& line : lines) {
+            columns[0].add(line.draw);
+            columns[1].add(line.position);
+            columns[2].addBytes(line.customer);
+            const std::int64_t values[] = {line.totalBet, line.winningStake, line.payout, line.rebateRate,
+                line.rebate, line.previous, line.payments, line.balance, line.entry};
+            for (int i = 0; i < 9; ++i)
+                columns[static_cast<std::size_t>(3 + i)].add(values[i]);
+        }
+        std::vector<pq::Param> params;
+        params.reserve(LineColumnCount);
+        for (pq::ArrayParam& column : columns)
+            params.push_back(column.take());
+        m_db.run(addLinesSql(), params);
     }
 
     void addLine(const DrawLine& line) override

@@ -52,6 +52,12 @@ public:
     // then holds.
     virtual void addDraw(DrawRecord& draw) = 0;
     virtual void addLine(const DrawLine& line) = 0;
+    // Each line as addLine writes it; a database that can send many in one statement does.
+    virtual void addLines(const std::vector<DrawLine>& lines)
+    {
+        for (const DrawLine& line : lines)
+            addLine(line);
+    }
     // In draw order, then in the book's row order: of one draw, of one customer, or all.
     virtual std::vector<DrawLine> lines(std::optional<std::int64_t> draw, const std::optional<Text>& customer) = 0;
     virtual std::vector<DrawTotals> totals() = 0;

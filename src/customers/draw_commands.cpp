@@ -67,6 +67,11 @@ Outcome<DrawRecord> JournaledBook::closeDraw(const DrawRequest& request)
     DrawRecord draw;
     bool used = false;
     Status closed = writingCommand([&](BookRows& rows) {
+        // The whole book before the draw tables, as every command that takes both takes them (a
+        // rename holds its customer's row when it comes to the draw tables): a close then waits for
+        // the commands already under way and nobody waits for it in a circle. Nobody else writes a
+        // row or an entry until the close ends, so its rows need no lock of their own.
+        rows.lockEverything();
         AccountRows& accounts = rows.accounts();
         // Decided under the lock: a second clerk closing the same draw waits here, then finds it
         // closed.
@@ -74,7 +79,6 @@ Outcome<DrawRecord> JournaledBook::closeDraw(const DrawRequest& request)
         used = accounts.drawNamed(request.name).has_value();
         if (used)
             return;
-        const std::vector<CustomerRecord> all = rows.allRows(true);
         const std::unordered_map<Text, Cents> previous = byName(accounts.lastBalances());
         const std::unordered_map<Text, Cents> pending = byName(accounts.pendingPayments());
         std::unordered_map<Text, std::int64_t> ownRates;
@@ -85,37 +89,57 @@ Outcome<DrawRecord> JournaledBook::closeDraw(const DrawRequest& request)
         draw = DrawRecord{0, request.name, request.time, request.number, request.odds, request.rebateRate};
         accounts.addDraw(draw);
 
+        // The lines and entries go to the database a batch at a time: a few statements for the
+        // whole book on a server, and never more than a batch held here.
+        std::vector<DrawLine> lines;
+        std::vector<StoredEntry> entries;
+        std::vector<std::size_t> lineOfEntry;
+        lines.reserve(CloseBatch);
+        entries.reserve(CloseBatch);
+        lineOfEntry.reserve(CloseBatch);
+        const auto send = [&] {
+            rows.addEntries(entries);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                lines[lineOfEntry[i]].entry = entries[i].entry.id;
+            accounts.addLines(lines);
+            lines.clear();
+            entries.clear();
+            lineOfEntry.clear();
+        };
         std::unordered_set<Text> seen;
-        seen.reserve(all.size());
         std::int64_t position = 0;
+        // Emptied as 清除数据 empties a board; the entry names its customer.
         const CustomerRecord emptied;
-        for (const CustomerRecord& row : all) {
+        rows.eachRow([&](const CustomerRecord& row) {
             // A name stored twice (by another program) is one customer, the first row, as loading has it.
             if (!seen.insert(row.name).second)
-                continue;
+                return;
             const Cents carried = amountOf(previous, row.name);
             const Cents paid = amountOf(pending, row.name);
             const bool figures = !holdsNothing(row);
             if (!figures && carried == 0 && paid == 0)
-                continue;
+                return;
             std::int64_t rate = request.defaultRate;
             if (request.rebateRate) {
                 rate = *request.rebateRate;
             } else if (const auto own = ownRates.find(row.name); own != ownRates.end()) {
                 rate = own->second;
             }
-            DrawLine line = drawLineFor(row, request.number, request.odds, rate, carried, paid);
+            DrawLine& line = lines.emplace_back(drawLineFor(row, request.number, request.odds, rate, carried, paid));
             line.draw = draw.id;
             line.position = ++position;
             if (figures) {
                 // Journaled as 清除数据 journals a clear: the undo of the close gets back exactly this.
-                const CustomerRecord cleared{row.name, {}, {}, {}};
-                JournalEntry entry = entryFor(JournalKind::Close, request.time, row, cleared, Text());
-                rows.addEntry(entry, encodeReplaced(row, cleared));
-                line.entry = entry.id;
+                StoredEntry& stored = entries.emplace_back(StoredEntry{
+                    entryFor(JournalKind::Close, request.time, row, emptied, Text()), encodeReplaced(row, emptied)});
+                stored.entry.customer = row.name;
+                lineOfEntry.push_back(lines.size() - 1);
             }
-            accounts.addLine(line);
-        }
+            if (lines.size() == CloseBatch)
+                send();
+        });
+        if (!lines.empty())
+            send();
         rows.clearRows(std::nullopt);
         accounts.takePayments(draw.id);
     });
@@ -129,6 +153,8 @@ Outcome<DrawRecord> JournaledBook::undoClose(const Text& name, const LocalTime& 
     std::optional<DrawRecord> found;
     std::optional<Text> later;
     Status undone = writingCommand([&](BookRows& rows) {
+        // The book before the draw tables, as the close takes them.
+        rows.lockEverything();
         AccountRows& accounts = rows.accounts();
         accounts.lock();
         found = accounts.drawNamed(name);
@@ -170,10 +196,12 @@ Outcome<Payment> JournaledBook::recordPayment(const Text& customer, Cents amount
     Payment payment{0, time, customer, amount, 0};
     bool gone = false;
     Status recorded = writingCommand([&](BookRows& rows) {
-        rows.accounts().lock();
+        // The customer's row before the draw tables, as a rename takes them.
         gone = !rows.lockRow(customer);
-        if (!gone)
-            rows.accounts().addPayment(payment);
+        if (gone)
+            return;
+        rows.accounts().lock();
+        rows.accounts().addPayment(payment);
     });
     if (recorded && gone)
         return Report(notices::CustomerGoneNothingStored, {customer});

@@ -234,15 +234,21 @@ void runWithName(sqlite::Database& db, const std::string& text, const Text& name
     statement.run();
 }
 
-// One row read by a statement that selects the 52 columns in table order.
+// One row read by a statement that selects the 52 columns in table order, into `record`: a record
+// read into again keeps the room its texts had.
+void readRowInto(const sqlite::Statement& select, CustomerRecord& record)
+{
+    record.name.assign(select.view(0));
+    for (int n = 1; n <= NumberCount; ++n)
+        record.amounts[static_cast<std::size_t>(n - 1)].assign(select.view(n));
+    record.total.assign(select.view(NumberCount + 1));
+    record.slip.assign(select.view(NumberCount + 2));
+}
+
 CustomerRecord rowFrom(const sqlite::Statement& select)
 {
     CustomerRecord record;
-    record.name = Text(select.text(0));
-    for (int n = 1; n <= NumberCount; ++n)
-        record.amounts[static_cast<std::size_t>(n - 1)] = Text(select.text(n));
-    record.total = Text(select.text(NumberCount + 1));
-    record.slip = Text(select.text(NumberCount + 2));
+    readRowInto(select, record);
     return record;
 }
 
@@ -320,6 +326,16 @@ public:
         return rows;
     }
 
+    void eachRow(const std::function<void(const CustomerRecord&)>& visit) override
+    {
+        sqlite::Statement select(m_db, sql().allRows);
+        CustomerRecord row;
+        while (select.step()) {
+            readRowInto(select, row);
+            visit(row);
+        }
+    }
+
     void insertRow(const CustomerRecord& row) override
     {
         sqlite::Statement insert(m_db, sql().insertWhole);
@@ -367,7 +383,13 @@ public:
 
     void addEntry(JournalEntry& entry, std::string_view replaced) override
     {
-        sqlite::Statement insert(m_db, entry.id != 0 ? m_journal->insertWithId : m_journal->insert);
+        // Prepared once for the transaction: a close or a copy writes thousands.
+        std::unique_ptr<sqlite::Statement>& prepared = entry.id != 0 ? m_insertEntryWithId : m_insertEntry;
+        if (!prepared)
+            prepared = std::make_unique<sqlite::Statement>(
+                m_db, entry.id != 0 ? m_journal->insertWithId : m_journal->insert);
+        sqlite::Statement& insert = *prepared;
+        insert.reset();
         if (entry.id != 0)
             insert.bind(EntryReplaced + 1, entry.id);
         insert.bind(EntryTime, formatTimestamp(entry.time));
@@ -494,6 +516,8 @@ private:
     sqlite::Database& m_db;
     const JournalSql* m_journal;
     bool m_hasJournal;
+    std::unique_ptr<sqlite::Statement> m_insertEntry;
+    std::unique_ptr<sqlite::Statement> m_insertEntryWithId;
     std::unique_ptr<AccountRows> m_accounts;
 };
 

@@ -98,6 +98,9 @@ public:
     virtual std::optional<CustomerRecord> readRow(const Text& name) = 0;
     // Every row in row order, locked (`lock`) or only read.
     virtual std::vector<CustomerRecord> allRows(bool lock) = 0;
+    // Every row in row order, only read, handed to `visit` one at a time in one record filled anew
+    // for each: a pass over a large book without a copy of every row.
+    virtual void eachRow(const std::function<void(const CustomerRecord&)>& visit) = 0;
 
     // A new row after every other, holding exactly these values.
     virtual void insertRow(const CustomerRecord& row) = 0;
@@ -113,7 +116,10 @@ public:
     virtual void deleteRows(const Text& name) = 0;
     // The empty text in every column after the name: of the rows with the name, or of every row.
     virtual void clearRows(const std::optional<Text>& name) = 0;
-    // Nobody else writes in either table until the transaction ends.
+    // Nobody else writes in either table until the transaction ends. A command that takes several
+    // locks takes them in one order, so that no two commands each hold what the other waits for:
+    // the customers (a row, or everything) first, then the journal, then the draw tables
+    // (AccountRows::lock).
     virtual void lockEverything() = 0;
     // Both tables emptied.
     virtual void removeEverything() = 0;
@@ -121,6 +127,13 @@ public:
     // Writes the entry with the values it replaced as stored: under its own id when it has one (a
     // copied book), else under the next, which it then holds.
     virtual void addEntry(JournalEntry& entry, std::string_view replaced) = 0;
+    // Writes each entry as addEntry does, in order: the ids given out follow that order. A database
+    // that can send many in one statement does.
+    virtual void addEntries(std::vector<StoredEntry>& entries)
+    {
+        for (StoredEntry& stored : entries)
+            addEntry(stored.entry, stored.replaced);
+    }
     // The customer's entries newest first, handed to `visit` until it returns false.
     virtual void walkEntries(
         const Text& name, bool withSlips, const std::function<bool(const EntryHead&)>& visit)

@@ -5,12 +5,14 @@
 #include "customers/customer_notices.h"
 #include "customers/pq.h"
 #include "customers/server_address.h"
+#include "customers/server_arrays.h"
 #include "customers/sqlite.h"
 #include "customers/amount_sums.h"
 #include "customers/book_checks.h"
 #include "customers/stored_change.h"
 #include "text/gbk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -55,6 +57,9 @@ struct Sql {
     std::string allRows;
     std::string sums;
     JournalSql journal;
+    // New entries, each column an array parameter in journal order after the id; gives back each
+    // entry's id and name in the order of the ids.
+    std::string insertEntries;
 };
 
 const Sql& sql()
@@ -113,6 +118,27 @@ const Sql& sql()
         s.journal = journalSql("vokjournal", '$');
         s.journal.insert += " RETURNING id";
         s.journal.insertWithId += " RETURNING id";
+
+        // The rows are inserted in the order of the arrays, so that the ids, given out as they are
+        // inserted, follow it as one statement per entry would give them.
+        const std::vector<std::string>& journal = journalColumns();
+        std::string arrays;
+        std::string values;
+        std::string columns;
+        for (std::size_t i = 1; i < journal.size(); ++i) {
+            const std::string& column = journal[i];
+            const bool number = i == static_cast<std::size_t>(EntryKind) || i == static_cast<std::size_t>(EntryUndoes)
+                || (i >= static_cast<std::size_t>(EntryFirstChange)
+                    && i < static_cast<std::size_t>(EntryFirstChange + NumberCount));
+            const bool text = i == static_cast<std::size_t>(EntryTime) || i == static_cast<std::size_t>(EntryToken);
+            const std::string separator = i > 1 ? ", " : "";
+            arrays += separator + "$" + std::to_string(i) + (number ? "::bigint[]" : "::text[]");
+            values += separator + (number || text ? "e." + column : "decode(e." + column + ", 'hex')");
+            columns += separator + column;
+        }
+        s.insertEntries = "WITH written AS (INSERT INTO vokjournal (" + columns + ") SELECT " + values
+            + " FROM unnest(" + arrays + ") WITH ORDINALITY AS e(" + columns
+            + ", n) ORDER BY e.n RETURNING id, yonghu) SELECT id, yonghu FROM written ORDER BY id";
         return s;
     }();
     return statements;
@@ -121,14 +147,20 @@ const Sql& sql()
 // Any fixed number: the lock that keeps two first opens from making the tables at once.
 constexpr const char* OpeningLock = "SELECT pg_advisory_xact_lock(4907049)";
 
+// A record read into again keeps the room its texts had.
+void readRowInto(const pq::Result& rows, int row, CustomerRecord& record)
+{
+    record.name.assign(rows.bytes(row, 0));
+    for (int n = 1; n <= NumberCount; ++n)
+        record.amounts[static_cast<std::size_t>(n - 1)].assign(rows.bytes(row, n));
+    record.total.assign(rows.bytes(row, NumberCount + 1));
+    record.slip.assign(rows.bytes(row, NumberCount + 2));
+}
+
 CustomerRecord readRow(const pq::Result& rows, int row)
 {
     CustomerRecord record;
-    record.name = Text(rows.bytes(row, 0));
-    for (int n = 1; n <= NumberCount; ++n)
-        record.amounts[static_cast<std::size_t>(n - 1)] = Text(rows.bytes(row, n));
-    record.total = Text(rows.bytes(row, NumberCount + 1));
-    record.slip = Text(rows.bytes(row, NumberCount + 2));
+    readRowInto(rows, row, record);
     return record;
 }
 
@@ -197,6 +229,16 @@ public:
         return recordsOf(m_db.run(lock ? sql().lockAll : sql().allRows));
     }
 
+    void eachRow(const std::function<void(const CustomerRecord&)>& visit) override
+    {
+        const pq::Result rows = m_db.run(sql().allRows);
+        CustomerRecord record;
+        for (int row = 0; row < rows.rows(); ++row) {
+            readRowInto(rows, row, record);
+            visit(record);
+        }
+    }
+
     void insertRow(const CustomerRecord& row) override
     {
         std::vector<pq::Param> params;
@@ -258,6 +300,51 @@ public:
         const pq::Result id
             = m_db.run(entry.id != 0 ? sql().journal.insertWithId : sql().journal.insert, params);
         entry.id = id.integer(0, 0);
+    }
+
+    void addEntries(std::vector<StoredEntry>& entries) override
+    {
+        // A copied entry keeps its own id: those go one by one.
+        if (entries.empty() || std::any_of(entries.begin(), entries.end(), [](const StoredEntry& e) {
+                return e.entry.id != 0;
+            })) {
+            BookRows::addEntries(entries);
+            return;
+        }
+        std::vector<pq::ArrayParam> columns;
+        columns.reserve(EntryReplaced);
+        for (int column = 1; column <= EntryReplaced; ++column)
+            columns.emplace_back(entries.size());
+        const auto at = [&](int column) -> pq::ArrayParam& { return columns[static_cast<std::size_t>(column - 1)]; };
+        for (const StoredEntry& stored : entries) {
+            const JournalEntry& entry = stored.entry;
+            at(EntryTime).addText(formatTimestamp(entry.time).view());
+            at(EntryCustomer).addBytes(entry.customer);
+            at(EntryKind).add(static_cast<std::int64_t>(entry.kind));
+            at(EntryUndoes).add(entry.undoes);
+            for (int n = 0; n < NumberCount; ++n)
+                at(EntryFirstChange + n).add(entry.deltas[static_cast<std::size_t>(n)]);
+            at(EntrySlip).addBytes(entry.slip);
+            at(EntryOriginal).addBytes(entry.originalSlip);
+            at(EntryToken).addText(entry.token);
+            at(EntryReplaced).addBytes(stored.replaced);
+        }
+        std::vector<pq::Param> params;
+        params.reserve(columns.size());
+        for (pq::ArrayParam& column : columns)
+            params.push_back(column.take());
+        const pq::Result ids = m_db.run(sql().insertEntries, params);
+        // Each entry takes the id given out with its row: the ids follow the order the rows went
+        // in, and the names say that they did.
+        if (ids.rows() != static_cast<int>(entries.size()))
+            throw pq::Error("", "the journal took " + std::to_string(ids.rows()) + " of "
+                    + std::to_string(entries.size()) + " entries");
+        for (int row = 0; row < ids.rows(); ++row) {
+            JournalEntry& entry = entries[static_cast<std::size_t>(row)].entry;
+            if (ids.bytes(row, 1) != entry.customer.view())
+                throw pq::Error("", "the journal gave its new entries ids out of their order");
+            entry.id = ids.integer(row, 0);
+        }
     }
 
     void walkEntries(

@@ -8,7 +8,9 @@
 // leave the same values and entries as in the embedded book (customers/stored_change.h).
 //
 // A command that changes a customer locks the customer's rows (SELECT ... FOR UPDATE) before it
-// reads them, so two computers saving one customer both keep their counts. Every write also
+// reads them, so two computers saving one customer both keep their counts. A close of a draw, its
+// undo and a copy lock the whole book instead; every command takes the customers before the journal
+// and both before the draw tables, so that no two wait for each other. Every write also
 // notifies `lorvane_book`, which changeMark counts for the other connections.
 //
 // A connection that broke (the server restarted, the link dropped) fails the command it broke

@@ -2,6 +2,7 @@
 #include "customers/book_under_test.h"
 #include "customers/customer_notices.h"
 #include "customers/draw_book.h"
+#include "customers/draw_commands.h"
 #include "customers/draw_notices.h"
 #include "customers/stored_change.h"
 #include "support/book_saves.h"
@@ -11,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace lorvane {
 namespace {
@@ -260,6 +265,201 @@ TEST_P(DrawCycleTest, ACopyOfTheBookCarriesItsDraws)
     EXPECT_GT(grown.payments.back().id, image.accounts.payments.back().id);
     // A book holding draws is no empty book to copy into.
     EXPECT_TRUE(target->writeImage(image, true).has(notices::BookHoldsFigures));
+}
+
+// Names a statement could take for its own syntax or mangle: quotes, a backslash, braces, a comma,
+// the word NULL, blanks, and GBK whose second bytes are '\' and '@'.
+std::vector<Text> awkwardNames()
+{
+    return {Text("NULL"), Text("{1,2}"), Text("\"quoted\""), Text("back\\slash"), Text("o'hara, jr"),
+        Text(std::string_view("\x95\x5C\x81\x40", 4)), Text(" "), gbk("张三 ")};
+}
+
+// A book of `customers` rows in row order: the awkward names spread over it, three rows in four
+// holding figures (seeded) with their opening entries, the rest empty.
+BookImage bookOf(std::size_t customers, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::vector<Text> awkward = awkwardNames();
+    BookImage image;
+    for (std::size_t i = 0; i < customers; ++i) {
+        CustomerRecord row;
+        row.name = i % (customers / awkward.size()) == 0 && i / (customers / awkward.size()) < awkward.size()
+            ? awkward[i / (customers / awkward.size())]
+            : gbk("客户") + integerToText(static_cast<std::int64_t>(i));
+        if (random() % 4 != 0) {
+            std::int64_t total = 0;
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t amount = random() % 500 + 1;
+                row.amounts[random() % NumberCount] = integerToText(amount);
+            }
+            for (const Text& amount : row.amounts)
+                total += amount.empty() ? 0 : std::stoll(amount.bytes());
+            row.total = integerToText(total);
+            row.slip = Text(std::string_view("\"07=5\\\r\n")) + gbk("龙各") + integerToText(total);
+            JournalEntry opening = entryFor(JournalKind::Opening, at(19, 12), CustomerRecord{}, row, row.slip);
+            opening.id = static_cast<std::int64_t>(image.journal.size()) + 1;
+            image.journal.push_back(StoredEntry{std::move(opening), encodeReplaced(CustomerRecord{}, row)});
+        }
+        image.rows.push_back(std::move(row));
+    }
+    return image;
+}
+
+// A close hands the database its lines and entries a batch at a time: over a book of more than two
+// batches, each line is the customer's own figures and points at the customer's own entry, the
+// entries follow the row order, and the undo gives every board back byte for byte.
+TEST_P(DrawCycleTest, AManyBatchCloseLinksEachLineToItsCustomersEntry)
+{
+    const std::size_t customers = 3 * CloseBatch + 7;
+    m_place.replace(bookOf(customers, 30));
+    const std::vector<Text> awkward = awkwardNames();
+    // An empty board with a payment gets a line without an entry; an empty board with nothing gets
+    // no line; a customer's own rate goes with an awkward name.
+    const Text paying = gbk("客户") + integerToText(static_cast<std::int64_t>(CloseBatch));
+    ASSERT_TRUE(succeeded(store().clearCustomer(paying, at(20, 9))));
+    ASSERT_TRUE(succeeded(store().recordPayment(paying, 12345, at(20, 10))));
+    ASSERT_TRUE(succeeded(store().recordPayment(awkward[3], -500, at(20, 10))));
+    ASSERT_TRUE(succeeded(store().setRebateRate(awkward[4], 175)));
+    const BookImage before = m_place.image();
+
+    const DrawRecord draw = valueOf(close("2026-200", 7, 45, at(20, 21), std::nullopt, 250));
+    const BookImage after = m_place.image();
+    std::vector<const StoredEntry*> closes;
+    for (const StoredEntry& stored : after.journal) {
+        if (stored.entry.kind == JournalKind::Close)
+            closes.push_back(&stored);
+    }
+    const std::vector<DrawLine> lines = valueOf(store().drawLines(draw.id, std::nullopt));
+
+    std::size_t line = 0;
+    std::size_t entry = 0;
+    for (const CustomerRecord& row : before.rows) {
+        const Cents paid = row.name == paying ? 12345 : row.name == awkward[3] ? -500 : 0;
+        if (holdsNothing(row) && paid == 0)
+            continue;
+        SCOPED_TRACE(gbkToUtf8(row.name));
+        ASSERT_LT(line, lines.size());
+        DrawLine expected = drawLineFor(row, 7, 45, row.name == awkward[4] ? 175 : 250, 0, paid);
+        expected.draw = draw.id;
+        expected.position = static_cast<std::int64_t>(line + 1);
+        if (!holdsNothing(row)) {
+            ASSERT_LT(entry, closes.size());
+            const StoredEntry& stored = *closes[entry++];
+            EXPECT_EQ(stored.entry.customer, row.name);
+            EXPECT_EQ(stored.entry.deltas, changesBetween(row.amounts, AmountTexts{}));
+            EXPECT_EQ(stored.replaced, encodeReplaced(row, CustomerRecord{}));
+            expected.entry = stored.entry.id;
+        }
+        EXPECT_EQ(lines[line++], expected);
+    }
+    EXPECT_EQ(line, lines.size());
+    EXPECT_EQ(entry, closes.size());
+    // Two whole batches and part of a third.
+    EXPECT_GT(lines.size(), 2 * CloseBatch);
+    EXPECT_NE(lines.size() % CloseBatch, 0u);
+    for (const CustomerRecord& row : after.rows)
+        EXPECT_TRUE(holdsNothing(row)) << gbkToUtf8(row.name);
+
+    ASSERT_TRUE(succeeded(store().undoClose(gbk("2026-200"), at(20, 22))));
+    const BookImage undone = m_place.image();
+    EXPECT_EQ(undone.rows, before.rows);
+    EXPECT_EQ(undone.accounts, before.accounts);
+}
+
+// The book without its entries' tokens, which each save makes afresh.
+BookImage withoutTokens(BookImage image)
+{
+    for (StoredEntry& stored : image.journal)
+        stored.entry.token.clear();
+    return image;
+}
+
+// A rename and a close at the same moment, each from its own connection, and in some rounds a
+// payment from the renamed customer from a third: they take their locks in one order, so none is
+// refused as busy (a deadlock), and the book ends as if they had run one after the other. Seeded
+// rounds, checked against a second book given the same steps one after the other, in the order
+// the race took (the rename and the close leave the same book in either order; the book shows
+// where the payment fell).
+TEST_P(DrawCycleTest, ARenameMeetingACloseWaitsAndBothAreKept)
+{
+    const BookImage start = bookOf(40, 31);
+    m_place.replace(start);
+    BookPlace reference(GetParam());
+    reference.replace(start);
+    auto serial = reference.opened();
+    auto renaming = m_place.opened(10000);
+    auto closing = m_place.opened(10000);
+    auto paying = m_place.opened(10000);
+    std::mt19937 random(32);
+    for (int round = 1; round <= 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const TextList names = valueOf(store().listNames());
+        for (int k = 0; k < 4; ++k) {
+            const Text& name = names[random() % names.size()];
+            AmountTexts amounts;
+            const Text amount = integerToText(random() % 300 + 1);
+            amounts[random() % NumberCount] = amount;
+            const Text slip = Text("01=") + amount;
+            for (BookStore* book : {&store(), serial.get()}) {
+                ASSERT_TRUE(succeeded(
+                    test::saveReplacing(*book, name, amounts, amount, slip, test::tallied(slip, at(21, 19, k)))));
+            }
+        }
+        const Text renamed = names[random() % names.size()];
+        const Text newName = gbk("改名") + integerToText(round);
+        const DrawRequest request{gbk("2027-") + integerToText(round),
+            static_cast<std::int32_t>(random() % NumberCount) + 1, 40, at(21, 21, round), std::nullopt, 1000};
+        const bool pays = random() % 2 == 0;
+        const Cents amount = 100 * (round + 1);
+
+        const std::chrono::microseconds delays[] = {std::chrono::microseconds(random() % 3000),
+            std::chrono::microseconds(random() % 3000), std::chrono::microseconds(random() % 3000)};
+        std::atomic<bool> go{false};
+        Status renameDone = Done{};
+        Outcome<DrawRecord> closeDone = DrawRecord{};
+        Outcome<Payment> paid = Payment{};
+        const auto racing = [&](int which, auto step) {
+            return std::thread([&, which, step] {
+                while (!go.load()) { }
+                std::this_thread::sleep_for(delays[which]);
+                step();
+            });
+        };
+        std::thread renamer = racing(0, [&] { renameDone = renaming->renameCustomer(renamed, newName); });
+        std::thread closer = racing(1, [&] { closeDone = closing->closeDraw(request); });
+        std::thread payer = racing(2, [&] {
+            if (pays)
+                paid = paying->recordPayment(renamed, amount, at(21, 20));
+        });
+        go = true;
+        renamer.join();
+        closer.join();
+        payer.join();
+        ASSERT_TRUE(succeeded(renameDone));
+        ASSERT_TRUE(succeeded(closeDone));
+        // A payment that came after the rename finds nobody of the old name, and stores nothing.
+        const bool payStored = pays && paid.ok();
+        ASSERT_TRUE(!pays || payStored || paid.has(notices::CustomerGoneNothingStored)) << test::reportTexts(paid);
+        const BookImage raced = withoutTokens(valueOf(store().readImage()));
+
+        bool payFirst = false;
+        for (const Payment& payment : raced.accounts.payments) {
+            if (payStored && payment.id == paid->id)
+                payFirst = payment.draw != 0;
+        }
+        // Stored, the payment came before the rename; taken by the draw, before the close too.
+        if (payStored && payFirst)
+            ASSERT_TRUE(succeeded(serial->recordPayment(renamed, amount, at(21, 20))));
+        ASSERT_TRUE(succeeded(serial->closeDraw(request)));
+        if (payStored && !payFirst)
+            ASSERT_TRUE(succeeded(serial->recordPayment(renamed, amount, at(21, 20))));
+        ASSERT_TRUE(succeeded(serial->renameCustomer(renamed, newName)));
+        const BookImage expected = withoutTokens(valueOf(serial->readImage()));
+        ASSERT_EQ(raced.rows, expected.rows);
+        ASSERT_EQ(raced.journal, expected.journal);
+        ASSERT_EQ(raced.accounts, expected.accounts);
+    }
 }
 
 TEST(DrawFigures, RatesAmountsAndNamesReadAndPrintAsTheClerkTypesThem)

@@ -398,6 +398,12 @@ TEST_F(ServerBookTest, AClerkWhoMayOnlyReadAndWriteRowsWorksOnceTheOwnerMadeTheT
     ASSERT_TRUE(succeeded(book.renameCustomer(gbk("王五"), gbk("王六"))));
     EXPECT_EQ(valueOf(book.journal(gbk("王六"))).size(), 3u);
     EXPECT_TRUE(valueOf(book.findCountedSlip(gbk("王六"), "01=50")));
+    // A close locks the customers and the journal whole and sends its lines and entries as arrays:
+    // the same grants do.
+    ASSERT_TRUE(succeeded(book.closeDraw(DrawRequest{gbk("2026-001"), 1, 40, evening(3), std::nullopt, 0})));
+    EXPECT_EQ(valueOf(book.drawLines(std::nullopt, gbk("王六"))).size(), 1u);
+    ASSERT_TRUE(succeeded(book.undoClose(gbk("2026-001"), evening(4))));
+    EXPECT_EQ(valueOf(book.loadCustomer(gbk("王六")))->amounts[0], "50");
     // The window that opened before init opens with its next command.
     EXPECT_EQ(valueOf(early.listNames()), (TextList{gbk("张三"), gbk("王六")}));
 }
