@@ -449,11 +449,13 @@ TEST_P(DrawCycleTest, ARenameMeetingACloseWaitsAndBothAreKept)
                 payFirst = payment.draw != 0;
         }
         // Stored, the payment came before the rename; taken by the draw, before the close too.
-        if (payStored && payFirst)
+        if (payStored && payFirst) {
             ASSERT_TRUE(succeeded(serial->recordPayment(renamed, amount, at(21, 20))));
+        }
         ASSERT_TRUE(succeeded(serial->closeDraw(request)));
-        if (payStored && !payFirst)
+        if (payStored && !payFirst) {
             ASSERT_TRUE(succeeded(serial->recordPayment(renamed, amount, at(21, 20))));
+        }
         ASSERT_TRUE(succeeded(serial->renameCustomer(renamed, newName)));
         const BookImage expected = withoutTokens(valueOf(serial->readImage()));
         ASSERT_EQ(raced.rows, expected.rows);
