@@ -10,8 +10,8 @@ namespace lorvane {
 namespace {
 
 // A draw line's columns in table order; `yonghu` alone holds bytes.
-constexpr const char* LineColumns[] = {"qihao_id", "xuhao", "yonghu", "xiazhu", "zhongma", "paicai", "huishuilv",
-    "huishui", "shangqi", "shoufu", "benqi", "liushui"};
+constexpr const char* LineColumns[] = {"qihao_id", "xuhao", "yonghu", "xiazhu", "zhongma", "paicai",
+    "huishuilv", "huishui", "shangqi", "shoufu", "benqi", "liushui"};
 constexpr int LineColumnCount = sizeof LineColumns / sizeof LineColumns[0];
 
 // The statements both books run, each parameter written as `mark` and its number.
@@ -116,8 +116,8 @@ const AccountSql& serverSql()
     return s;
 }
 
-// Many lines in one statement on the server, each column an array parameter (customers/server_arrays.h),
-// inserted in the order of the arrays.
+// Many lines in one statement on the server, each column an array parameter
+// (customers/server_arrays.h), inserted in the order of the arrays.
 const std::string& addLinesSql()
 {
     static const std::string text = [] {
@@ -131,7 +131,8 @@ const std::string& addLinesSql()
             ++number;
             names += separator + column;
             arrays += separator + "$" + std::to_string(number) + (bytes ? "::text[]" : "::bigint[]");
-            values += separator + (bytes ? "decode(l." + std::string(column) + ", 'hex')" : "l." + std::string(column));
+            const std::string value = "l." + std::string(column);
+            values += separator + (bytes ? "decode(" + value + ", 'hex')" : value);
         }
         return "INSERT INTO vokzhangmu (" + names + ") SELECT " + values + " FROM unnest(" + arrays
             + ") WITH ORDINALITY AS l(" + names + ", n) ORDER BY l.n";

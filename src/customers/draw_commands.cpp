@@ -125,13 +125,15 @@ Outcome<DrawRecord> JournaledBook::closeDraw(const DrawRequest& request)
             } else if (const auto own = ownRates.find(row.name); own != ownRates.end()) {
                 rate = own->second;
             }
-            DrawLine& line = lines.emplace_back(drawLineFor(row, request.number, request.odds, rate, carried, paid));
+            DrawLine& line
+                = lines.emplace_back(drawLineFor(row, request.number, request.odds, rate, carried, paid));
             line.draw = draw.id;
             line.position = ++position;
             if (figures) {
                 // Journaled as 清除数据 journals a clear: the undo of the close gets back exactly this.
-                StoredEntry& stored = entries.emplace_back(StoredEntry{
-                    entryFor(JournalKind::Close, request.time, row, emptied, Text()), encodeReplaced(row, emptied)});
+                StoredEntry& stored = entries.emplace_back(
+                    StoredEntry{entryFor(JournalKind::Close, request.time, row, emptied, Text()),
+                        encodeReplaced(row, emptied)});
                 stored.entry.customer = row.name;
                 lineOfEntry.push_back(lines.size() - 1);
             }

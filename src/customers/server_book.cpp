@@ -127,10 +127,12 @@ const Sql& sql()
         std::string columns;
         for (std::size_t i = 1; i < journal.size(); ++i) {
             const std::string& column = journal[i];
-            const bool number = i == static_cast<std::size_t>(EntryKind) || i == static_cast<std::size_t>(EntryUndoes)
+            const bool number = i == static_cast<std::size_t>(EntryKind)
+                || i == static_cast<std::size_t>(EntryUndoes)
                 || (i >= static_cast<std::size_t>(EntryFirstChange)
                     && i < static_cast<std::size_t>(EntryFirstChange + NumberCount));
-            const bool text = i == static_cast<std::size_t>(EntryTime) || i == static_cast<std::size_t>(EntryToken);
+            const bool text
+                = i == static_cast<std::size_t>(EntryTime) || i == static_cast<std::size_t>(EntryToken);
             const std::string separator = i > 1 ? ", " : "";
             arrays += separator + "$" + std::to_string(i) + (number ? "::bigint[]" : "::text[]");
             values += separator + (number || text ? "e." + column : "decode(e." + column + ", 'hex')");
@@ -315,7 +317,8 @@ public:
         columns.reserve(EntryReplaced);
         for (int column = 1; column <= EntryReplaced; ++column)
             columns.emplace_back(entries.size());
-        const auto at = [&](int column) -> pq::ArrayParam& { return columns[static_cast<std::size_t>(column - 1)]; };
+        const auto at
+            = [&](int column) -> pq::ArrayParam& { return columns[static_cast<std::size_t>(column - 1)]; };
         for (const StoredEntry& stored : entries) {
             const JournalEntry& entry = stored.entry;
             at(EntryTime).addText(formatTimestamp(entry.time).view());
@@ -337,8 +340,9 @@ public:
         // Each entry takes the id given out with its row: the ids follow the order the rows went
         // in, and the names say that they did.
         if (ids.rows() != static_cast<int>(entries.size()))
-            throw pq::Error("", "the journal took " + std::to_string(ids.rows()) + " of "
-                    + std::to_string(entries.size()) + " entries");
+            throw pq::Error("",
+                "the journal took " + std::to_string(ids.rows()) + " of " + std::to_string(entries.size())
+                    + " entries");
         for (int row = 0; row < ids.rows(); ++row) {
             JournalEntry& entry = entries[static_cast<std::size_t>(row)].entry;
             if (ids.bytes(row, 1) != entry.customer.view())
