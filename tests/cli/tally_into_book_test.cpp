@@ -335,18 +335,35 @@ TEST(TallyIntoServerBookTest, FourScriptsAtOnceLoseNothing)
     fourScriptsLoseNothing(database.uri(), working.path(), book);
 }
 
+// Why a test of the tool through the commit-dropping proxy cannot run here, or nullptr: the proxy
+// stands before the test server's Unix socket.
+const char* whyNoProxy()
+{
+    if (!test::testServer())
+        return test::NoTestServer;
+    if (test::testServer()->find("host=/") == std::string::npos)
+        return "the proxy stands before the test server's Unix socket";
+    return nullptr;
+}
+
+// The tool's address of `database` through `proxy`, in plain text (the proxy reads the statements),
+// with `options` appended.
+std::string proxiedUri(const test::CommitDroppingProxy& proxy, const test::TestDatabase& database,
+    std::string_view options = "")
+{
+    return "postgresql://lorvane@127.0.0.1:" + std::to_string(proxy.port()) + "/" + database.name()
+        + "?sslmode=disable&gssencmode=disable" + std::string(options);
+}
+
 // The connection breaks as the tally is committed: the tool asks the book by the entry's token and
 // says which it was, exit 0 when it is stored (nobody is led to count it again), 1 when it is not.
 TEST(TallyIntoServerBookTest, ALostAnswerToTheCommitIsAskedForAndSaid)
 {
-    if (!test::testServer())
-        GTEST_SKIP() << test::NoTestServer;
-    if (test::testServer()->find("host=/") == std::string::npos)
-        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    if (const char* why = whyNoProxy())
+        GTEST_SKIP() << why;
     const test::TestDatabase database;
     test::CommitDroppingProxy proxy(test::serverSocketPath(*test::testServer()));
-    const std::string uri = "postgresql://lorvane@127.0.0.1:" + std::to_string(proxy.port()) + "/"
-        + database.name() + "?sslmode=disable&gssencmode=disable";
+    const std::string uri = proxiedUri(proxy, database);
     const TempFolder working;
     const auto tally = [&](const std::string& slip) {
         return test::runProgram(
@@ -382,14 +399,11 @@ TEST(TallyIntoServerBookTest, ALostAnswerToTheCommitIsAskedForAndSaid)
 // it was: stored, or not stored and never stored afterwards.
 TEST(TallyIntoServerBookTest, AServerThatStallsEndsTheToolAtTheAnswerDeadline)
 {
-    if (!test::testServer())
-        GTEST_SKIP() << test::NoTestServer;
-    if (test::testServer()->find("host=/") == std::string::npos)
-        GTEST_SKIP() << "the proxy stands before the test server's Unix socket";
+    if (const char* why = whyNoProxy())
+        GTEST_SKIP() << why;
     const test::TestDatabase database;
     test::CommitDroppingProxy proxy(test::serverSocketPath(*test::testServer()));
-    const std::string uri = "postgresql://lorvane@127.0.0.1:" + std::to_string(proxy.port()) + "/"
-        + database.name() + "?sslmode=disable&gssencmode=disable&answer_timeout=2";
+    const std::string uri = proxiedUri(proxy, database, "&answer_timeout=2");
     const TempFolder working;
     using Clock = std::chrono::steady_clock;
     const auto tally = [&](const std::string& slip) {
